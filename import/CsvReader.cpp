@@ -202,15 +202,49 @@ bool SaysMoneyIn(std::u16string_view cell) {
     return upper.find(u'+') != std::u16string::npos || upper.ends_with(u"CR") || upper.ends_with(u"H");
 }
 
+// A minus or a plus alone: the marks of a column of signs, where a column of words has its own.
+bool IsSignMark(std::u16string_view cell) {
+    return cell == u"-" || cell == u"+" || cell == u"\u2212";
+}
+
+// A dash alone: a debit in a column of signs, the bank's filler for an empty cell in a column of
+// words.
+bool IsDash(std::u16string_view cell) {
+    return cell == u"-" || cell == u"\u2212";
+}
+
 } // namespace
+
+std::vector<bool> CsvMarkColumnsOfWords(const CsvRows& rows, const std::vector<int32_t>& roles,
+                                        uint32_t firstRow) {
+    std::vector<bool> words(roles.size(), false);
+    std::vector<std::size_t> columns;
+    for (std::size_t c = 0; c < roles.size(); ++c)
+        if (roles[c] == kRoleDebitCreditMark) columns.push_back(c);
+    for (std::size_t r = std::max<std::size_t>(firstRow, 1) - 1; r < rows.size() && !columns.empty(); ++r) {
+        const CsvRowView row = rows[r];
+        for (auto c = columns.begin(); c != columns.end();) {
+            const std::u16string_view cell = *c < row.size() ? TrimControls(row[*c]) : std::u16string_view();
+            if (!IsSignMark(cell) && ReadDebitCreditMark(cell)) {
+                words[*c] = true;
+                c = columns.erase(c);
+            } else {
+                ++c;
+            }
+        }
+    }
+    return words;
+}
 
 bool CsvRowToRecord(const CsvRowView& row, const std::vector<int32_t>& roles, std::u16string_view datePattern,
                     char16_t decimal, const Settings::TFormatSettings& formats, DayCount today,
-                    double& runningDate, ImportTransactionInfo& record) {
+                    double& runningDate, ImportTransactionInfo& record,
+                    const std::vector<bool>& markColumnsOfWords) {
     record = ImportTransactionInfo();
     record.Date = runningDate;
     bool content = false;
-    std::optional<DebitCreditMark> mark;
+    // The row's mark, when it has one: whether it says money out.
+    bool marked = false, markedOut = false;
     std::u16string_view amountCell;
     const auto number = [&](std::u16string_view cell) {
         const std::optional<double> value = ReadStatementAmount(cell, decimal);
@@ -276,20 +310,29 @@ bool CsvRowToRecord(const CsvRowView& row, const std::vector<int32_t>& roles, st
             record.HasCredit = true;
             record.Credit = number(cell);
             break;
-        case kRoleDebitCreditMark:
-            mark = ReadDebitCreditMark(cell);
+        case kRoleDebitCreditMark: {
+            const std::optional<DebitCreditMark> mark = ReadDebitCreditMark(cell);
+            marked =
+                mark.has_value() && !(IsDash(cell) && c < markColumnsOfWords.size() && markColumnsOfWords[c]);
+            markedOut = marked && *mark == DebitCreditMark::Debit;
             // Neither mark: whether the line is money in or out is not known.
-            if (!mark) record.AmountUnreadable = true;
+            if (!marked) record.AmountUnreadable = true;
             break;
+        }
         default:
             break;
         }
     }
-    if (mark && record.HasAmount && record.Amount != 0) {
-        const bool out = *mark == DebitCreditMark::Debit;
+    if (marked && record.HasAmount && record.Amount != 0) {
+        const bool out = markedOut;
         // A sign of its own that says the other way is no amount to guess at.
         if (out ? SaysMoneyIn(amountCell) : record.Amount < 0) record.AmountUnreadable = true;
         record.Amount = out ? -std::fabs(record.Amount) : std::fabs(record.Amount);
+    } else if (marked && !record.HasAmount && (record.HasDebit || record.HasCredit)) {
+        // Debit and credit columns say the way of the money by themselves; a mark against them
+        // (a debit marked "H") is a contradiction, not a sign to turn them by.
+        const double net = SignedAmountOf(record);
+        if (net != 0 && (net < 0) != markedOut) record.AmountUnreadable = true;
     }
     // A row that leaves every amount cell empty (a line of text carried on from the row above, a
     // footer) names no amount: its 0 is no figure of the statement.
@@ -490,9 +533,11 @@ bool ForEachCsvRow(const CsvRows& rows, const std::vector<int32_t>& roles, uint3
     // one block after the other) only a line whose words say which balance it is, as a block's
     // "Endsaldo" or "Anfangssaldo" do, is one; a bare "Saldo" there may be a booking's text.
     const auto [firstBooking, lastBooking] = BookingReach(rows, roles, first, datePattern, formats, today);
+    const std::vector<bool> markWords = CsvMarkColumnsOfWords(rows, roles, firstRow);
     for (std::size_t number = first; number <= rows.size(); ++number) {
         const CsvRowView row = rows[number - 1];
-        if (!CsvRowToRecord(row, roles, datePattern, decimal, formats, today, runningDate, record)) continue;
+        if (!CsvRowToRecord(row, roles, datePattern, decimal, formats, today, runningDate, record, markWords))
+            continue;
         record.FieldsShifted = row.size() > usual && FilledBeyond(row, usual);
         // Rows without a date outside the bookings, or outside the dated rows where no row is a
         // booking: a footer under a dated balance line is no line of the last booking's day.
@@ -561,7 +606,9 @@ struct FoundBalance {
 
 // Each closing balance's block: the bookings on its block's side of it (above it, or below it when
 // the bookings run newest first) up to the next line that is never booked, and the opening balance
-// when that line names one. Only the rows' own amounts count, as the import would book them.
+// when that line names one; an opening line right next to the closing one, both at the same end
+// of the bookings, is passed over to them. Only the rows' own amounts count, as the import would
+// book them.
 void MeasureBlocks(const CsvRows& rows, const std::vector<int32_t>& roles, uint32_t firstRow,
                    std::u16string_view datePattern, char16_t decimal,
                    const Settings::TFormatSettings& formats, DayCount today, bool newestFirst,
@@ -602,8 +649,12 @@ void MeasureBlocks(const CsvRows& rows, const std::vector<int32_t>& roles, uint3
             number = newestFirst ? number + 1 : number - 1;
             if (number < first || number > rows.size()) break;
             if (never[number]) {
-                if (const auto opening = openings.find(number); opening != openings.end())
-                    b.opening = opening->second;
+                const auto opening = openings.find(number);
+                if (opening == openings.end() || b.opening) break;
+                b.opening = opening->second;
+                // Banks that write both balances at the foot of the bookings (or at their head)
+                // put the opening line next to the closing one: the block lies beyond it.
+                if (b.bookings == 0) continue;
                 break;
             }
             if (!amounts[number]) continue;
@@ -660,6 +711,7 @@ std::vector<TCsvClosingBalance> FindCsvClosingBalances(const CsvRows& rows, cons
     };
 
     const std::vector<int32_t> noRoles;
+    const std::vector<bool> markWords = CsvMarkColumnsOfWords(rows, roles, firstRow);
     std::vector<FoundBalance> found;
     std::map<std::size_t, double> openings; // by row: the opening balances lines name
     for (std::size_t number = 1; number <= rows.size(); ++number) {
@@ -679,7 +731,7 @@ std::vector<TCsvClosingBalance> FindCsvClosingBalances(const CsvRows& rows, cons
         if (facts.amount) {
             ImportTransactionInfo record;
             double running = DateTimeOfDay(today);
-            (void)CsvRowToRecord(row, used, datePattern, decimal, formats, today, running, record);
+            (void)CsvRowToRecord(row, used, datePattern, decimal, formats, today, running, record, markWords);
             if (record.AmountUnreadable) continue;
             one.amount = SignedAmountOf(record);
             one.account = record.Account;
@@ -700,7 +752,7 @@ std::vector<TCsvClosingBalance> FindCsvClosingBalances(const CsvRows& rows, cons
                     ImportTransactionInfo booking;
                     double running = DateTimeOfDay(today);
                     (void)CsvRowToRecord(rows[next - 1], roles, datePattern, decimal, formats, today, running,
-                                         booking);
+                                         booking, markWords);
                     one.account = booking.Account;
                 }
             }

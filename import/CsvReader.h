@@ -293,10 +293,20 @@ std::vector<int32_t> MissingCsvRoles(const std::vector<int32_t>& roles);
 // record's date unreadable, and a number cell that is no plain amount (ReadStatementAmount) its amount,
 // as does a row whose amount, debit, credit and price cells are all empty. A debit or credit mark
 // (kRoleDebitCreditMark) gives the amount its sign; a mark cell that holds neither mark, or an
-// amount whose own sign says the other way, marks the amount unreadable.
+// amount whose own sign says the other way, marks the amount unreadable. Beside debit and credit
+// columns the mark turns nothing: a mark that says the other way than they do marks the amount
+// unreadable. In a mark column that holds words (markColumnsOfWords, CsvMarkColumnsOfWords) a lone
+// "-" is no mark.
 bool CsvRowToRecord(const CsvRowView& row, const std::vector<int32_t>& roles, std::u16string_view datePattern,
                     char16_t decimal, const Settings::TFormatSettings& formats, DayCount today,
-                    double& runningDate, ImportTransactionInfo& record);
+                    double& runningDate, ImportTransactionInfo& record,
+                    const std::vector<bool>& markColumnsOfWords = {});
+
+// The debit and credit mark columns (by index from 0) that hold a word or letter mark ("S",
+// "Haben", "CR") on a row from the first row on (1-based). Banks that mark with words write a
+// dash in a cell they leave empty: in such a column a lone "-" is read as no mark.
+std::vector<bool> CsvMarkColumnsOfWords(const CsvRows& rows, const std::vector<int32_t>& roles,
+                                        uint32_t firstRow);
 
 // Rows from the first row on (1-based, counting only rows) become records by the column roles.
 // False, the records untouched, without roles or rows. A row whose cells are all blank gives no

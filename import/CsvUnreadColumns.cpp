@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <optional>
 #include <utility>
+#include <vector>
 
+#include "BuiltInCurrencies.h"
 #include "StatementText.h"
 #include "StatementValues.h"
 
@@ -15,8 +17,18 @@ bool IsAsciiCapital(char16_t c) {
     return c >= u'A' && c <= u'Z';
 }
 
+// A code of the currency table: three capitals alone may be a bank's code of the kind of a line
+// ("DEB", "BGC" and "FPO" in British statements), which names no currency.
 bool IsCurrencyCode(const std::u16string& upper) {
-    return upper.size() == 3 && std::all_of(upper.begin(), upper.end(), IsAsciiCapital);
+    if (upper.size() != 3 || !std::all_of(upper.begin(), upper.end(), IsAsciiCapital)) return false;
+    static const std::vector<std::u16string_view> codes = [] {
+        std::vector<std::u16string_view> all;
+        for (int row = 0; row < tavix::kBuiltInCurrencyCount; ++row)
+            all.push_back(tavix::BuiltInCurrency(row).code);
+        std::sort(all.begin(), all.end());
+        return all;
+    }();
+    return std::binary_search(codes.begin(), codes.end(), std::u16string_view(upper));
 }
 
 // The signs that stand for one currency only, with its code; "$", "¥" and "kr" are written for
@@ -66,7 +78,10 @@ struct ColumnState {
     bool onlySigns = true;
     bool seenDebit = false, seenCredit = false;
     bool seenCode = false;
+    // Debits whose amount reads as money in, marked by a word or by a dash; in a column that holds
+    // words a dash is a filler, as the import reads it.
     std::size_t debitsIn = 0;
+    std::size_t signDebitsIn = 0;
     std::size_t otherRows = 0;
     std::vector<std::u16string> others;
     bool accounts = true;
@@ -131,11 +146,13 @@ TCsvUnreadColumns FindUnreadCsvColumns(const CsvRows& rows, const std::vector<in
             const std::optional<DebitCreditMark> mark = ReadDebitCreditMark(text);
             state.signs = state.signs && mark.has_value();
             state.seenMark = state.seenMark || mark.has_value();
+            const bool sign = upper == u"-" || upper == u"+" || upper == u"\u2212";
             if (mark) {
-                state.onlySigns = state.onlySigns && (upper == u"-" || upper == u"+" || upper == u"\u2212");
+                state.onlySigns = state.onlySigns && sign;
                 (*mark == DebitCreditMark::Debit ? state.seenDebit : state.seenCredit) = true;
             }
-            if (mark == DebitCreditMark::Debit && amount && *amount > 0) ++state.debitsIn;
+            if (mark == DebitCreditMark::Debit && amount && *amount > 0)
+                ++(sign ? state.signDebitsIn : state.debitsIn);
             const bool code = IsCurrencyCode(upper);
             state.codes = state.codes && code;
             if (code) state.Code(upper, account);
@@ -154,10 +171,11 @@ TCsvUnreadColumns FindUnreadCsvColumns(const CsvRows& rows, const std::vector<in
     }
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const ColumnState& state = columns[c];
-        if (found.signColumn == TCsvUnreadColumns::kNone && state.signs && state.seenMark &&
-            state.debitsIn > 0 && (!state.onlySigns || (state.seenDebit && state.seenCredit))) {
+        const std::size_t debitsIn = state.onlySigns ? state.signDebitsIn : state.debitsIn;
+        if (found.signColumn == TCsvUnreadColumns::kNone && state.signs && state.seenMark && debitsIn > 0 &&
+            (!state.onlySigns || (state.seenDebit && state.seenCredit))) {
             found.signColumn = c;
-            found.debitsReadAsMoneyIn = state.debitsIn;
+            found.debitsReadAsMoneyIn = debitsIn;
         }
         if (found.currencyColumn == TCsvUnreadColumns::kNone && state.codes && state.seenCode &&
             state.otherRows > 0) {

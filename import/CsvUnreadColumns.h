@@ -40,13 +40,14 @@ using AccountCurrencyOfName = std::function<std::optional<std::u16string>(std::u
 // Looks at the rows from the first row on (1-based) whose number cells read as amounts. A column
 // without a role is a sign column when every such row holds a debit or credit mark there (S, H,
 // Soll, Haben, D, C, DR, CR, Debit, Credit, Af, Bij, Débit, Crédit; any case) or nothing, and a
-// row marked as a debit has an amount that reads as money in. It is a currency column when every
-// such row holds a three-letter code there or nothing, and a code is not the account's (none when
-// that is empty); a number column whose amounts carry a code beside them ("12,50 USD") or the sign
-// of one currency ("-12,50 €", "£12.50") names their currency too. Rows marked in neverBooked (by index from
-// 0, CsvRowsNeverBooked) are balance lines that book nothing: they count for nothing either. Given the
-// accounts' currencies, a column is an account column when every such row names an account there
-// (currencyOfAccount) and one of those accounts keeps another currency than the account's.
+// row marked as a debit has an amount that reads as money in; a dash among words is no mark. It is
+// a currency column when every such row holds the code of a currency of the currency table there
+// or nothing, and a code is not the account's (none when that is empty); a number column whose
+// amounts carry a code beside them ("12,50 USD") or the sign of one currency ("-12,50 €",
+// "£12.50") names their currency too. Rows marked in neverBooked (by index from 0,
+// CsvRowsNeverBooked) are balance lines that book nothing: they count for nothing either. Given
+// the accounts' currencies, a column is an account column when every such row names an account
+// there (currencyOfAccount) and one of those accounts keeps another currency than the account's.
 TCsvUnreadColumns FindUnreadCsvColumns(const CsvRows& rows, const std::vector<int32_t>& roles,
                                        uint32_t firstRow, char16_t decimal,
                                        std::u16string_view accountCurrency,

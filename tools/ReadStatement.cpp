@@ -7,7 +7,8 @@
 //     --profile INI:NAME     CSV: the import profile NAME of the settings file INI
 //     --roles 2,0,3          CSV: the role of each column (-1 none, 0 description, 1 notes, 2 date,
 //                            3 amount, 4 category, 5 family member, 6 price, 7 quantity, 8 account,
-//                            9 withdraw account, 10 target account, 11 debit, 12 credit)
+//                            9 withdraw account, 10 target account, 11 debit, 12 credit,
+//                            13 debit/credit mark)
 //     --separator C          CSV: the field separator ("TAB" for a tab), "," when not given
 //     --first-row N          CSV: the first row to read (1-based)
 //     --date-pattern P       CSV and QIF: e.g. dd/MM/yyyy (default MM/dd/yyyy)
@@ -101,7 +102,7 @@ std::optional<std::string> ReadArguments(int argc, char** argv, Arguments& args)
             while (start <= text->size()) {
                 const std::size_t comma = std::min(text->find(',', start), text->size());
                 const auto role = Number(text->substr(start, comma - start));
-                if (!role || *role < -1 || *role > 12) return "bad role list " + *text;
+                if (!role || *role < -1 || *role > kRoleDebitCreditMark) return "bad role list " + *text;
                 roles.push_back(static_cast<int32_t>(*role));
                 start = comma + 1;
             }

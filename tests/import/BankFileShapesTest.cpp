@@ -8,6 +8,7 @@
 #include "CsvReader.h"
 #include "FileFolderTest.h"
 #include "ImportTestSupport.h"
+#include "StatementSummary.h"
 
 using namespace ExportUtils;
 using namespace importtest;
@@ -142,5 +143,73 @@ TEST(BankCsvTest, AMarkColumnGivesTheAmountsTheirSign) {
         EXPECT_DOUBLE_EQ(records[0].Amount, c.expected);
         EXPECT_FALSE(std::signbit(records[0].Amount) && c.expected == 0) << "no minus zero";
         EXPECT_EQ(records[0].AmountUnreadable, c.unreadable);
+    }
+}
+
+// Beside debit and credit columns the mark says what they say already: it turns neither, and a
+// mark against them is a line that cannot be booked as it stands.
+TEST(BankCsvTest, AMarkBesideDebitAndCreditColumnsMustAgreeWithThem) {
+    struct Case {
+        const char* name;
+        const char16_t* debit;
+        const char16_t* credit;
+        const char16_t* mark;
+        double expected;
+        bool unreadable;
+    };
+    const Case cases[] = {
+        {"a debit marked Soll", u"1.234,56", u"", u"S", -1234.56, false},
+        {"a credit marked Haben", u"", u"12,30", u"H", 12.3, false},
+        {"a debit marked Haben", u"12,30", u"", u"H", -12.3, true},
+        {"a credit marked Soll", u"", u"12,30", u"S", 12.3, true},
+        {"a credit beside a nil debit", u"0,00", u"12,30", u"H", 12.3, false},
+        {"a debit with its minus", u"-12,30", u"", u"Soll", -12.3, false},
+        {"a minus for the debit", u"12,30", u"", u"-", -12.3, false},
+        {"a plus for the debit", u"12,30", u"", u"+", -12.3, true},
+        {"no mark", u"12,30", u"", u"", -12.3, false},
+        {"nothing to say", u"0,00", u"", u"H", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CsvRows rows{{u"Buchungstag", u"Text", u"Soll", u"Haben", u"S/H"},
+                           {u"17.12.2026", u"Miete", c.debit, c.credit, c.mark}};
+        const ImportRecords records =
+            CsvRecords(rows, {kRoleDate, kRoleDescription, kRoleDebit, kRoleCredit, kRoleDebitCreditMark},
+                       u"dd.MM.yyyy", u',');
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_DOUBLE_EQ(SignedAmountOf(records[0]), c.expected);
+        EXPECT_EQ(records[0].AmountUnreadable, c.unreadable);
+    }
+}
+
+// Banks that mark with "S" and "H" write a dash where they leave the mark out: there it is no
+// debit but no mark at all, and the line waits for the user as a line of neither mark does. In a
+// column of signs alone the dash stays the debit's mark; a plus is a credit in either.
+TEST(BankCsvTest, ADashInAColumnOfWordMarksIsNoDebit) {
+    struct Case {
+        const char* name;
+        const char16_t* otherMark;
+        const char16_t* dash;
+        double expected;
+        bool unreadable;
+    };
+    const Case cases[] = {
+        {"beside S and H", u"H", u"-", 12.3, true},
+        {"beside Soll and Haben", u"Soll", u" - ", 12.3, true},
+        {"a plus beside S and H is still a credit", u"S", u"+", 12.3, false},
+        {"beside plus signs", u"+", u"-", -12.3, false},
+        {"the minus sign beside plus signs", u"+", u"\u2212", -12.3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CsvRows rows{{u"Buchungstag", u"Text", u"Betrag", u"S/H"},
+                           {u"16.12.2026", u"Gehalt", u"2.500,00", c.otherMark},
+                           {u"17.12.2026", u"Miete", u"12,30", c.dash}};
+        const ImportRecords records = CsvRecords(
+            rows, {kRoleDate, kRoleDescription, kRoleAmount, kRoleDebitCreditMark}, u"dd.MM.yyyy", u',');
+        ASSERT_EQ(records.size(), 2u);
+        EXPECT_FALSE(records[0].AmountUnreadable);
+        EXPECT_DOUBLE_EQ(records[1].Amount, c.expected);
+        EXPECT_EQ(records[1].AmountUnreadable, c.unreadable);
     }
 }

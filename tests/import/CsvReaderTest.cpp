@@ -856,6 +856,18 @@ TEST(CsvRowsTest, EachBlocksClosingBalanceIsCheckedAgainstItsOwnBookings) {
           {u"30.11.2026", u"Gehalt", u"", u"600,00"},
           {u"01.11.2026", u"Anfangssaldo", u"", u"100,00"}},
          {{15, 12, 900, true, false}, {30, 11, 700, true, false}}},
+        {"both balances at the foot, the opening first",
+         {{u"02.12.2026", u"REWE Markt", u"", u"-23,45"},
+          {u"15.12.2026", u"Gehalt", u"", u"2.500,00"},
+          {u"", u"", u"", u""},
+          {u"01.12.2026", u"Anfangssaldo", u"", u"1.000,00"},
+          {u"16.12.2026", u"Endsaldo", u"", u"3.476,55"}},
+         {{16, 12, 3476.55, true, false}}},
+        {"both balances at the foot, a line missing",
+         {{u"15.12.2026", u"Gehalt", u"", u"2.500,00"},
+          {u"01.12.2026", u"Anfangssaldo", u"", u"1.000,00"},
+          {u"16.12.2026", u"Endsaldo", u"", u"3.476,55"}},
+         {{16, 12, 3476.55, true, true}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -113,6 +113,7 @@ TEST(CsvUnreadColumnsTest, OnlyColumnsThatChangeWhatTheAmountsMean) {
         {"a mark column with other words", u"1;5;S\n2;7;Storno\n", false, false},
         {"empty cells beside marks", u"1;5;\n2;7;S\n", true, false},
         {"a column of words", u"1;5;ABCD\n2;7;XYZ\n", false, false},
+        {"a column of the kinds of the lines", u"1;5;DEB\n2;7;BGC\n3;2;FPO\n", false, false},
         {"a code in another column than the currency", u"1;5;USD;Hotel\n", false, true},
         {"the account's currency only", u"1;5;EUR\n2;7;eur\n", false, false},
         {"a code beside the amount", u"1;12.50 USD\n2;EUR 7.00\n", false, true},
@@ -210,6 +211,17 @@ TEST(CsvUnreadColumnsTest, SignsInAColumnOfTheirOwnAndTheColumnThatReadsThem) {
             FindUnreadCsvColumns(rows, {kRoleNone, kRoleAmount, c.markRole}, 1, u'.', u"EUR");
         EXPECT_EQ(found.signColumn != TCsvUnreadColumns::kNone, c.sign);
     }
+}
+
+// The dash a bank of "S" and "H" marks writes for no mark is no debit in what the note counts.
+TEST(CsvUnreadColumnsTest, DashesBesideWordMarksAreNoDebits) {
+    CsvRows rows;
+    uint32_t fields = 0;
+    ASSERT_TRUE(CutCsvRows(u"1;5;S\n2;7;H\n3;9;-\n4;2;-\n", u';', rows, fields));
+    const TCsvUnreadColumns found =
+        FindUnreadCsvColumns(rows, {kRoleNone, kRoleAmount, kRoleNone}, 1, u'.', u"EUR");
+    EXPECT_EQ(found.signColumn, 2u);
+    EXPECT_EQ(found.debitsReadAsMoneyIn, 1u);
 }
 
 // An export of several accounts names each line's account: where some keep another currency, the

@@ -2243,7 +2243,7 @@ TEST_F(ImportGuiTest, EachDialogOpensWithTheKeysInItsTopField) {
 
 // A bank that writes its amounts unsigned beside "S" and "H": the column set to the marks books
 // the debits as money out, and no note calls the column unread; the same file again finds every
-// line booked.
+// line booked. The dash it writes for a mark left out is no debit: that line waits unticked.
 TEST_F(ImportGuiTest, CsvMarkColumnSetToItsTypeBooksDebitsAsMoneyOutOnce) {
     const auto file = folder / "umsaetze.csv";
     WriteBytes(file, "Buchungstag;Verwendungszweck;Umsatz;Soll/Haben\r\n"
@@ -2266,18 +2266,18 @@ TEST_F(ImportGuiTest, CsvMarkColumnSetToItsTypeBooksDebitsAsMoneyOutOnce) {
             .ExpectModal(QStringLiteral("FormImportPreview"), Preview([&](TFormImportPreview& preview) {
                              const auto& rows = preview.Model()->Rows();
                              ASSERT_EQ(rows.size(), 4u);
-                             const double out[] = {1250, 0, 4.35, 0}, in[] = {0, 3456.78, 0, 12};
+                             const double out[] = {1250, 0, 0, 0}, in[] = {0, 3456.78, 4.35, 12};
                              for (std::size_t i = 0; i < rows.size(); ++i) {
                                  SCOPED_TRACE(i);
                                  EXPECT_DOUBLE_EQ(rows[i].transaction.amountOut, out[i]);
                                  EXPECT_DOUBLE_EQ(rows[i].transaction.amountIn, in[i]);
-                                 EXPECT_EQ(rows[i].selected, first);
+                                 EXPECT_EQ(rows[i].selected, first && i != 2);
                              }
                              EXPECT_FALSE(Child<QLabel>(preview, "LbNote")
                                               ->text()
                                               .contains(QStringLiteral("marks debits and credits")));
                          }))
-            .ExpectMessage(first ? QStringLiteral("Transactions imported: 4")
+            .ExpectMessage(first ? QStringLiteral("Transactions: 4\nTransactions imported: 3")
                                  : QStringLiteral("Transactions: 4\nTransactions imported: 0"),
                            MessageButton::Ok);
         EXPECT_TRUE(Import(StatementKind::Csv, file));
@@ -2290,8 +2290,8 @@ TEST_F(ImportGuiTest, CsvMarkColumnSetToItsTypeBooksDebitsAsMoneyOutOnce) {
         if (t.targetAccount == checking) balance += t.amountIn;
         if (t.sourceAccount == checking) balance -= t.amountOut;
     }
-    EXPECT_EQ(Stored().size(), 4u);
-    EXPECT_NEAR(balance, -1250 + 3456.78 - 4.35 + 12, 1e-9);
+    EXPECT_EQ(Stored().size(), 3u);
+    EXPECT_NEAR(balance, -1250 + 3456.78 + 12, 1e-9);
 }
 
 // The register's export of a euro and a dollar account names each line's account: taken into the
