@@ -5,6 +5,7 @@
 #include "NamedChild.h"
 
 #include "DataBase.h"
+#include "DemoDataBase.h"
 #include "ImageList.h"
 #include "LoanRows.h"
 #include "ScreenshotFolder.h"
@@ -27,9 +28,7 @@ protected:
         for (int i = 0; i < 700; ++i)
             icons.Add(DrawPlaceholderIcon(QSize(24, 24), i));
         GetSettings()->CategoriesIcons24 = &icons;
-        db = CreateDataBaseHolder();
-        EXPECT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"),
-                  DataBaseResult::Done);
+        db = OpenDemoDataBase();
         db->SetCurrentUser(0);
     }
     ~LoansPanelScreenshotTest() override {

@@ -4,6 +4,7 @@
 // when it closes; a screenshot.
 
 #include "DataBase.h"
+#include "DemoDataBase.h"
 #include "GuiTestSupport.h"
 #include "NamedChild.h"
 #include "ScreenshotFolder.h"
@@ -31,9 +32,7 @@ int CountRows(const QAbstractItemModel& model, const QModelIndex& parent = {}) {
 class AccountTreeInPanel : public GuiTest {
 protected:
     AccountTreeInPanel() {
-        db = CreateDataBaseHolder();
-        EXPECT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"),
-                  DataBaseResult::Done);
+        db = OpenDemoDataBase();
         const tavix::ADate today = tavix::ADate::Today();
         db->periodStart = tavix::ADate::FromYmd(static_cast<std::int16_t>(today.Year() - 1), 0, 1);
         db->periodEnd = today;

@@ -7,6 +7,7 @@
 #include "AccountsSidePanel.h"
 #include "CalendarGrid.h"
 #include "DataBase.h"
+#include "DemoDataBase.h"
 #include "GuiTestSupport.h"
 #include "PaintedTexts.h"
 #include "ScreenshotFolder.h"
@@ -37,9 +38,7 @@ using tavix::ADate;
 class CalendarPanel : public GuiTest {
 protected:
     CalendarPanel() {
-        db = CreateDataBaseHolder();
-        EXPECT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"),
-                  DataBaseResult::Done);
+        db = OpenDemoDataBase();
         // Logged in as the main window does: the default currency comes with the user.
         EXPECT_TRUE(db->SetCurrentUser(0));
         // The month of today: the demo's transactions lie in the year up to today.

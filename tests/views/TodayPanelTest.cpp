@@ -4,6 +4,7 @@
 // panel and its splitter, and a screenshot.
 
 #include "DataBase.h"
+#include "DemoDataBase.h"
 #include "GuiTestSupport.h"
 #include "LocaleAmounts.h"
 #include "NamedChild.h"
@@ -33,9 +34,7 @@ using tavix::ADate;
 class TodayPanel : public GuiTest {
 protected:
     TodayPanel() {
-        db = CreateDataBaseHolder();
-        EXPECT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"),
-                  DataBaseResult::Done);
+        db = OpenDemoDataBase();
         // Logged in as the main window does: the default currency comes with the user.
         EXPECT_TRUE(db->SetCurrentUser(0));
         today = ADate::Today();

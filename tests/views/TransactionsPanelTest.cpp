@@ -4,6 +4,7 @@
 
 #include "AccountsSidePanel.h"
 #include "DataBase.h"
+#include "DemoDataBase.h"
 #include "FreshSettings.h"
 #include "GuiTestSupport.h"
 #include "NamedChild.h"
@@ -72,9 +73,7 @@ int CountRows(const QAbstractItemModel& model, const QModelIndex& parent = {}) {
 class TransactionsPanel : public GuiTest, protected FreshSettings {
 protected:
     TransactionsPanel() {
-        db = CreateDataBaseHolder();
-        EXPECT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"),
-                  DataBaseResult::Done);
+        db = OpenDemoDataBase();
         // A whole year back to today: the demo's transactions lie there.
         const tavix::ADate today = tavix::ADate::Today();
         db->periodStart = tavix::ADate::FromYmd(today.Year(), 0, 1);
