@@ -136,11 +136,7 @@ TEST_F(AccountTreeInPanel, ClosingThePanelDetachesTheTree) {
 
 TEST_F(AccountTreeInPanel, ScreenshotOverTheDemo) {
     Click(0);
-    const QString folder = ScreenshotFolder();
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString file = folder + QStringLiteral("/transactions_panel_tree.png");
-    ASSERT_TRUE(panel.grab().toImage().save(file));
-    EXPECT_EQ(QImage(file).size(), panel.size());
+    ExpectScreenshot(panel, QStringLiteral("transactions_panel_tree.png"));
 }
 
 } // namespace

@@ -282,14 +282,10 @@ TEST_F(CalendarPanel, GroupLinesFitAtTheDefaultSize) {
 }
 
 TEST_F(CalendarPanel, ScreenshotOverTheDemo) {
-    const QString folder = ScreenshotFolder();
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString file = folder + QStringLiteral("/calendar_panel.png");
-    ASSERT_TRUE(panel.grab().toImage().save(file));
+    ExpectScreenshot(panel, QStringLiteral("calendar_panel.png"));
     panel.ExecuteCommand(static_cast<int>(PanelCommand::Search));
     Settle();
-    ASSERT_TRUE(panel.grab().toImage().save(folder + QStringLiteral("/calendar_panel_filters.png")));
-    EXPECT_EQ(QImage(file).size(), panel.size());
+    ASSERT_TRUE(SaveScreenshot(panel, "calendar_panel_filters"));
 }
 
 } // namespace

@@ -221,11 +221,7 @@ TEST_F(TodayPanel, SidePanelAndSplitter) {
 }
 
 TEST_F(TodayPanel, ScreenshotOverTheDemo) {
-    const QString folder = ScreenshotFolder();
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString file = folder + QStringLiteral("/today_panel.png");
-    ASSERT_TRUE(panel.grab().toImage().save(file));
-    EXPECT_EQ(QImage(file).size(), panel.size());
+    ExpectScreenshot(panel, QStringLiteral("today_panel.png"));
 }
 
 } // namespace

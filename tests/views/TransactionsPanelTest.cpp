@@ -340,14 +340,10 @@ TEST_F(TransactionsPanel, ScreenshotOverTheDemo) {
     Settle();
     panel.FrameTransactionsFilters1->DateFrame1->BtYear->trigger();
     Settle();
-    const QString folder = ScreenshotFolder();
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString file = folder + QStringLiteral("/transactions_panel.png");
-    ASSERT_TRUE(panel.grab().toImage().save(file));
+    ExpectScreenshot(panel, QStringLiteral("transactions_panel.png"));
     panel.ExecuteCommand(7);
     Settle();
-    ASSERT_TRUE(panel.grab().toImage().save(folder + QStringLiteral("/transactions_panel_filters.png")));
-    EXPECT_EQ(QImage(file).size(), panel.size());
+    ASSERT_TRUE(SaveScreenshot(panel, "transactions_panel_filters"));
 }
 
 } // namespace
