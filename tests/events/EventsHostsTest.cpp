@@ -45,10 +45,6 @@ protected:
         db->periodEnd = ADate{today.count + 30};
     }
     ~EventsHosts() override { ReleaseDataBaseHolder(); }
-    static void Settle() {
-        for (int i = 0; i < 8; ++i)
-            QCoreApplication::processEvents();
-    }
     static TEventsFrame* ListIn(QWidget* place) {
         auto* list = place->findChild<TEventsFrame*>();
         EXPECT_NE(list, nullptr);

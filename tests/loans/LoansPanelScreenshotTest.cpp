@@ -47,8 +47,7 @@ TEST_F(LoansPanelScreenshotTest, TheDemoLoanWithItsRepayments) {
     page.resize(1100, 650);
     page.Initialize();
     page.show();
-    for (int i = 0; i < 8; ++i)
-        QCoreApplication::processEvents();
+    Settle();
     // The demo's loan, borrowed, under its category in the creditors' section, focused with its
     // repayments below.
     TVTNodeTree& nodes = page.LoansTree->Nodes();
@@ -61,8 +60,7 @@ TEST_F(LoansPanelScreenshotTest, TheDemoLoanWithItsRepayments) {
     EXPECT_EQ(loan->Row.CellOf(kLoanColName)->Text.str(), u"Car loan");
     EXPECT_LT(loan->Row.CellOf(kLoanColRemainder)->Value, 0);
     page.LoansTree->FocusNode(loan);
-    for (int i = 0; i < 8; ++i)
-        QCoreApplication::processEvents();
+    Settle();
     EXPECT_FALSE(page.TransactionsFrame1->Tree().Nodes().Root()->Children.empty());
     // The repayments' list lines up with the loans above it.
     const auto right = [&](const QWidget* list) { return list->mapTo(&page, QPoint(list->width(), 0)).x(); };

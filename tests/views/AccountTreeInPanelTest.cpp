@@ -49,10 +49,6 @@ protected:
         panel.SaveState();
         ReleaseDataBaseHolder();
     }
-    void Settle() {
-        for (int i = 0; i < 8; ++i)
-            QCoreApplication::processEvents();
-    }
     void Click(std::uint64_t id) {
         TVTNode* node = tree->NodeOf(id);
         ASSERT_NE(node, nullptr);

@@ -60,10 +60,6 @@ protected:
         panel.SaveState();
         ReleaseDataBaseHolder();
     }
-    void Settle() {
-        for (int i = 0; i < 8; ++i)
-            QCoreApplication::processEvents();
-    }
     const std::vector<calendar::TCalendarCell>& Cells() { return panel.CalendarFrame1->Cells(); }
     // Transactions in the period's cells.
     std::size_t Count() {

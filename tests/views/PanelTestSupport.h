@@ -22,12 +22,6 @@
 #include <string>
 #include <vector>
 
-// Posted messages travel one hop per round of the queue, and layouts settle after them.
-inline void Settle() {
-    for (int i = 0; i < 8; ++i)
-        QCoreApplication::processEvents();
-}
-
 // The descriptions of the register's entry rows that are shown, in tree order.
 inline void CollectEntries(const TVTNode& node, std::vector<std::u16string>& out) {
     for (const auto& child : node.Children) {

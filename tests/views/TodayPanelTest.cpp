@@ -57,10 +57,6 @@ protected:
         panel.SaveState();
         ReleaseDataBaseHolder();
     }
-    void Settle() {
-        for (int i = 0; i < 8; ++i)
-            QCoreApplication::processEvents();
-    }
     ADate CalendarFirstDay() {
         for (const calendar::TCalendarCell& cell : panel.CalendarFrame1->Cells())
             if (cell.inPeriod) return cell.date;

@@ -88,11 +88,6 @@ protected:
         panel.SaveState();
         ReleaseDataBaseHolder();
     }
-    // Posted messages travel one hop per round of the queue, and layouts settle after them.
-    void Settle() {
-        for (int i = 0; i < 8; ++i)
-            QCoreApplication::processEvents();
-    }
     TTransactionsFrame& Register() { return *panel.TransactionsFrame1; }
     int Rows() { return CountRows(*Register().Tree().model()); }
 
