@@ -1,20 +1,12 @@
 #include "FormFonts.h"
 
-#include "QtStrings.h"
-#include "Settingsstorage.h"
+#include "EditorShell.h"
 
-#include <QWidget>
-
+// The forms take the font as the editors do.
 void ApplyDefaultFontName(QWidget& form) {
-    const std::u16string name = GetDefaultFontName();
-    if (name.empty()) return;
-    QFont font = form.font();
-    font.setFamily(ToQString(name));
-    form.setFont(font);
+    ApplyEditorFontFamily(form);
 }
 
 void ApplyFormFontSize(QWidget& form) {
-    QFont font = form.font();
-    font.setPointSize(GetSettings()->GetFormFontSize());
-    form.setFont(font);
+    ApplyEditorFontSize(form);
 }

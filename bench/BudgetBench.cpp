@@ -36,10 +36,7 @@ Page& Current() {
     return page;
 }
 
-void Settle() {
-    for (int i = 0; i < 4; ++i)
-        QApplication::processEvents();
-}
+using benchfixture::Settle;
 
 void AddBudgets(TDataBase& db) {
     std::vector<TBaseEntry*> listed;

@@ -50,6 +50,13 @@ inline TDataBase& NewGeneratedHolder(const std::string& name, std::int64_t trans
     return db;
 }
 
+// Lets posted messages arrive: a period travels from its selector to the tool bar and on to the
+// window, a search from the bar to the register and on to the panel, one hop a round.
+inline void Settle() {
+    for (int i = 0; i < 4; ++i)
+        QApplication::processEvents();
+}
+
 // Runs the benchmarks the command line asks for under an offscreen application; `release` drops
 // the windows and data bases that must go before the application object does.
 inline int RunInApplication(int argc, char** argv, const std::function<void()>& release) {

@@ -259,6 +259,13 @@ void BM_FirstSwitchPanel(benchmark::State& state) {
     AverageThreadTime(state);
 }
 
+// The month again, as the next benchmark expects the panel, and the thread time of the runs.
+void BackToTheMonth(TTransactionsViewFrame& panel, benchmark::State& state) {
+    panel.FrameTransactionsFilters1->DateFrame1->BtMonthClick();
+    Settle();
+    AverageThreadTime(state);
+}
+
 // Alternately forward and back by one interval of the Transactions panel's period, with the
 // interval the argument names (0 month, 1 year), as Alt+Right and Alt+Left do.
 void BM_PeriodStep(benchmark::State& state) {
@@ -282,25 +289,25 @@ void BM_PeriodStep(benchmark::State& state) {
         Settle();
     }
     state.counters["rows"] = static_cast<double>(panel.TransactionsFrame1->Tree().Nodes().NodeCount());
-    period.BtMonthClick();
-    Settle();
-    AverageThreadTime(state);
+    BackToTheMonth(panel, state);
 }
 
-// A year in the register with every row open, as a user scrolling through it has them.
-void ShowTheWholeYear(TTransactionsViewFrame& panel) {
+// The Transactions panel with a year in the register and every row open, as a user scrolling
+// through it has them.
+TTransactionsViewFrame& ShowTheWholeYear(TFormMain& window) {
+    SwitchTo(window, 1);
+    TTransactionsViewFrame& panel = TransactionsPanel(window);
     panel.FrameTransactionsFilters1->DateFrame1->BtYearClick();
     Settle();
     panel.TransactionsFrame1->findChild<QAction*>(QStringLiteral("BtExpandAll"))->trigger();
     Settle();
+    return panel;
 }
 
 // A click on a column header of the register, which sorts by it or turns the order round.
 void BM_SortColumn(benchmark::State& state) {
     TFormMain& window = Started(state.range(0));
-    SwitchTo(window, 1);
-    TTransactionsViewFrame& panel = TransactionsPanel(window);
-    ShowTheWholeYear(panel);
+    TTransactionsViewFrame& panel = ShowTheWholeYear(window);
     TVirtualDrawTree& tree = panel.TransactionsFrame1->Tree();
     QHeaderView& header = *tree.header();
     const int section = header.logicalIndexAt(header.sectionViewportPosition(header.logicalIndex(1)) + 4);
@@ -313,18 +320,14 @@ void BM_SortColumn(benchmark::State& state) {
         Report(state, start, UntilPainted());
         Settle();
     }
-    panel.FrameTransactionsFilters1->DateFrame1->BtMonthClick();
-    Settle();
-    AverageThreadTime(state);
+    BackToTheMonth(panel, state);
 }
 
 // Five notches of the mouse wheel over the register of a year, each one an event of its own as
 // the wheel sends them; down, then up again on the next iteration.
 void BM_WheelScroll(benchmark::State& state) {
     TFormMain& window = Started(state.range(0));
-    SwitchTo(window, 1);
-    TTransactionsViewFrame& panel = TransactionsPanel(window);
-    ShowTheWholeYear(panel);
+    TTransactionsViewFrame& panel = ShowTheWholeYear(window);
     TVirtualDrawTree& tree = panel.TransactionsFrame1->Tree();
     QWidget* viewport = tree.viewport();
     const QPoint at = viewport->rect().center();
@@ -344,9 +347,7 @@ void BM_WheelScroll(benchmark::State& state) {
     }
     state.counters["rows"] = static_cast<double>(tree.Nodes().NodeCount());
     state.counters["scroll"] = tree.verticalScrollBar()->maximum();
-    panel.FrameTransactionsFilters1->DateFrame1->BtMonthClick();
-    Settle();
-    AverageThreadTime(state);
+    BackToTheMonth(panel, state);
 }
 
 // The Add command of the Transactions panel up to the painted editor, which is then cancelled.

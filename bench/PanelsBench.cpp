@@ -33,10 +33,7 @@ struct Panels {
     std::unique_ptr<TTransactionsViewFrame> register_;
 };
 
-void Settle() {
-    for (int i = 0; i < 4; ++i)
-        QApplication::processEvents();
-}
+using benchfixture::Settle;
 
 Panels& Current() {
     static Panels panels;

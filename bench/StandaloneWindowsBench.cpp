@@ -32,11 +32,7 @@ public:
     bool ShellOpen(const QString&) override { return false; }
 };
 
-void Settle() {
-    // The period travels selector -> tool bar -> window.
-    for (int i = 0; i < 4; ++i)
-        QApplication::processEvents();
-}
+using benchfixture::Settle;
 
 struct Generated {
     int64_t transactions = 0;

@@ -31,11 +31,7 @@ struct Panel {
     std::unique_ptr<TTransactionsViewFrame> view;
 };
 
-void Settle() {
-    // The period travels selector -> tool bar -> panel, the search bar -> register -> panel.
-    for (int i = 0; i < 4; ++i)
-        QApplication::processEvents();
-}
+using benchfixture::Settle;
 
 Panel& Current() {
     static Panel panel;

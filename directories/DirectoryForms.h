@@ -5,6 +5,7 @@
 // the currency windows share; window sizes kept in a settings section of their own and the category
 // icon lists.
 
+#include "EditorShell.h"
 #include "Localizationkit.h"
 #include "QtStrings.h"
 #include "Settingsstorage.h"
@@ -41,18 +42,13 @@ template <std::size_t N> QString KindText(std::uint64_t kind, const TKindText (&
     return DirText(texts[N - 1].id, texts[N - 1].fallback);
 }
 
+// The windows take the font as the editors do.
 inline void ApplyFormFontName(QWidget& form) {
-    const std::u16string name = GetDefaultFontName();
-    if (name.empty()) return;
-    QFont font = form.font();
-    font.setFamily(ToQString(name));
-    form.setFont(font);
+    ApplyEditorFontFamily(form);
 }
 
 inline void ApplyFormFontSizeOf(QWidget& form) {
-    QFont font = form.font();
-    font.setPointSize(GetSettings()->GetFormFontSize());
-    form.setFont(font);
+    ApplyEditorFontSize(form);
 }
 
 // The dictionaries' undo step kinds.

@@ -58,13 +58,6 @@ QMessageBox::Icon IconOf(MessageKind kind) {
     return QMessageBox::NoIcon;
 }
 
-MessageButton EscapeButtonOf(MessageButtons buttons) {
-    for (MessageButton button : {MessageButton::Cancel, MessageButton::No, MessageButton::Ok}) {
-        if (buttons.testFlag(button)) return button;
-    }
-    return MessageButton::None;
-}
-
 MessageButton ShowBox(QWidget* parent, MessageKind kind, const QString& text, MessageButtons buttons,
                       MessageButton defaultButton = MessageButton::None) {
     MessageRequest request;
@@ -77,6 +70,13 @@ MessageButton ShowBox(QWidget* parent, MessageKind kind, const QString& text, Me
 }
 
 } // namespace
+
+MessageButton EscapeButtonOf(MessageButtons buttons) {
+    for (MessageButton button : {MessageButton::Cancel, MessageButton::No, MessageButton::Ok}) {
+        if (buttons.testFlag(button)) return button;
+    }
+    return MessageButton::None;
+}
 
 DialogService& Dialogs() {
     static DesktopDialogService desktop;

@@ -27,6 +27,9 @@ struct MessageRequest {
     MessageButton defaultButton = MessageButton::None; // None: the first offered of Ok, Cancel, Yes, No
 };
 
+// What Escape answers a box offering `buttons`: Cancel, else No, else Ok; None when it offers none.
+MessageButton EscapeButtonOf(MessageButtons buttons);
+
 enum class FileDialogKind { Open, Save };
 
 struct FileDialogRequest {

@@ -33,13 +33,6 @@ QString Describe(DialogKind kind, const QString& text) {
     return text.isEmpty() ? KindName(kind) : QStringLiteral("%1 \"%2\"").arg(KindName(kind), text);
 }
 
-MessageButton EscapeButtonOf(MessageButtons buttons) {
-    for (MessageButton button : {MessageButton::Cancel, MessageButton::No, MessageButton::Ok}) {
-        if (buttons.testFlag(button)) return button;
-    }
-    return MessageButton::None;
-}
-
 QString FormNameOf(const QDialog& dialog) {
     return dialog.objectName().isEmpty() ? QString::fromLatin1(dialog.metaObject()->className())
                                          : dialog.objectName();

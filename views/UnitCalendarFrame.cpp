@@ -117,6 +117,20 @@ bool IsWeekend(tavix::ADate date) {
     return date.DayOfWeek() >= 5;
 }
 
+// The period and the bar's reference lists, which the transaction and the event query both take.
+template <class Query>
+Query PeriodQuery(tavix::ADate firstDay, tavix::ADate lastDay, const TCalendarFilterValues& filters) {
+    Query query;
+    query.firstDay = firstDay;
+    query.lastDay = lastDay;
+    query.categories = filters.categories;
+    query.familyMembers = filters.familyMembers;
+    query.payees = filters.payees;
+    query.projects = filters.projects;
+    query.tags = filters.tags;
+    return query;
+}
+
 } // namespace
 
 TCalendarFrame::TCalendarFrame(QWidget* parent)
@@ -258,15 +272,8 @@ void TCalendarFrame::Fill(const std::set<std::uint64_t>& accounts, bool transact
     std::vector<tavix::TTransaction> transactions;
     std::vector<tavix::TEvent> events;
     if (transactionsMode || compact_) {
-        tavix::TTransactionQuery query;
-        query.firstDay = firstDay_;
-        query.lastDay = lastDay_;
+        auto query = PeriodQuery<tavix::TTransactionQuery>(firstDay_, lastDay_, filters);
         query.accounts = accounts_;
-        query.categories = filters.categories;
-        query.familyMembers = filters.familyMembers;
-        query.payees = filters.payees;
-        query.projects = filters.projects;
-        query.tags = filters.tags;
         query.favouritesFilterOn = filters.favouritesOn;
         query.favouritesWanted = filters.favouritesWanted;
         query.statusFilterOn = filters.transactionStatusOn;
@@ -274,14 +281,7 @@ void TCalendarFrame::Fill(const std::set<std::uint64_t>& accounts, bool transact
         db.QueryTransactions(transactions, currency_, query);
     }
     if (showEvents_ || compact_) {
-        tavix::TEventQuery query;
-        query.firstDay = firstDay_;
-        query.lastDay = lastDay_;
-        query.categories = filters.categories;
-        query.familyMembers = filters.familyMembers;
-        query.payees = filters.payees;
-        query.projects = filters.projects;
-        query.tags = filters.tags;
+        auto query = PeriodQuery<tavix::TEventQuery>(firstDay_, lastDay_, filters);
         query.priorityFilterOn = filters.priorityOn;
         query.priorityWanted = filters.priority;
         query.statusFilterOn = filters.eventStatusOn;

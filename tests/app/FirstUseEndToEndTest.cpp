@@ -43,10 +43,6 @@ protected:
         InstallShellWindows(previous_);
     }
 
-    static void Settle() {
-        for (int i = 0; i < 8; ++i)
-            QCoreApplication::processEvents();
-    }
     // The descriptions (upper-cased) of the register's shown entries.
     static std::vector<std::u16string> RegisterEntries(TFormMain& main) {
         auto* panel = main.findChild<TTransactionsViewFrame*>();

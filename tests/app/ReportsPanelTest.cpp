@@ -19,11 +19,6 @@
 
 namespace {
 
-void SettlePanel() {
-    for (int i = 0; i < 8; ++i)
-        QCoreApplication::processEvents();
-}
-
 class ReportsPanel : public AppTest {
 protected:
     ReportsPanel() : dialogs(FailTheTest()) {}
@@ -42,7 +37,7 @@ protected:
         Db().periodStart = month;
         Db().periodEnd = tavix::ADate{tavix::ADate::FromYmd(filled.Year(), filled.Month() + 1, 1).count - 1};
         main.Action("BtReports")->trigger();
-        SettlePanel();
+        Settle();
         EXPECT_EQ(main.ActivePanel(), 5);
         auto* page = main.findChild<TFrameReportsView*>();
         EXPECT_NE(page, nullptr);
@@ -94,25 +89,25 @@ TEST_F(ReportsPanel, SwitchingToItDrawsTheReportAndLeavesOnlyThePeriodAndFilterC
     EXPECT_EQ(EditCommandStates(), (std::vector<bool>{false, false, false, false, true, true, true}));
     // The commands follow the panel both ways.
     window->Action("BtTransactions")->trigger();
-    SettlePanel();
+    Settle();
     EXPECT_TRUE(window->Action("BtAddEntry")->isEnabled());
     window->Action("BtReports")->trigger();
-    SettlePanel();
+    Settle();
     EXPECT_FALSE(window->Action("BtAddEntry")->isEnabled());
 
     // The Add command's key does nothing here either.
     const std::size_t shown = page.Transactions().size();
     window->Action("BtAddEntry")->trigger();
-    SettlePanel();
+    Settle();
     EXPECT_EQ(page.Transactions().size(), shown);
 
     // Search shows and hides the report's quick-filter bar.
     const bool filterShown = page.FilterPanel->isVisible();
     window->Action("BtSearch")->trigger();
-    SettlePanel();
+    Settle();
     EXPECT_NE(page.FilterPanel->isVisible(), filterShown);
     window->Action("BtSearch")->trigger();
-    SettlePanel();
+    Settle();
     EXPECT_EQ(page.FilterPanel->isVisible(), filterShown);
 }
 
@@ -122,7 +117,7 @@ TEST_F(ReportsPanel, EnterOnTheLegendDrillsIntoTheCurrentSeriesAndTheLegendKeeps
     QListWidget& legend = *page.CBLegend;
     ASSERT_EQ(QApplication::focusWidget(), &legend);
     page.ReportFiltersFrame1->BtCategories->trigger();
-    SettlePanel();
+    Settle();
     // The first series down the legend whose category has sub-categories.
     int parentRow = -1;
     for (int row = 0; row < legend.count() && parentRow < 0; ++row) {
@@ -138,13 +133,13 @@ TEST_F(ReportsPanel, EnterOnTheLegendDrillsIntoTheCurrentSeriesAndTheLegendKeeps
     ASSERT_EQ(legend.currentRow(), parentRow);
 
     QTest::keyClick(&legend, Qt::Key_Return);
-    SettlePanel();
+    Settle();
     EXPECT_EQ(page.DrillLevel(), parentKey);
     EXPECT_EQ(QApplication::focusWidget(), &legend);
     EXPECT_GE(legend.currentRow(), 0);
 
     page.BtLevelUp->trigger();
-    SettlePanel();
+    Settle();
     EXPECT_EQ(page.DrillLevel(), 0U);
 }
 
@@ -155,7 +150,7 @@ TEST_F(ReportsPanel, PeriodStepsRebuildTheReportOverTheNewMonth) {
     EXPECT_EQ(window->Action("BtPreviousInterval")->text(), QStringLiteral("Previous month"));
 
     window->Action("BtPreviousInterval")->trigger();
-    SettlePanel();
+    Settle();
     const tavix::ADate previous = Db().periodStart;
     EXPECT_EQ(previous.Day(), 1);
     EXPECT_EQ(Db().periodEnd.count, month.count - 1);
@@ -167,7 +162,7 @@ TEST_F(ReportsPanel, PeriodStepsRebuildTheReportOverTheNewMonth) {
     EXPECT_GT(SummaryTotal(page), 0);
 
     window->Action("BtNextInterval")->trigger();
-    SettlePanel();
+    Settle();
     EXPECT_EQ(Db().periodStart, month);
     EXPECT_DOUBLE_EQ(SummaryTotal(page), shownTotal);
 }
@@ -180,7 +175,7 @@ TEST_F(ReportsPanel, TheReportsTransactionsPrintFromTheTransactionsWindow) {
     const QString pdf = folder.path() + QStringLiteral("/report.pdf");
     dialogs.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
         auto& form = static_cast<TFormTransactions&>(dialog);
-        SettlePanel();
+        Settle();
         EXPECT_EQ(form.Section(), "TransactionsForm_ReportData");
         form.Printer().setOutputFormat(QPrinter::PdfFormat);
         form.Printer().setOutputFileName(pdf);
@@ -189,7 +184,7 @@ TEST_F(ReportsPanel, TheReportsTransactionsPrintFromTheTransactionsWindow) {
         form.reject();
     });
     page.ReportFiltersFrame1->BtShowTransactions->trigger();
-    SettlePanel();
+    Settle();
     QFile printed(pdf);
     ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
     EXPECT_TRUE(printed.read(5).startsWith("%PDF"));

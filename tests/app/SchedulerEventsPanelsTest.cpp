@@ -89,8 +89,7 @@ TEST_F(SchedulerEventsPanels, AddOnTheSchedulerEntersAScheduleShownInItsRegister
         QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("BtOk")), Qt::LeftButton);
     });
     main.Action("BtAddEntry")->trigger();
-    for (int i = 0; i < 8; ++i)
-        QCoreApplication::processEvents();
+    Settle();
     std::vector<tavix::TScheduledTransaction> after;
     Db().GetScheduledTransactions(after, false);
     EXPECT_EQ(after.size(), before.size() + 1);

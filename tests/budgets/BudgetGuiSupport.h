@@ -12,12 +12,6 @@
 #include <QString>
 #include <QWidget>
 
-// Posted messages travel one hop per round of the queue, and layouts settle after them.
-inline void Settle() {
-    for (int i = 0; i < 8; ++i)
-        QCoreApplication::processEvents();
-}
-
 // The page over `db` as the main window shows it, settled.
 inline void ShowBudgetPage(TFrameBudgetView& page, TDataBase* db, int width = 1100, int height = 700) {
     page.resize(width, height);

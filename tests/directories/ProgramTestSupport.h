@@ -19,11 +19,7 @@ protected:
 
     static void SavePicture(QWidget& window, const char* name) {
         QCoreApplication::processEvents();
-        const QString folder = ScreenshotFolder();
-        ASSERT_TRUE(QDir().mkpath(folder));
-        const QString file = folder + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png");
-        ASSERT_TRUE(window.grab().toImage().save(file));
-        EXPECT_EQ(QImage(file).size(), window.size());
+        ExpectScreenshot(window, QString::fromLatin1(name) + QStringLiteral(".png"));
     }
 
 private:

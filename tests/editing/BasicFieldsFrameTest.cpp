@@ -157,10 +157,7 @@ TEST_F(BasicFieldsFrameTest, PriceToggleSwitchesBetweenNetAmountAndTotal) {
 }
 
 TEST_F(BasicFieldsFrameTest, HiddenAccountKeepsItsIdButNotItsName) {
-    auto account = std::make_unique<tavix::TAccount>();
-    account->name = u"Bob's secret";
-    account->SetAccess(0, 1, bob);
-    const std::uint64_t secret = db->AddEntry(account, tavix::NewEntryId());
+    const std::uint64_t secret = AddAccount(u"Bob's secret", 0, {.hidden = 1, .owner = bob});
     db->currentUser = bob == 0 ? 1 : 0; // the administrator sees it; another user must not
     auto other = std::make_unique<tavix::TUser>();
     other->name = u"Ann";
@@ -410,18 +407,12 @@ TEST_F(BasicFieldsFrameTest, TheRateOfATransferRefusesAMinus) {
         currency->decimals = 2;
         return db->AddEntry(currency, tavix::NewEntryId());
     };
-    const auto addAccount = [this](const char16_t* name, std::uint64_t currency) {
-        auto account = std::make_unique<tavix::TAccount>();
-        account->name = name;
-        account->currencyId = currency;
-        return db->AddEntry(account, tavix::NewEntryId());
-    };
     const std::uint64_t euro = addCurrency(u"Euro");
     const std::uint64_t dollar = addCurrency(u"US dollar");
     ASSERT_TRUE(db->SetExRate(euro, dollar, 1.25));
     tavix::TTransaction transfer;
-    transfer.sourceAccount = addAccount(u"Euro account", euro);
-    transfer.targetAccount = addAccount(u"Dollar account", dollar);
+    transfer.sourceAccount = AddAccount(u"Euro account", euro);
+    transfer.targetAccount = AddAccount(u"Dollar account", dollar);
     transfer.amountOut = 80;
     transfer.amountIn = 100;
     auto frame = MakeFrame();

@@ -45,11 +45,7 @@ protected:
 
     // Renders the widget to <screenshots>/<name>.png and checks the file holds it.
     static void SaveScreenshot(QWidget& widget, const QString& name) {
-        const QString folder = ScreenshotFolder();
-        ASSERT_TRUE(QDir().mkpath(folder));
-        const QString file = folder + QLatin1Char('/') + name + QStringLiteral(".png");
-        ASSERT_TRUE(widget.grab().toImage().save(file));
-        EXPECT_EQ(QImage(file).size(), widget.size());
+        ExpectScreenshot(widget, name + QStringLiteral(".png"));
     }
 
     TDataBase db;

@@ -595,10 +595,7 @@ TEST_F(EditorKeyboardTest, EnterInTheOpenListTakesTheLineTheTextNames) {
 }
 
 TEST_F(EditorKeyboardTest, TheCurrencyPanelNamesTheAccountsCurrencyOnANewEntry) {
-    auto account = std::make_unique<tavix::TAccount>();
-    account->name = u"Dollars";
-    account->currencyId = tavix::kUsDollarId;
-    const std::uint64_t dollars = db->AddEntry(account, tavix::NewEntryId());
+    const std::uint64_t dollars = AddAccount(u"Dollars", tavix::kUsDollarId);
     GetSettings()->WriteInteger("Transaction", "RightPanelVisible", 1);
     QString caption;
     TTestResponder dialogs(FailTheTest());

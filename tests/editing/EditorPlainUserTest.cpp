@@ -150,15 +150,8 @@ TEST_F(EditorPlainUser, ATransferShowsNoAmountOfASideHiddenFromHim) {
     const std::uint64_t pounds = tavix::BuiltInCurrencyId(2);
     ASSERT_NE(pounds, db->dataBaseHeader.defaultCurrencyId);
     ASSERT_TRUE(db->SetCurrentUser(0));
-    const auto account = [&](const char16_t* name, std::uint8_t hidden) {
-        auto entry = std::make_unique<tavix::TAccount>();
-        entry->name = name;
-        entry->currencyId = pounds;
-        entry->SetAccess(0, hidden, 0);
-        return db->AddEntry(entry, tavix::NewEntryId());
-    };
-    const std::uint64_t secretPounds = account(u"Secret pounds", 1);
-    const std::uint64_t seenPounds = account(u"Seen pounds", 0);
+    const std::uint64_t secretPounds = AddAccount(u"Secret pounds", pounds, {.hidden = 1});
+    const std::uint64_t seenPounds = AddAccount(u"Seen pounds", pounds);
     const auto transfer = [&](std::uint64_t source, std::uint64_t target) {
         tavix::TTransaction t;
         t.date = tavix::ADate{kEditorToday};

@@ -19,14 +19,6 @@ namespace {
 
 class EditorScreenshot : public EditorTest {};
 
-void Save(QWidget& window, const QString& name) {
-    const QString folderName = ScreenshotFolder();
-    ASSERT_TRUE(QDir().mkpath(folderName));
-    const QString file = folderName + QStringLiteral("/") + name;
-    ASSERT_TRUE(window.grab().toImage().save(file));
-    EXPECT_EQ(QImage(file).size(), window.size());
-}
-
 TEST_F(EditorScreenshot, EditorWithItsPanelsExpanded) {
     tavix::TTransaction entry = Expense(kEditorToday, cash, 42.5, u"Groceries for the week");
     entry.category = groceries;
@@ -45,13 +37,13 @@ TEST_F(EditorScreenshot, EditorWithItsPanelsExpanded) {
         auto& form = static_cast<TFormTransaction&>(dialog);
         form.resize(900, 700);
         QCoreApplication::processEvents();
-        Save(form, QStringLiteral("transaction_editor_categorize.png"));
+        ExpectScreenshot(form, QStringLiteral("transaction_editor_categorize.png"));
         QTest::mouseClick(form.Panel(TFormTransaction::TagFiles)->Header(), Qt::LeftButton);
         QCoreApplication::processEvents();
-        Save(form, QStringLiteral("transaction_editor_files.png"));
+        ExpectScreenshot(form, QStringLiteral("transaction_editor_files.png"));
         QTest::mouseClick(form.Panel(TFormTransaction::TagExtraFields)->Header(), Qt::LeftButton);
         QCoreApplication::processEvents();
-        Save(form, QStringLiteral("transaction_editor_extra_fields.png"));
+        ExpectScreenshot(form, QStringLiteral("transaction_editor_extra_fields.png"));
         form.reject();
     });
     TFormTransaction form;

@@ -79,10 +79,9 @@ protected:
         tavix::ReleaseFixedToday();
     }
 
-    std::uint64_t AddAccount(const char16_t* name) {
-        auto account = std::make_unique<tavix::TAccount>();
-        account->name = name;
-        return db->AddEntry(account, tavix::NewEntryId());
+    std::uint64_t AddAccount(const char16_t* name, std::uint64_t currency = 0,
+                             const TEntryMarks& marks = {}) {
+        return AddAccountIn(*db, name, currency, marks);
     }
 
     std::uint64_t AddCategory(std::uint64_t parent, const char16_t* name, int icon = 0,

@@ -107,10 +107,7 @@ TEST_F(EditorWithFramesTest, DescriptionSuggestionFillsTheEditorAndTheEntryIsSto
 // him, but the copy is his own: it leaves out the hidden account and payee, opens as a transfer
 // whose target he must still choose, and stores once he has chosen one.
 TEST_F(EditorWithFramesTest, APlainUsersCopyOfATransferIntoAHiddenAccountTakesATargetOfHisOwn) {
-    auto account = std::make_unique<tavix::TAccount>();
-    account->name = u"Vault";
-    account->SetAccess(0, 1, 0);
-    const std::uint64_t vault = db->AddEntry(account, tavix::NewEntryId());
+    const std::uint64_t vault = AddAccount(u"Vault", 0, {.hidden = 1});
     const std::uint64_t privateBank =
         AddCategoryBelow(*db, tavix::kRootPayees, u"Private bank", {.hidden = 1});
     tavix::TTransaction transfer;

@@ -167,10 +167,7 @@ TEST_F(EntryStore, ACopyLeavesOutTheTagsHiddenFromTheUser) {
 // The same holds for the accounts and the four references: what is hidden from the user stays out
 // of his copy, and a copy that lost an account keeps its type, so the editor asks for that side.
 TEST_F(EntryStore, ACopyLeavesOutTheAccountsAndReferencesHiddenFromTheUser) {
-    auto account = std::make_unique<tavix::TAccount>();
-    account->name = u"Vault";
-    account->SetAccess(0, 1, 0);
-    const std::uint64_t vault = db->AddEntry(account, tavix::NewEntryId());
+    const std::uint64_t vault = AddAccount(u"Vault", 0, {.hidden = 1});
     const std::uint64_t hiddenCategory =
         AddCategoryBelow(*db, tavix::kRootExpense, u"Private", {.hidden = 1});
     // Below a hidden category is hidden too.
@@ -228,10 +225,7 @@ TEST_F(EntryStore, ACopyLeavesOutTheAccountsAndReferencesHiddenFromTheUser) {
 // A repayment tied to a loan the user does not see: his copy, and his fill from it, carry no loan.
 // A loan he sees stays tied, so that a copied repayment counts for it.
 TEST_F(EntryStore, ACopyOrFillCarriesNoLoanHiddenFromTheUser) {
-    auto account = std::make_unique<tavix::TAccount>();
-    account->name = u"Vault";
-    account->SetAccess(0, 1, 0);
-    const std::uint64_t vault = db->AddEntry(account, tavix::NewEntryId());
+    const std::uint64_t vault = AddAccount(u"Vault", 0, {.hidden = 1});
     const auto addLoan = [this](std::uint64_t through, std::uint8_t hidden) {
         auto loan = std::make_unique<tavix::TLoan>();
         loan->name = u"Car";

@@ -3,6 +3,7 @@
 // tool bar says and taking the host's Edit commands.
 
 #include "DataBase.h"
+#include "DemoDataBase.h"
 #include "GuiTestSupport.h"
 #include "ProgramWindows.h"
 #include "ScreenshotFolder.h"
@@ -37,19 +38,13 @@ using namespace VTUtils;
 class EventsHosts : public GuiTest {
 protected:
     EventsHosts() {
-        db = CreateDataBaseHolder();
-        EXPECT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"),
-                  DataBaseResult::Done);
+        db = OpenDemoDataBase();
         EXPECT_TRUE(db->SetCurrentUser(0));
         today = ADate::Today();
         db->periodStart = today;
         db->periodEnd = ADate{today.count + 30};
     }
     ~EventsHosts() override { ReleaseDataBaseHolder(); }
-    static void Settle() {
-        for (int i = 0; i < 8; ++i)
-            QCoreApplication::processEvents();
-    }
     static TEventsFrame* ListIn(QWidget* place) {
         auto* list = place->findChild<TEventsFrame*>();
         EXPECT_NE(list, nullptr);

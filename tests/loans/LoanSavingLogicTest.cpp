@@ -231,11 +231,7 @@ TEST_F(LoanSavingTest, StoresTheUserMayNotMakeAreRefused) {
     const std::uint64_t readOnlyLoan = AddLoan({.name = u"Read-only", .readOnly = 1});
     const std::uint64_t referring = AddLoan({.name = u"Referring", .category = lockedCategory, .owner = bob});
     const std::uint64_t own = AddLoan({.name = u"Own", .owner = bob});
-    auto locked = std::make_unique<tavix::TAccount>();
-    locked->name = u"Locked";
-    locked->currencyId = home;
-    locked->SetAccess(1, 0, 0);
-    const std::uint64_t lockedAccount = db->AddEntry(locked, tavix::NewEntryId());
+    const std::uint64_t lockedAccount = AddAccount(u"Locked", home, {.readOnly = 1});
     ASSERT_TRUE(db->SetCurrentUser(bob));
     const std::size_t steps = db->UndoStepCount();
 

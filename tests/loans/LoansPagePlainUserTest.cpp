@@ -45,11 +45,6 @@ protected:
         Settle();
     }
 
-    static void Settle() {
-        for (int i = 0; i < 8; ++i)
-            QCoreApplication::processEvents();
-    }
-
     // Selects every loan row the panel shows.
     int SelectAllLoans() {
         TVTNodeTree& nodes = page.LoansTree->Nodes();

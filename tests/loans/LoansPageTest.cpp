@@ -38,11 +38,6 @@ namespace {
 
 using namespace VTUtils;
 
-void Settle() {
-    for (int i = 0; i < 8; ++i)
-        QCoreApplication::processEvents();
-}
-
 class LoansPageTest : public LoansTest {
 protected:
     void Show() {

@@ -5,6 +5,7 @@
 #include "NamedChild.h"
 
 #include "DataBase.h"
+#include "DemoDataBase.h"
 #include "ImageList.h"
 #include "LoanRows.h"
 #include "ScreenshotFolder.h"
@@ -27,9 +28,7 @@ protected:
         for (int i = 0; i < 700; ++i)
             icons.Add(DrawPlaceholderIcon(QSize(24, 24), i));
         GetSettings()->CategoriesIcons24 = &icons;
-        db = CreateDataBaseHolder();
-        EXPECT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"),
-                  DataBaseResult::Done);
+        db = OpenDemoDataBase();
         db->SetCurrentUser(0);
     }
     ~LoansPanelScreenshotTest() override {
@@ -48,8 +47,7 @@ TEST_F(LoansPanelScreenshotTest, TheDemoLoanWithItsRepayments) {
     page.resize(1100, 650);
     page.Initialize();
     page.show();
-    for (int i = 0; i < 8; ++i)
-        QCoreApplication::processEvents();
+    Settle();
     // The demo's loan, borrowed, under its category in the creditors' section, focused with its
     // repayments below.
     TVTNodeTree& nodes = page.LoansTree->Nodes();
@@ -62,8 +60,7 @@ TEST_F(LoansPanelScreenshotTest, TheDemoLoanWithItsRepayments) {
     EXPECT_EQ(loan->Row.CellOf(kLoanColName)->Text.str(), u"Car loan");
     EXPECT_LT(loan->Row.CellOf(kLoanColRemainder)->Value, 0);
     page.LoansTree->FocusNode(loan);
-    for (int i = 0; i < 8; ++i)
-        QCoreApplication::processEvents();
+    Settle();
     EXPECT_FALSE(page.TransactionsFrame1->Tree().Nodes().Root()->Children.empty());
     // The repayments' list lines up with the loans above it.
     const auto right = [&](const QWidget* list) { return list->mapTo(&page, QPoint(list->width(), 0)).x(); };

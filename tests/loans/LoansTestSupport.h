@@ -71,8 +71,8 @@ protected:
         tavix::ReleaseFixedToday();
     }
 
-    std::uint64_t AddAccount(const char16_t* name, std::uint64_t currency) {
-        return AddAccountIn(*db, name, currency);
+    std::uint64_t AddAccount(const char16_t* name, std::uint64_t currency, const TEntryMarks& marks = {}) {
+        return AddAccountIn(*db, name, currency, marks);
     }
 
     std::uint64_t AddCategory(std::uint64_t parent, const char16_t* name, std::uint64_t owner = 0,

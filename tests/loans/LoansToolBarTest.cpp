@@ -16,11 +16,6 @@
 
 namespace {
 
-void Settle() {
-    for (int i = 0; i < 8; ++i)
-        QCoreApplication::processEvents();
-}
-
 class LoansToolBarTest : public GuiTest {
 protected:
     LoansToolBarTest() { CreateSettings(folder / "verodavo.ini"); }

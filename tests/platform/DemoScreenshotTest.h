@@ -36,11 +36,7 @@ protected:
         return db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd");
     }
     static void Save(QWidget& widget, const char* fileName) {
-        const QString folder = ScreenshotFolder();
-        ASSERT_TRUE(QDir().mkpath(folder));
-        const QString file = folder + '/' + QString::fromLatin1(fileName);
-        ASSERT_TRUE(widget.grab().toImage().save(file));
-        EXPECT_EQ(QImage(file).size(), widget.size());
+        ExpectScreenshot(widget, QString::fromLatin1(fileName));
     }
     ImageList icons;
     TDataBase* db = nullptr;

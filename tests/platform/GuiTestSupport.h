@@ -24,6 +24,12 @@ protected:
     GuiTest() { TestApplication(); }
 };
 
+// Posted messages travel one hop per round of the queue, and layouts settle after them.
+inline void Settle() {
+    for (int i = 0; i < 8; ++i)
+        QCoreApplication::processEvents();
+}
+
 inline TTestResponder::FailureHook FailTheTest() {
     return [](const QString& failure) { ADD_FAILURE() << failure.toStdString(); };
 }

@@ -15,8 +15,8 @@
 #include <string>
 #include <utility>
 
-// What a category is given beside its name: by default none of it.
-struct TCategoryMarks {
+// What a category or an account is given beside its name: by default none of it.
+struct TEntryMarks {
     std::uint8_t readOnly = 0;
     std::uint8_t hidden = 0;
     std::uint64_t owner = 0;
@@ -26,7 +26,7 @@ struct TCategoryMarks {
 // A category, event kind, family member, payee, project or tag below `parent`.
 template <typename DataBase>
 std::uint64_t AddCategoryBelow(DataBase& db, std::uint64_t parent, const std::u16string& name,
-                               const TCategoryMarks& marks = {}) {
+                               const TEntryMarks& marks = {}) {
     auto category = std::make_unique<tavix::TCategory>();
     category->parentId = parent;
     category->name = name;
@@ -50,10 +50,13 @@ template <typename DataBase> std::uint64_t AddUserIn(DataBase& db, const char16_
 }
 
 template <typename DataBase>
-std::uint64_t AddAccountIn(DataBase& db, const char16_t* name, std::uint64_t currency) {
+std::uint64_t AddAccountIn(DataBase& db, const char16_t* name, std::uint64_t currency,
+                           const TEntryMarks& marks = {}) {
     auto account = std::make_unique<tavix::TAccount>();
     account->name = name;
     account->currencyId = currency;
+    account->icon = marks.icon;
+    account->SetAccess(marks.readOnly, marks.hidden, marks.owner);
     return db.AddEntry(account, tavix::NewEntryId());
 }
 

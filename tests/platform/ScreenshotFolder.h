@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <QtGlobal>
 
+#include <gtest/gtest.h>
+
 inline QString ScreenshotFolder() {
     const QString named = qEnvironmentVariable("VERODAVO_SCREENSHOT_FOLDER");
     return named.isEmpty() ? QStringLiteral(VERODAVO_SCREENSHOT_FOLDER) : named;
@@ -21,4 +23,14 @@ inline bool SaveScreenshot(QWidget& widget, const char* name) {
     if (!QDir().mkpath(folder)) return false;
     return widget.grab().toImage().save(folder + QLatin1Char('/') + QString::fromLatin1(name) +
                                         QStringLiteral(".png"));
+}
+
+// Writes the widget's picture as `fileName` into that folder and checks that the file holds it at
+// the widget's size.
+inline void ExpectScreenshot(QWidget& widget, const QString& fileName) {
+    const QString folder = ScreenshotFolder();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + QLatin1Char('/') + fileName;
+    ASSERT_TRUE(widget.grab().toImage().save(file));
+    EXPECT_EQ(QImage(file).size(), widget.size());
 }

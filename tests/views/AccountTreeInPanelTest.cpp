@@ -4,6 +4,7 @@
 // when it closes; a screenshot.
 
 #include "DataBase.h"
+#include "DemoDataBase.h"
 #include "GuiTestSupport.h"
 #include "NamedChild.h"
 #include "ScreenshotFolder.h"
@@ -31,9 +32,7 @@ int CountRows(const QAbstractItemModel& model, const QModelIndex& parent = {}) {
 class AccountTreeInPanel : public GuiTest {
 protected:
     AccountTreeInPanel() {
-        db = CreateDataBaseHolder();
-        EXPECT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"),
-                  DataBaseResult::Done);
+        db = OpenDemoDataBase();
         const tavix::ADate today = tavix::ADate::Today();
         db->periodStart = tavix::ADate::FromYmd(static_cast<std::int16_t>(today.Year() - 1), 0, 1);
         db->periodEnd = today;
@@ -49,10 +48,6 @@ protected:
     ~AccountTreeInPanel() override {
         panel.SaveState();
         ReleaseDataBaseHolder();
-    }
-    void Settle() {
-        for (int i = 0; i < 8; ++i)
-            QCoreApplication::processEvents();
     }
     void Click(std::uint64_t id) {
         TVTNode* node = tree->NodeOf(id);
@@ -137,11 +132,7 @@ TEST_F(AccountTreeInPanel, ClosingThePanelDetachesTheTree) {
 
 TEST_F(AccountTreeInPanel, ScreenshotOverTheDemo) {
     Click(0);
-    const QString folder = ScreenshotFolder();
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString file = folder + QStringLiteral("/transactions_panel_tree.png");
-    ASSERT_TRUE(panel.grab().toImage().save(file));
-    EXPECT_EQ(QImage(file).size(), panel.size());
+    ExpectScreenshot(panel, QStringLiteral("transactions_panel_tree.png"));
 }
 
 } // namespace

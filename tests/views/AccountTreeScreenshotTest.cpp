@@ -25,13 +25,6 @@ protected:
         GetSettings()->CategoriesIcons32 = &icons;
     }
     ~AccountTreeScreenshot() override { GetSettings()->CategoriesIcons32 = nullptr; }
-    void Save(QWidget& widget, const char* name) {
-        const QString folder = ScreenshotFolder();
-        ASSERT_TRUE(QDir().mkpath(folder));
-        const QString file = folder + '/' + QString::fromLatin1(name);
-        ASSERT_TRUE(widget.grab().toImage().save(file));
-        EXPECT_EQ(QImage(file).size(), widget.size());
-    }
     ImageList icons;
 };
 
@@ -49,7 +42,7 @@ TEST_F(AccountTreeScreenshot, OverTheDemo) {
         frame.Activate(false);
         QCoreApplication::processEvents();
         EXPECT_GT(frame.AccountsTree->Nodes().NodeCount(), 2u);
-        Save(frame, "account_tree.png");
+        ExpectScreenshot(frame, QStringLiteral("account_tree.png"));
     }
     ReleaseDataBaseHolder();
 }
@@ -63,7 +56,7 @@ TEST_F(AccountTreeScreenshot, GroupAndHiddenAccounts) {
     frame.Activate(false);
     frame.SelectAccount(data.bank);
     QCoreApplication::processEvents();
-    Save(frame, "account_tree_groups.png");
+    ExpectScreenshot(frame, QStringLiteral("account_tree_groups.png"));
 }
 
 } // namespace

@@ -30,14 +30,6 @@ ADate Ymd(int year, int month, int day) {
                           static_cast<int16_t>(day));
 }
 
-void SaveShot(QWidget& widget, const char* name) {
-    const QString folder = ScreenshotFolder();
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString file = folder + '/' + QString::fromLatin1(name);
-    ASSERT_TRUE(widget.grab().toImage().save(file));
-    EXPECT_EQ(QImage(file).size(), widget.size());
-}
-
 // The account fixture with a June of transactions and events around Saturday 15 June 2024.
 class CalendarFrameTest : public GuiTest, public AccountData {
 protected:
@@ -408,12 +400,12 @@ TEST_F(CalendarFrameTest, TodayAndOverdueAreDrawn) {
     // Outside the period no strip: the cell is the button face down to its foot.
     const QRect may = frame.CalendarGrid->CellRect(0, 1);
     EXPECT_EQ(image.pixelColor(may.left() + 3, may.bottom() - 5), frame.palette().color(QPalette::Button));
-    SaveShot(frame, "calendar_grid.png");
+    ExpectScreenshot(frame, QStringLiteral("calendar_grid.png"));
 
     frame.SetGrouping(calendar::TGrouping::Category);
     FillJune();
     QCoreApplication::processEvents();
-    SaveShot(frame, "calendar_grid_groups.png");
+    ExpectScreenshot(frame, QStringLiteral("calendar_grid_groups.png"));
 }
 
 // The arrows choose the day that Enter opens, starting from today (or the period's first day when
@@ -528,7 +520,7 @@ TEST_F(CalendarFrameTest, CompactPresentationForTheTodayPanel) {
     const QRect sunday = compact.CalendarGrid->CellRect(6, 3);
     EXPECT_EQ(image.pixelColor(today.center()), compact.palette().color(QPalette::Highlight));
     EXPECT_EQ(image.pixelColor(sunday.center()), QColor(0xF9, 0xD4, 0xD4));
-    SaveShot(compact, "calendar_grid_compact.png");
+    ExpectScreenshot(compact, QStringLiteral("calendar_grid_compact.png"));
 }
 
 TEST_F(CalendarFrameTest, OverTheDemo) {
@@ -551,7 +543,7 @@ TEST_F(CalendarFrameTest, OverTheDemo) {
     demo.Fill({}, false, first, last, db->defaultCurrency, 0, false, 0);
     QCoreApplication::processEvents();
     EXPECT_GE(demo.Cells().size(), 28u);
-    SaveShot(demo, "calendar_grid_demo.png");
+    ExpectScreenshot(demo, QStringLiteral("calendar_grid_demo.png"));
 }
 
 } // namespace

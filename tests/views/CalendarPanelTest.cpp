@@ -7,6 +7,7 @@
 #include "AccountsSidePanel.h"
 #include "CalendarGrid.h"
 #include "DataBase.h"
+#include "DemoDataBase.h"
 #include "GuiTestSupport.h"
 #include "PaintedTexts.h"
 #include "ScreenshotFolder.h"
@@ -37,9 +38,7 @@ using tavix::ADate;
 class CalendarPanel : public GuiTest {
 protected:
     CalendarPanel() {
-        db = CreateDataBaseHolder();
-        EXPECT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"),
-                  DataBaseResult::Done);
+        db = OpenDemoDataBase();
         // Logged in as the main window does: the default currency comes with the user.
         EXPECT_TRUE(db->SetCurrentUser(0));
         // The month of today: the demo's transactions lie in the year up to today.
@@ -60,10 +59,6 @@ protected:
     ~CalendarPanel() override {
         panel.SaveState();
         ReleaseDataBaseHolder();
-    }
-    void Settle() {
-        for (int i = 0; i < 8; ++i)
-            QCoreApplication::processEvents();
     }
     const std::vector<calendar::TCalendarCell>& Cells() { return panel.CalendarFrame1->Cells(); }
     // Transactions in the period's cells.
@@ -283,14 +278,10 @@ TEST_F(CalendarPanel, GroupLinesFitAtTheDefaultSize) {
 }
 
 TEST_F(CalendarPanel, ScreenshotOverTheDemo) {
-    const QString folder = ScreenshotFolder();
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString file = folder + QStringLiteral("/calendar_panel.png");
-    ASSERT_TRUE(panel.grab().toImage().save(file));
+    ExpectScreenshot(panel, QStringLiteral("calendar_panel.png"));
     panel.ExecuteCommand(static_cast<int>(PanelCommand::Search));
     Settle();
-    ASSERT_TRUE(panel.grab().toImage().save(folder + QStringLiteral("/calendar_panel_filters.png")));
-    EXPECT_EQ(QImage(file).size(), panel.size());
+    ASSERT_TRUE(SaveScreenshot(panel, "calendar_panel_filters"));
 }
 
 } // namespace

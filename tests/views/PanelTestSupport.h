@@ -5,6 +5,7 @@
 // screenshot folder.
 
 #include "DataBase.h"
+#include "DemoDataBase.h"
 #include "EventsList.h"
 #include "GuiTestSupport.h"
 #include "NamedChild.h"
@@ -20,19 +21,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-// Posted messages travel one hop per round of the queue, and layouts settle after them.
-inline void Settle() {
-    for (int i = 0; i < 8; ++i)
-        QCoreApplication::processEvents();
-}
-
-inline TDataBase* OpenDemoDataBase() {
-    TDataBase* db = CreateDataBaseHolder();
-    EXPECT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"),
-              DataBaseResult::Done);
-    return db;
-}
 
 // The descriptions of the register's entry rows that are shown, in tree order.
 inline void CollectEntries(const TVTNode& node, std::vector<std::u16string>& out) {

@@ -73,23 +73,28 @@ protected:
         figures.today = ComputeTodayTotals(*db, ADate{kToday}).accounts;
         return figures;
     }
+
+    // Every view shows the card's balance alike; the Today summary holds it at half a euro the
+    // dollar beside cash 100, bank 200 and the hidden 30 in euros.
+    void ExpectFigures(const char* when, int enteredRows, double balance, double nextWeek) {
+        SCOPED_TRACE(when);
+        const Figures figures = Read();
+        EXPECT_EQ(figures.enteredRows, enteredRows);
+        EXPECT_DOUBLE_EQ(figures.tree, balance);
+        EXPECT_DOUBLE_EQ(figures.registerBalance, balance);
+        EXPECT_DOUBLE_EQ(figures.calendar, balance);
+        EXPECT_DOUBLE_EQ(figures.nextWeek, nextWeek);
+        EXPECT_DOUBLE_EQ(figures.today, Settings::RoundAsWritten(100 + 200 + 30 + balance * 0.5, 2));
+    }
 };
 
 TEST_F(ScheduleFigures, ADollarScheduleMovesEveryFigureAlikeAtOpeningAndOnApplyNow) {
     const std::uint64_t schedule = AddWeeklyDollarPayment();
-    // Cash 100, bank 200 and the hidden 30 in euros, beside the card's dollars at half a euro.
-    const double euros = 100 + 200 + 30;
 
     // Opening the file enters last week's payment and today's; next week's is a preview.
     db->RefreshSchedules();
-    Figures opened = Read();
     const double afterTwo = 40 - 2 * 10.25;
-    EXPECT_EQ(opened.enteredRows, 3);
-    EXPECT_DOUBLE_EQ(opened.tree, afterTwo);
-    EXPECT_DOUBLE_EQ(opened.registerBalance, afterTwo);
-    EXPECT_DOUBLE_EQ(opened.calendar, afterTwo);
-    EXPECT_DOUBLE_EQ(opened.nextWeek, afterTwo - 10.25);
-    EXPECT_DOUBLE_EQ(opened.today, Settings::RoundAsWritten(euros + afterTwo * 0.5, 2));
+    ExpectFigures("opened", 3, afterTwo, afterTwo - 10.25);
 
     // Opening again on the same day enters nothing twice.
     db->RefreshSchedules();
@@ -98,24 +103,12 @@ TEST_F(ScheduleFigures, ADollarScheduleMovesEveryFigureAlikeAtOpeningAndOnApplyN
     // Apply now enters next week's payment today: today's figures take it, next week's stay, and
     // no preview of it is left to count it twice.
     ASSERT_NE(db->ApplyScheduledTransaction(schedule), 0u);
-    Figures applied = Read();
     const double afterThree = afterTwo - 10.25;
-    EXPECT_EQ(applied.enteredRows, 4);
-    EXPECT_DOUBLE_EQ(applied.tree, afterThree);
-    EXPECT_DOUBLE_EQ(applied.registerBalance, afterThree);
-    EXPECT_DOUBLE_EQ(applied.calendar, afterThree);
-    EXPECT_DOUBLE_EQ(applied.nextWeek, afterThree);
-    EXPECT_DOUBLE_EQ(applied.today, Settings::RoundAsWritten(euros + afterThree * 0.5, 2));
+    ExpectFigures("applied", 4, afterThree, afterThree);
 
     // Undo takes the early payment back from every figure.
     db->Undo();
-    Figures undone = Read();
-    EXPECT_EQ(undone.enteredRows, 3);
-    EXPECT_DOUBLE_EQ(undone.tree, afterTwo);
-    EXPECT_DOUBLE_EQ(undone.registerBalance, afterTwo);
-    EXPECT_DOUBLE_EQ(undone.calendar, afterTwo);
-    EXPECT_DOUBLE_EQ(undone.nextWeek, afterTwo - 10.25);
-    EXPECT_DOUBLE_EQ(undone.today, Settings::RoundAsWritten(euros + afterTwo * 0.5, 2));
+    ExpectFigures("undone", 3, afterTwo, afterTwo - 10.25);
 }
 
 } // namespace

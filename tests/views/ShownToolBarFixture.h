@@ -4,6 +4,7 @@
 // receiver recording every message the bar posts, and a settings store and section of its own per test.
 
 #include "DataBase.h"
+#include "DemoDataBase.h"
 #include "FreshSettings.h"
 #include "GuiTestSupport.h"
 #include "Messages.h"
@@ -33,9 +34,7 @@ protected:
           }) {
         section =
             std::string(sectionPrefix) + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        db = CreateDataBaseHolder();
-        EXPECT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"),
-                  DataBaseResult::Done);
+        db = OpenDemoDataBase();
         db->periodStart = tavix::ADate::FromYmd(2024, 0, 1);
         db->periodEnd = tavix::ADate::FromYmd(2024, 0, 31);
         bar.resize(900, 46);

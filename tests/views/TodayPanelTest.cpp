@@ -4,6 +4,7 @@
 // panel and its splitter, and a screenshot.
 
 #include "DataBase.h"
+#include "DemoDataBase.h"
 #include "GuiTestSupport.h"
 #include "LocaleAmounts.h"
 #include "NamedChild.h"
@@ -33,9 +34,7 @@ using tavix::ADate;
 class TodayPanel : public GuiTest {
 protected:
     TodayPanel() {
-        db = CreateDataBaseHolder();
-        EXPECT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"),
-                  DataBaseResult::Done);
+        db = OpenDemoDataBase();
         // Logged in as the main window does: the default currency comes with the user.
         EXPECT_TRUE(db->SetCurrentUser(0));
         today = ADate::Today();
@@ -57,10 +56,6 @@ protected:
     ~TodayPanel() override {
         panel.SaveState();
         ReleaseDataBaseHolder();
-    }
-    void Settle() {
-        for (int i = 0; i < 8; ++i)
-            QCoreApplication::processEvents();
     }
     ADate CalendarFirstDay() {
         for (const calendar::TCalendarCell& cell : panel.CalendarFrame1->Cells())
@@ -222,11 +217,7 @@ TEST_F(TodayPanel, SidePanelAndSplitter) {
 }
 
 TEST_F(TodayPanel, ScreenshotOverTheDemo) {
-    const QString folder = ScreenshotFolder();
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString file = folder + QStringLiteral("/today_panel.png");
-    ASSERT_TRUE(panel.grab().toImage().save(file));
-    EXPECT_EQ(QImage(file).size(), panel.size());
+    ExpectScreenshot(panel, QStringLiteral("today_panel.png"));
 }
 
 } // namespace

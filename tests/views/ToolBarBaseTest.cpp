@@ -3,6 +3,7 @@
 // the Customize columns item telling the owner, and silence before Attach and after Detach.
 
 #include "DataBase.h"
+#include "DemoDataBase.h"
 #include "GuiTestSupport.h"
 #include "Messages.h"
 #include "UnitBudgetFiltersFrame.h"
@@ -109,9 +110,7 @@ protected:
               posted.push_back({message, lParam});
               return std::int64_t{0};
           }) {
-        TDataBase* db = CreateDataBaseHolder();
-        EXPECT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"),
-                  DataBaseResult::Done);
+        OpenDemoDataBase();
     }
     ~ToolBarBase() override { ReleaseDataBaseHolder(); }
 

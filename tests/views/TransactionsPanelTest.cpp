@@ -4,6 +4,7 @@
 
 #include "AccountsSidePanel.h"
 #include "DataBase.h"
+#include "DemoDataBase.h"
 #include "FreshSettings.h"
 #include "GuiTestSupport.h"
 #include "NamedChild.h"
@@ -72,9 +73,7 @@ int CountRows(const QAbstractItemModel& model, const QModelIndex& parent = {}) {
 class TransactionsPanel : public GuiTest, protected FreshSettings {
 protected:
     TransactionsPanel() {
-        db = CreateDataBaseHolder();
-        EXPECT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"),
-                  DataBaseResult::Done);
+        db = OpenDemoDataBase();
         // A whole year back to today: the demo's transactions lie there.
         const tavix::ADate today = tavix::ADate::Today();
         db->periodStart = tavix::ADate::FromYmd(today.Year(), 0, 1);
@@ -88,11 +87,6 @@ protected:
     ~TransactionsPanel() override {
         panel.SaveState();
         ReleaseDataBaseHolder();
-    }
-    // Posted messages travel one hop per round of the queue, and layouts settle after them.
-    void Settle() {
-        for (int i = 0; i < 8; ++i)
-            QCoreApplication::processEvents();
     }
     TTransactionsFrame& Register() { return *panel.TransactionsFrame1; }
     int Rows() { return CountRows(*Register().Tree().model()); }
@@ -341,14 +335,10 @@ TEST_F(TransactionsPanel, ScreenshotOverTheDemo) {
     Settle();
     panel.FrameTransactionsFilters1->DateFrame1->BtYear->trigger();
     Settle();
-    const QString folder = ScreenshotFolder();
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString file = folder + QStringLiteral("/transactions_panel.png");
-    ASSERT_TRUE(panel.grab().toImage().save(file));
+    ExpectScreenshot(panel, QStringLiteral("transactions_panel.png"));
     panel.ExecuteCommand(7);
     Settle();
-    ASSERT_TRUE(panel.grab().toImage().save(folder + QStringLiteral("/transactions_panel_filters.png")));
-    EXPECT_EQ(QImage(file).size(), panel.size());
+    ASSERT_TRUE(SaveScreenshot(panel, "transactions_panel_filters"));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // and the status filter, the shared period and the messages it passes to its host.
 
 #include "DataBase.h"
+#include "DemoDataBase.h"
 #include "GuiTestSupport.h"
 #include "Settingsstorage.h"
 #include "UnitDateFrame.h"
@@ -33,9 +34,7 @@ protected:
           }) {
         section =
             std::string("ToolBarTest") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        db = CreateDataBaseHolder();
-        EXPECT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"),
-                  DataBaseResult::Done);
+        db = OpenDemoDataBase();
         db->periodStart = tavix::ADate::FromYmd(2024, 0, 1);
         db->periodEnd = tavix::ADate::FromYmd(2024, 0, 31);
     }

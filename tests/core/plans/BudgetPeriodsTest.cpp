@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "BudgetPeriods.h"
+#include "PlanTestKit.h"
 
 namespace tavix {
 namespace {
 
-ADate Ymd(int y, int m, int d) {
-    return ADate::FromYmd(int16_t(y), int16_t(m - 1), int16_t(d));
-}
+using testing::Ymd;
 
 BudgetPeriodRule Every(int32_t interval, int firstDayOfWeek = 0) {
     BudgetPeriodRule rule;

@@ -70,6 +70,13 @@ protected:
         }
     }
 
+    // A new index over the store as it is now against the query, case by case.
+    void CompareEveryCase() {
+        BudgetTransactionIndex index(db, Day(12));
+        for (const Case& c : Cases())
+            Compare(index, c);
+    }
+
     std::vector<Case> Cases() const {
         return {
             {"everything", -40, 12},
@@ -91,26 +98,18 @@ protected:
 };
 
 TEST_F(BudgetTransactionsTest, AnswersAsTheQueryDoes) {
-    BudgetTransactionIndex index(db, Day(12));
-    for (const Case& c : Cases())
-        Compare(index, c);
+    CompareEveryCase();
 }
 
 TEST_F(BudgetTransactionsTest, AnswersAsTheQueryDoesForAUserWhoMissesHiddenRows) {
     LogIn(ann);
-    BudgetTransactionIndex index(db, Day(12));
-    for (const Case& c : Cases())
-        Compare(index, c);
+    CompareEveryCase();
 }
 
 // A later index starts from the buffers an earlier one left behind; whatever they held, it answers
 // for the store as it is now, also when that store is no longer in date order.
 TEST_F(BudgetTransactionsTest, AnswersAsTheQueryDoesAgainAfterTheStoreChanged) {
-    {
-        BudgetTransactionIndex index(db, Day(12));
-        for (const Case& c : Cases())
-            Compare(index, c);
-    }
+    CompareEveryCase();
     for (int day : {-35, 9, -21, 0}) { // new ids on old days, out of date order
         TTransaction t = Expense(day, cash, 3.3 + day);
         t.category = fruit;
@@ -127,9 +126,7 @@ TEST_F(BudgetTransactionsTest, AnswersAsTheQueryDoesAgainAfterTheStoreChanged) {
     }
     Add(Income(-40, cash, 1000)); // a smaller store than the buffers' last one is just as fine
     LogIn(ann);
-    BudgetTransactionIndex index(db, Day(12));
-    for (const Case& c : Cases())
-        Compare(index, c);
+    CompareEveryCase();
 }
 
 TEST_F(BudgetTransactionsTest, RunsTheSchedulingHookOnceUpToTheLimit) {
