@@ -53,8 +53,9 @@ TEST_F(DataBaseUndoAfterMeetingTest, UndoLeavesWhatTheAdministratorClosedMeanwhi
     const auto describe = [&](TDataBase& db, uint64_t& id) {
         id = base.openTransaction;
         db.BeginUndoStep(kUndoEdit);
-        ASSERT_TRUE(StoreChanged<TTransaction>(db, base.openTransaction, kTableTransactions,
-                                               [](TTransaction& t) { t.description = std::u16string(u"Rent"); }));
+        ASSERT_TRUE(
+            StoreChanged<TTransaction>(db, base.openTransaction, kTableTransactions,
+                                       [](TTransaction& t) { t.description = std::u16string(u"Rent"); }));
     };
     const auto book = [&](TDataBase& db, uint64_t& id) {
         db.BeginUndoStep(kUndoAdd);
@@ -75,7 +76,7 @@ TEST_F(DataBaseUndoAfterMeetingTest, UndoLeavesWhatTheAdministratorClosedMeanwhi
         const char* name;
         std::function<void(TDataBase&)> administrator;
         std::function<void(TDataBase&, uint64_t&)> bob; // before the administrator's change reaches him
-        bool undone;                         // whether Bob's Undo still takes his step back
+        bool undone;                                    // whether Bob's Undo still takes his step back
     } cases[] = {
         {"an entry described, its category made read-only", closeCategory, describe, false},
         {"an entry described, its account made read-only", closeAccount(1, 0), describe, false},
