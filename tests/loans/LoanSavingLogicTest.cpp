@@ -264,7 +264,10 @@ TEST_F(LoanSavingTest, AnOpeningTransactionClosedByItsCategoryStaysAsItWas) {
             loan.amount = 700;
         EXPECT_EQ(Save(loan), loansaving::SaveResult::Stored);
         const tavix::TTransaction* opening = StoredTransaction(openingId);
-        ASSERT_NE(opening, nullptr);
+        if (opening == nullptr) {
+            ADD_FAILURE() << "the opening transaction was deleted";
+            continue;
+        }
         EXPECT_DOUBLE_EQ(opening->amountIn, 500);
         EXPECT_EQ(opening->category, closed);
         EXPECT_EQ(StoredLoan(loanId)->payoutTransactionId, openingId);
