@@ -34,12 +34,21 @@ std::uint64_t AddOpeningTransaction(TDataBase& db, const tavix::TLoan& loan,
     return db.AddTransaction(opening);
 }
 
+// The stored opening transaction, when the user may change it as any booking: the store judges
+// only its own flags, and a category or account closed to him keeps it as it stands.
+const tavix::TTransaction* ChangeableOpening(const TDataBase& db, std::uint64_t id) {
+    const tavix::TBaseEntry* found = db.FindEntry(id, tavix::kTableTransactions);
+    if (found == nullptr || found->header.typeCode != tavix::kTypeTransaction) return nullptr;
+    const auto& opening = static_cast<const tavix::TTransaction&>(*found);
+    return listrules::MayChangeEntry(db, opening) && db.MayEnterInAccounts(opening) ? &opening : nullptr;
+}
+
 // Brings the stored opening transaction in line with the loan, keeping its description, category,
-// tags and all else. False when it is gone or the store refused.
+// tags and all else. False when it is gone, closed to the user or the store refused.
 bool UpdateOpeningTransaction(TDataBase& db, const tavix::TLoan& loan) {
-    const tavix::TBaseEntry* found = db.FindEntry(loan.payoutTransactionId, tavix::kTableTransactions);
-    if (found == nullptr || found->header.typeCode != tavix::kTypeTransaction) return false;
-    auto copy = std::make_unique<tavix::TTransaction>(static_cast<const tavix::TTransaction&>(*found));
+    const tavix::TTransaction* found = ChangeableOpening(db, loan.payoutTransactionId);
+    if (found == nullptr) return false;
+    auto copy = std::make_unique<tavix::TTransaction>(*found);
     copy->GetStrings(db);
     FillOpeningTransaction(db, loan, *copy);
     if (!db.MayEnterInAccounts(*copy)) return false;
@@ -121,7 +130,9 @@ SaveResult SaveLoan(TDataBase& db, tavix::TLoan loan, const std::u16string& desc
     tavix::UndoStepScope step(db, tavix::kUndoEdit);
     if (loan.payoutTransactionId != 0 && loan.accountId == 0) {
         // A refused delete keeps the link to the transaction that is still there.
-        if (tavix::DeleteTransactionEntry(db, loan.payoutTransactionId)) loan.payoutTransactionId = 0;
+        if (ChangeableOpening(db, loan.payoutTransactionId) != nullptr &&
+            tavix::DeleteTransactionEntry(db, loan.payoutTransactionId))
+            loan.payoutTransactionId = 0;
     } else if (loan.payoutTransactionId != 0) {
         (void)UpdateOpeningTransaction(db, loan);
     } else if (accountChosenNow) {

@@ -66,6 +66,23 @@ bool TTavixDB::MayEnterInAccounts(const TTransaction& transaction) const {
     return true;
 }
 
+bool TTavixDB::IsClosedThroughOthers(const TBaseEntry& entry) const {
+    if (currentUser == 0) return false;
+    if (const auto* category = dynamic_cast<const TCategory*>(&entry)) {
+        const TCategory* parent = FindCategory(category->parentId);
+        return IsCategoryChainRestricted(parent, true) || IsCategoryChainRestricted(parent, false);
+    }
+    if (const auto* account = dynamic_cast<const TAccount*>(&entry))
+        return IsAccountRestricted(*account, true) || IsAccountRestricted(*account, false);
+    if (const auto* tagged = dynamic_cast<const TTaggedEntry*>(&entry))
+        if (IsEntryHidden(*tagged) || IsEntryReadOnly(*tagged)) return true;
+    if (const auto* transaction = dynamic_cast<const TTransaction*>(&entry))
+        return !MayEnterInAccounts(*transaction);
+    if (const auto* loan = dynamic_cast<const TLoan*>(&entry))
+        return IsAccountHidden(loan->accountId) || IsAccountReadOnly(loan->accountId);
+    return false;
+}
+
 bool TTavixDB::MayChangeSplit(uint64_t splitId) {
     const TBaseEntry* split = FindEntry(splitId, kTableGeneral);
     if (!split || split->header.typeCode != kTypeSplit || !MayWrite(*split)) return false;

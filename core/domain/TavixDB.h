@@ -211,6 +211,9 @@ public:
     // for him, by its own flags or its group's. What the program enters for him (occurrences of
     // his schedules, "Apply now") is held to this, as the register holds his edits.
     bool MayEnterInAccounts(const TTransaction& transaction) const;
+    // A category below one closed to the user, an account in a closed group, and an entry whose
+    // accounts (a booking's, a loan's) or references are closed to him.
+    bool IsClosedThroughOthers(const TBaseEntry& entry) const override;
 
     // ---- Category trees ----
     // True when the category is the ancestor or lies below it.

@@ -128,6 +128,10 @@ public:
 
     // A new empty entry of the kind, or null when the code is no entry kind.
     virtual std::unique_ptr<TBaseEntry> CreateEntry(int32_t typeCode) = 0;
+    // Whether the entry is closed to the logged-in user through the entries it hangs on or names
+    // (a category's parents, an account's group, a booking's accounts and references). The store
+    // judges an entry's own flags; the domain data base knows what lies beyond them.
+    virtual bool IsClosedThroughOthers(const TBaseEntry& /*entry*/) const { return false; }
 
     // ---- Entries ----
     bool HasEntry(uint64_t id, int table) const override;

@@ -153,8 +153,9 @@ void TCoreDB::BeginUndoStep(int32_t kind) {
 TCoreDB::TRefusedReverts TCoreDB::RefusedReverts(const TUndoHistoryItem& records) const {
     TRefusedReverts refused;
     if (currentUser == 0) return refused;
-    auto restricted = [&](const THeader& header) {
-        return IsHiddenForCurrentUser(header) || IsReadOnlyForCurrentUser(header);
+    auto restricted = [&](const TBaseEntry& entry) {
+        return IsHiddenForCurrentUser(entry.header) || IsReadOnlyForCurrentUser(entry.header) ||
+               IsClosedThroughOthers(entry);
     };
 
     // The versions the step would put back, by entry.
@@ -168,16 +169,18 @@ TCoreDB::TRefusedReverts TCoreDB::RefusedReverts(const TUndoHistoryItem& records
         keys.insert(key);
 
     // An entry stored now is judged as a store judges it; an entry gone is not brought back when
-    // a version of it belongs to someone whose entry the user may not change.
+    // a version of it belongs to someone whose entry the user may not change. Either stays when
+    // what it hangs on or names is closed to him now, as a change of his own would be refused:
+    // a merge may have closed an account or category since his step.
     TTextReferences references({}, this);
     std::unordered_set<uint64_t> refusedIds;
     for (const EntryKey& key : keys) {
         const TBaseEntry* stored = FindEntry(key.second, key.first);
         const auto versions = saved.find(key);
-        bool refuse = stored && restricted(stored->header);
-        if (!stored && versions != saved.end())
+        bool refuse = stored && restricted(*stored);
+        if (versions != saved.end())
             for (const TBaseEntry* version : versions->second)
-                refuse = refuse || restricted(version->header);
+                refuse = refuse || (stored ? IsClosedThroughOthers(*version) : restricted(*version));
         if (!refuse) continue;
         refused.entries.insert(key);
         refusedIds.insert(key.second);

@@ -226,6 +226,54 @@ TEST_F(LoanSavingTest, ARefusedDeleteOfTheOpeningTransactionKeepsTheLink) {
     EXPECT_EQ(StoredLoan(loanId)->accountId, 0u);
 }
 
+// The administrator filed the opening transaction of Bob's loan under a category closed to Bob:
+// Bob's edit of the loan neither changes nor deletes it, and the loan keeps its link.
+TEST_F(LoanSavingTest, AnOpeningTransactionClosedByItsCategoryStaysAsItWas) {
+    const struct {
+        const char* name;
+        std::uint8_t readOnly, hidden;
+        bool withoutAccount; // otherwise the amount changes
+    } cases[] = {
+        {"read-only category, amount changed", 1, 0, false},
+        {"read-only category, account taken off", 1, 0, true},
+        {"hidden category, amount changed", 0, 1, false},
+        {"hidden category, account taken off", 0, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(db->SetCurrentUser(0));
+        const std::uint64_t closed = AddCategory(tavix::kRootIncome, u"Closed", 0, c.readOnly, c.hidden);
+        ASSERT_TRUE(db->SetCurrentUser(bob));
+        std::uint64_t loanId = 0;
+        ASSERT_EQ(loansaving::SaveLoan(*db, NewLoan(true, cash), u"Loan: Ann", &loanId),
+                  loansaving::SaveResult::Stored);
+        tavix::TLoan loan = *StoredLoan(loanId);
+        loan.GetStrings(*db);
+        const std::uint64_t openingId = loan.payoutTransactionId;
+        ASSERT_NE(StoredTransaction(openingId), nullptr);
+        ASSERT_TRUE(db->SetCurrentUser(0));
+        auto filed = std::make_unique<tavix::TTransaction>(*StoredTransaction(openingId));
+        filed->GetStrings(*db);
+        filed->category = closed;
+        ASSERT_TRUE(db->StoreEntry(filed));
+        ASSERT_TRUE(db->SetCurrentUser(bob));
+
+        if (c.withoutAccount)
+            loan.accountId = 0;
+        else
+            loan.amount = 700;
+        EXPECT_EQ(Save(loan), loansaving::SaveResult::Stored);
+        const tavix::TTransaction* opening = StoredTransaction(openingId);
+        if (opening == nullptr) {
+            ADD_FAILURE() << "the opening transaction was deleted";
+            continue;
+        }
+        EXPECT_DOUBLE_EQ(opening->amountIn, 500);
+        EXPECT_EQ(opening->category, closed);
+        EXPECT_EQ(StoredLoan(loanId)->payoutTransactionId, openingId);
+    }
+}
+
 TEST_F(LoanSavingTest, StoresTheUserMayNotMakeAreRefused) {
     const std::uint64_t lockedCategory = AddCategory(tavix::kRootLoans, u"Locked", 0, 1);
     const std::uint64_t readOnlyLoan = AddLoan({.name = u"Read-only", .readOnly = 1});
