@@ -27,6 +27,11 @@ bool EnterPressesButton(const QAbstractButton& button) {
     return false;
 }
 
+bool PressesItselfOnEnter(const QAbstractButton& button) {
+    const auto* push = qobject_cast<const QPushButton*>(&button);
+    return push != nullptr && (push->autoDefault() || push->isDefault());
+}
+
 bool IsTypedDropDownOfADialog(QObject* receiver) {
     const auto* combo = qobject_cast<QComboBox*>(receiver);
     return combo != nullptr && combo->isEditable() && combo->window()->focusWidget() == combo &&
@@ -60,6 +65,13 @@ protected:
             return true;
         }
         auto* split = qobject_cast<QToolButton*>(button);
+        // A push button of a dialog presses itself on Enter when it is the default or auto-default
+        // one; the shortcut check is taken so that a window's Enter command leaves it that key.
+        if (IsPlainEnter(*key) && event->type() == QEvent::ShortcutOverride &&
+            PressesItselfOnEnter(*button)) {
+            event->accept();
+            return true;
+        }
         if (IsAltDown(*key) && split != nullptr && split->menu() != nullptr &&
             split->popupMode() == QToolButton::MenuButtonPopup) {
             event->accept();

@@ -4,7 +4,9 @@
 //   where Qt gives them no Enter of their own. Without it a dialog handed Enter to its default
 //   button (Tab onto "Add", Enter, and OK closed the dialog) and the main window to its Edit command
 //   (Enter on "Categorize" opened the focused entry). A push button in a dialog keeps Qt's rule:
-//   the auto-default one takes Enter, the others hand it to the default button.
+//   the auto-default one takes Enter, the others hand it to the default button; a window's own
+//   Enter command no longer takes the key from the auto-default one ("Add" in the stand-alone
+//   Transactions window edited the focused entry).
 // - Enter in a drop-down field that takes typing goes to the dialog's default button, as from a
 //   line edit. The field kept Enter for its list: OK was not pressed, and a typed text that stood
 //   over another item of the list was replaced by that item ("MM/dd/yy" became "dd/MM/yy").
