@@ -9,6 +9,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 QToolButton* MakeMoveButton(QWidget* parent, const char* name, const char* icon) {
@@ -98,8 +100,14 @@ void TColumnsFrame::ExchangeSelected(int index) {
 void TColumnsFrame::UpdateButtons() {
     const int selected = SelectedIndex();
     const int last = ColumnsList->count() - 1;
-    BtColumnTop->setEnabled(selected > 0);
-    BtColumnUp->setEnabled(selected > 0);
-    BtColumnDown->setEnabled(selected >= 0 && selected < last);
-    BtColumnBottom->setEnabled(selected >= 0 && selected < last);
+    const std::pair<QToolButton*, bool> states[] = {{BtColumnTop, selected > 0},
+                                                    {BtColumnUp, selected > 0},
+                                                    {BtColumnDown, selected >= 0 && selected < last},
+                                                    {BtColumnBottom, selected >= 0 && selected < last}};
+    // On first, then off: a focused button that turns off hands the keys to the next button that is
+    // on, which skipped "Down" about to turn on and landed on OK, so the next Enter closed the window.
+    for (const auto& [button, on] : states)
+        if (on) button->setEnabled(true);
+    for (const auto& [button, on] : states)
+        if (!on) button->setEnabled(false);
 }

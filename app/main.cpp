@@ -6,6 +6,7 @@
 #include "DialogService.h"
 #include "FormCalculator.h"
 #include "KeysAhead.h"
+#include "PressOnEnter.h"
 #include "ProgramWindows.h"
 #include "TransactionFrames.h"
 #include "UnitMain.h"
@@ -42,6 +43,9 @@ int main(int argc, char* argv[]) {
     // Installed, the desktop knows the program by its entry and its icon by that name.
     QGuiApplication::setDesktopFileName(QStringLiteral("verodavo"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("verodavo")));
+    // Before the keys-ahead pacing: the filter installed last sees each key first, and the pacing
+    // must see every key, Enter on a button included.
+    InstallPressOnEnter();
     // From the first key on: a command may open a modal window while keys behind it are read.
     StartHoldingKeysAhead();
     TProgramWindows windows;

@@ -14,7 +14,6 @@
 #include "FrameAccessRestrictions.h"
 #include "ImageList.h"
 #include "Localizationkit.h"
-#include "PressOnEnter.h"
 #include "QtStrings.h"
 #include "RuntimeMenus.h"
 #include "SelectAllOnFocus.h"
@@ -271,8 +270,6 @@ QWidget* TFormEditBudget::NewFilterPanel(bool exclude) {
     remove->setObjectName(exclude ? QStringLiteral("BtDelExcludeFilter")
                                   : QStringLiteral("BtDelIncludeFilter"));
     remove->setIcon(SymbolicIcon(QStringLiteral("list-remove-symbolic")));
-    PressOnEnter(*add);
-    PressOnEnter(*remove);
     top->addWidget(add, 0, Qt::AlignTop);
     top->addWidget(remove, 0, Qt::AlignTop);
     layout->addLayout(top);

@@ -6,7 +6,6 @@
 #include "ImageList.h"
 #include "ItemAfterDelete.h"
 #include "ListItemDrawing.h"
-#include "PressOnEnter.h"
 #include "SymbolicIcons.h"
 #include "UnitEditAccGroup.h"
 #include "UnitEditAccount.h"
@@ -234,7 +233,6 @@ TFormAccounts::TFormAccounts(QWidget* owner) : QDialog(owner) {
         choices->addAction(item);
     }
     BtAdd->setMenu(AddMenu);
-    PressOnEnter(*BtAdd);
     BtAdd->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(BtAdd, &QToolButton::customContextMenuRequested, this,
             [this](const QPoint& at) { AddMenu->popup(BtAdd->mapToGlobal(at)); });

@@ -1,7 +1,5 @@
 #include "CollapsiblePanel.h"
 
-#include "PressOnEnter.h"
-
 #include <QFont>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -19,8 +17,6 @@ TCollapsiblePanel::TCollapsiblePanel(const QString& objectName, int tag, QWidget
     header_->setFixedHeight(kHeaderHeight);
     header_->setAutoRaise(true);
     header_->setIconSize(QSize(20, 20));
-    // Tab reaches the header; Enter opens or closes the section instead of closing the editor.
-    PressOnEnter(*header_);
     QFont font = header_->font();
     font.setPixelSize(13);
     font.setBold(true);

@@ -1,7 +1,5 @@
 #include "FrameAccessRestrictions.h"
 
-#include "PressOnEnter.h"
-
 #include <QActionGroup>
 #include <QCursor>
 #include <QDialog>
@@ -43,7 +41,6 @@ TFrameAccessRestrictions::TFrameAccessRestrictions(QWidget* parent) : QWidget(pa
     btAccess_->setIcon(AccessIcon());
     // Reached by Tab like OK and Cancel: without a mouse the access menu is otherwise out of reach.
     btAccess_->setFocusPolicy(Qt::TabFocus);
-    PressOnEnter(*btAccess_);
     btOk_ = new QPushButton(FrameText(1, u"OK"), this);
     btOk_->setObjectName(QStringLiteral("BtOk"));
     btOk_->setMinimumSize(100, 26);

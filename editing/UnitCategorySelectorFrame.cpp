@@ -4,7 +4,6 @@
 #include "DataBase.h"
 #include "ImageList.h"
 #include "Localizationkit.h"
-#include "PressOnEnter.h"
 #include "QtStrings.h"
 #include "RuntimeMenus.h"
 #include "Settingsstorage.h"
@@ -45,7 +44,6 @@ QToolButton* MakeButton(QWidget* parent, const char* name, QMenu* menu) {
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // A Tab stop: Space or Enter runs the button's own command (the picker, or its menu).
     button->setFocusPolicy(Qt::StrongFocus);
-    PressOnEnter(*button);
     button->setIconSize(QSize(24, 24));
     button->setContextMenuPolicy(Qt::CustomContextMenu);
     return button;

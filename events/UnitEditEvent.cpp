@@ -9,13 +9,11 @@
 #include "FrameSchedule.h"
 #include "ImageList.h"
 #include "Localizationkit.h"
-#include "PressOnEnter.h"
 #include "QtStrings.h"
 #include "SymbolicIcons.h"
 #include "UnitCategorySelectorFrame.h"
 #include "UnitFileSelectorFrame.h"
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
@@ -126,10 +124,7 @@ void TFormEditEvent::BuildForm() {
     // Tool bar buttons take no focus by default: without Tab a keyboard user could not reach the
     // kind or the schedule.
     for (QAction* action : {BtTask, BtEvent, BtExSettings})
-        if (auto* button = qobject_cast<QAbstractButton*>(TransactionType->widgetForAction(action))) {
-            button->setFocusPolicy(Qt::TabFocus);
-            PressOnEnter(*button);
-        }
+        if (QWidget* button = TransactionType->widgetForAction(action)) button->setFocusPolicy(Qt::TabFocus);
     connect(BtTask, &QAction::triggered, this, &TFormEditEvent::BtTaskClick);
     connect(BtEvent, &QAction::triggered, this, &TFormEditEvent::BtEventClick);
     connect(BtExSettings, &QAction::triggered, this, &TFormEditEvent::BtExSettingsClick);

@@ -13,7 +13,6 @@
 #include "ListItemDrawing.h"
 #include "LoanMath.h"
 #include "LoanSaving.h"
-#include "PressOnEnter.h"
 #include "QtStrings.h"
 #include "SelectAllOnFocus.h"
 #include "SymbolicIcons.h"
@@ -21,7 +20,6 @@
 #include "UnitEditAccGroup.h"
 #include "Utils.h"
 
-#include <QAbstractButton>
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -175,10 +173,7 @@ void TFormEditLoan::BuildForm() {
     // A tool bar's buttons take no focus of their own; these are fields of the loan, reached by Tab
     // and pressed with Space or Enter like any button of the window.
     for (QAction* action : {BtBorrow, BtLend, BtExSettings})
-        if (auto* button = qobject_cast<QAbstractButton*>(TransactionType->widgetForAction(action))) {
-            button->setFocusPolicy(Qt::TabFocus);
-            PressOnEnter(*button);
-        }
+        if (QWidget* button = TransactionType->widgetForAction(action)) button->setFocusPolicy(Qt::TabFocus);
     layout->addWidget(TransactionType);
 
     RightSplitter = new QSplitter(Qt::Horizontal, this);

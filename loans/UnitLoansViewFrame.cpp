@@ -19,7 +19,6 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -30,7 +29,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <initializer_list>
 
 using namespace VTUtils;
 
@@ -52,27 +50,6 @@ std::unique_ptr<ImageList> MakeLoanIcons() {
     icons->Add(SymbolicIcon(QStringLiteral("changes-prevent-symbolic")));   // read-only
     return icons;
 }
-
-// Enter on a focused button of the page presses it, as Space does; otherwise the main window's
-// Enter (edit the focused entry) would take the key and open the loan instead.
-class EnterPressesButton final : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) return false;
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
-            (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
-            return false;
-        auto* button = qobject_cast<QAbstractButton*>(watched);
-        if (button == nullptr || !button->isEnabled()) return false;
-        event->accept();
-        if (event->type() == QEvent::KeyPress && !key->isAutoRepeat()) button->click();
-        return true;
-    }
-};
 
 bool IsAmountColumn(int tag) {
     return tag == kLoanColToRepay || tag == kLoanColPaid || tag == kLoanColRemainder || tag == kLoanColAmount;
@@ -176,11 +153,6 @@ TFrameLoansView::TFrameLoansView(QWidget* parent) : TPanelBase(parent, "FrameLoa
     LoanMenu = buttons_.Menu;
     body->addWidget(ButtonsPanel);
     layout->addLayout(body, 1);
-
-    auto* enter = new EnterPressesButton(this);
-    for (QAbstractButton* pressed :
-         std::initializer_list<QAbstractButton*>{BtAdd, BtEdit, BtDelete, BtAddRepayment, BtCustomizeColumns})
-        pressed->installEventFilter(enter);
 
     buttons_.Connect(this, {.add = [this] { BtAddClick(); },
                             .edit = [this] { BtEditClick(); },

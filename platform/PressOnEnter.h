@@ -1,8 +1,19 @@
 #pragma once
-// A tool button in a dialog that Enter presses while it has the focus, as it does a push button.
-// Without it the dialog hands Enter to its default button, so Tab onto "Add" and Enter ran
-// another command ("Edit", or OK closing the dialog).
+// The keys of a focused button or typed drop-down field, the same in every window of the program.
+// - Enter presses it, as Space does: tool buttons everywhere, and push buttons outside dialogs,
+//   where Qt gives them no Enter of their own. Without it a dialog handed Enter to its default
+//   button (Tab onto "Add", Enter, and OK closed the dialog) and the main window to its Edit command
+//   (Enter on "Categorize" opened the focused entry). A push button in a dialog keeps Qt's rule:
+//   the auto-default one takes Enter, the others hand it to the default button; a window's own
+//   Enter command no longer takes the key from the auto-default one ("Add" in the stand-alone
+//   Transactions window edited the focused entry).
+// - Enter in a drop-down field that takes typing goes to the dialog's default button, as from a
+//   line edit. The field kept Enter for its list: OK was not pressed, and a typed text that stood
+//   over another item of the list was replaced by that item ("MM/dd/yy" became "dd/MM/yy").
+// - Alt+Down opens the menu of a split button (the arrow beside its face), as it opens a drop-down
+//   list: the arrow takes no key of its own, so the filter values and the status choices behind
+//   it were out of reach without a mouse.
 
-class QAbstractButton;
-
-void PressOnEnter(QAbstractButton& button);
+// Installs the rules on the application object, once, right after it is made. Installed before any
+// other filter that must see every key (the keys-ahead pacing), so that those run first.
+void InstallPressOnEnter();

@@ -6,6 +6,8 @@
 #include "PanelHost.h"
 #include "ProgramWindows.h"
 #include "Transactionstreeutils.h"
+#include "UnitFrameActions.h"
+#include "UnitTransaction.h"
 #include "UnitTransactionsFrame.h"
 #include "UnitTransactionsView.h"
 #include "VirtualTree.h"
@@ -14,6 +16,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <algorithm>
@@ -67,6 +71,14 @@ void ExpectListHasTheKeys(QWidget& window, bool rowPickedByDown = false) {
     ASSERT_NE(list, nullptr) << focus->metaObject()->className();
     if (rowPickedByDown && !list->currentIndex().isValid()) QTest::keyClick(list, Qt::Key_Down);
     EXPECT_TRUE(list->currentIndex().isValid());
+}
+
+TVTNode* FirstEntryRow(const TVTNode& parent) {
+    for (const auto& child : parent.Children) {
+        if (child->Row.Kind == VTUtils::kRowEntry) return child.get();
+        if (TVTNode* below = FirstEntryRow(*child)) return below;
+    }
+    return nullptr;
 }
 
 bool HasEntryRow(const TVTNode& parent) {
@@ -178,6 +190,79 @@ TEST_F(PanelKeyboardFocus, SearchBoxSearchesOnEnterAndHandsDownToTheResults) {
     QTest::keyClick(hit, Qt::Key_Return);
     settle();
     EXPECT_TRUE(edited);
+}
+
+// Tab walks from the register to the buttons beside it, and Enter presses the one that has the
+// keys, as Space does. The main window's Enter (edit the focused entry) had taken the key and
+// opened the editor for the entry instead.
+TEST_F(PanelKeyboardFocus, TabAndEnterPressTheButtonsBesideTheRegister) {
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartDemoActive();
+    ASSERT_TRUE(Db().IsOpen());
+    const auto settle = [] {
+        for (int i = 0; i < 6; ++i)
+            QCoreApplication::processEvents();
+    };
+    PressPanelKey(main, kTransactions);
+    settle();
+    auto* tree = qobject_cast<TVirtualDrawTree*>(QApplication::focusWidget());
+    ASSERT_NE(tree, nullptr);
+    const TTransactionsFrame& frame = *main.findChild<TTransactionsViewFrame*>()->TransactionsFrame1;
+    auto* actionsPanel = frame.findChild<TFrameActions*>();
+    ASSERT_NE(actionsPanel, nullptr);
+    TFrameActions& actions = *actionsPanel;
+    // The first entry row has the keys, as after Down through the groups.
+    TVTNode* current = FirstEntryRow(*tree->Nodes().Root());
+    ASSERT_NE(current, nullptr);
+    tree->FocusNode(current);
+    settle();
+    const std::uint64_t id = current->Row.Key;
+    const auto favourite = [&] {
+        const auto* entry =
+            static_cast<const tavix::TTransaction*>(Db().FindEntry(id, tavix::kTableTransactions));
+        return entry != nullptr && entry->favourite != 0;
+    };
+    const bool wasFavourite = favourite();
+    // Tab from the list, as the user does, until the named button has the keys.
+    const auto tabTo = [&](const QWidget* button) {
+        for (int tab = 0; tab < 40 && QApplication::focusWidget() != button; ++tab)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        return QApplication::focusWidget() == button;
+    };
+
+    // The face of "Check" marks the focused entry as a favourite (or clears the mark, by the menu).
+    for (QAction* item : actions.FavoritesMenu->actions())
+        item->setChecked(item == actions.FavoritesMenu->actions().at(wasFavourite ? 1 : 0));
+    ASSERT_TRUE(tabTo(actions.BtFavorites));
+    QTest::keyClick(actions.BtFavorites, Qt::Key_Return);
+    settle();
+    EXPECT_NE(favourite(), wasFavourite);
+    // A bulk action hands the keys back to the list.
+    EXPECT_EQ(QApplication::focusWidget(), tree);
+
+    // "Categorize" with no dictionary chosen yet opens its menu under the button.
+    tree->setFocus();
+    ASSERT_TRUE(tabTo(actions.BtCategorize));
+    QTest::keyClick(actions.BtCategorize, Qt::Key_Enter, Qt::KeypadModifier);
+    settle();
+    EXPECT_TRUE(actions.CategorizeMenu->isVisible());
+    actions.CategorizeMenu->close();
+    settle();
+
+    // "Add", a push button of the panel, opens the editor for a new entry, not the focused one.
+    tree->setFocus();
+    auto* add = frame.findChild<QPushButton*>(QStringLiteral("BtAdd"));
+    ASSERT_NE(add, nullptr);
+    ASSERT_TRUE(tabTo(add));
+    std::uint64_t opened = 1;
+    dialogs.ExpectModal(QStringLiteral("TFormTransaction"), [&opened](QDialog& editor) {
+        opened = static_cast<TFormTransaction&>(editor).WorkingTransaction().header.id;
+        editor.reject();
+    });
+    QTest::keyClick(add, Qt::Key_Return);
+    settle();
+    dialogs.VerifyAllAnswered();
+    EXPECT_EQ(opened, 0u);
 }
 
 TEST_F(DirectoryKeyboardFocus, EachDirectoryWindowOpensWithItsListTakingTheKeys) {

@@ -194,6 +194,35 @@ TEST_F(ColumnChooser, MovesAndShowsColumnsAndWritesTheLayoutOnOk) {
     EXPECT_FALSE(columns[2].Visible);
 }
 
+// By keys alone: Tab leaves the list for the move buttons, and Enter presses the one that has the
+// keys, as Space does; it had gone to OK and closed the chooser with nothing moved.
+TEST_F(ColumnChooser, EnterPressesTheFocusedMoveButton) {
+    TTestResponder dialogs(FailTheTest());
+    TFormColumns chooser(nullptr);
+    TColumnsFrame& frame = *chooser.ColumnsFrame1;
+    dialogs.ExpectModal(QStringLiteral("FormColumns"), [&](QDialog& dialog) {
+        ASSERT_TRUE(QTest::qWaitFor([&dialog] { return QApplication::activeWindow() == &dialog; }));
+        frame.ColumnsList->setFocus();
+        QTest::keyClick(frame.ColumnsList, Qt::Key_End);
+        QTest::keyClick(frame.ColumnsList, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), frame.BtColumnTop);
+        QTest::keyClick(frame.BtColumnTop, Qt::Key_Return);
+        EXPECT_EQ(Shown(*frame.ColumnsList), (QStringList{"Payee-", "Amount+", "Date+"}));
+        EXPECT_TRUE(dialog.isVisible());
+        // "Top" is off with the first row chosen; the keys went on to "Down".
+        ASSERT_EQ(QApplication::focusWidget(), frame.BtColumnDown);
+        QTest::keyClick(frame.BtColumnDown, Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_EQ(Shown(*frame.ColumnsList), (QStringList{"Amount+", "Payee-", "Date+"}));
+        EXPECT_TRUE(dialog.isVisible());
+        // Enter in the list is still the dialog's: OK.
+        frame.ColumnsList->setFocus();
+        QTest::keyClick(frame.ColumnsList, Qt::Key_Return);
+    });
+    ASSERT_TRUE(chooser.Execute("TransactionsFrame_0", Columns()));
+    EXPECT_EQ(Ini("TransactionsFrame_0", "ColumnsOrder_5"), "1");
+    EXPECT_EQ(Ini("TransactionsFrame_0", "ColumnsOrder_3"), "0");
+}
+
 TEST_F(ColumnChooser, CancelWritesNothingAndTheStoredSizeIsKeptOnScreen) {
     SetIni("ColumnsWindow", "WindowWidth", "100");
     SetIni("ColumnsWindow", "WindowHeight", "9000");
@@ -425,6 +454,53 @@ TEST_F(SettingsDialog, FolderChooserOpensOnTheNearestFolderOnTheWayToTheBackupFo
         EXPECT_EQ(chooser->folder, PathToQString(c.opens));
     }
     EXPECT_FALSE(std::filesystem::exists(DataFolder() / "Backup")) << "looking makes no folder";
+}
+
+// Enter in a field that takes typing is OK, as in every other field of the window, and the field
+// keeps what it shows. A stored format was shown as mere text over the list's first item: Enter
+// put that item back ("MM/dd/yy" became "dd/MM/yy") and the window stayed open.
+TEST_F(SettingsDialog, EnterInATypedFieldIsOkAndKeepsWhatItShows) {
+    const struct {
+        const char* name;
+        const char* key;
+        const char* stored;
+        QComboBox* TFormApplicationSettings::*field;
+        QString typed; // over the whole text; none: Enter on the field as it opens
+        const char* kept;
+    } cases[] = {
+        {"a format of the list", "DateFormat", "MM/dd/yy", &TFormApplicationSettings::CBDateFormat, QString(),
+         "MM/dd/yy"},
+        {"a format of the user's own", "DateFormat", "yyyy-MM-dd", &TFormApplicationSettings::CBDateFormat,
+         QString(), "yyyy-MM-dd"},
+        {"a format typed over it", "DateFormat", "MM/dd/yy", &TFormApplicationSettings::CBDateFormat,
+         QStringLiteral("dd.MM.yyyy"), "dd.MM.yyyy"},
+        {"a decimal comma", "DecimalSeparator", ",", &TFormApplicationSettings::CBDecimalSeparator, QString(),
+         ","},
+        {"a thousands point typed", "ThousandSeparator", ",", &TFormApplicationSettings::CBThousandSeparator,
+         QStringLiteral("."), "."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetIni("Settings", c.key, c.stored);
+        FreeSettings();
+        CreateSettings(IniPath(), FixedLocale());
+        TTestResponder dialogs(FailTheTest());
+        TFormApplicationSettings settings(nullptr);
+        QComboBox& field = *(settings.*c.field);
+        dialogs.ExpectModal(QStringLiteral("FormApplicationSettings"), [&](QDialog& dialog) {
+            ASSERT_TRUE(QTest::qWaitFor([&dialog] { return QApplication::activeWindow() == &dialog; }));
+            EXPECT_EQ(field.currentText(), QString::fromLatin1(c.stored));
+            field.setFocus(Qt::TabFocusReason);
+            if (!c.typed.isEmpty()) {
+                QTest::keyClick(&field, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(&field, c.typed);
+            }
+            QTest::keyClick(&field, Qt::Key_Return);
+            if (dialog.isVisible()) dialog.reject();
+        });
+        EXPECT_TRUE(settings.Execute());
+        EXPECT_EQ(Ini("Settings", c.key), c.kept);
+    }
 }
 
 TEST_F(SettingsDialog, OpenDataBaseGivesTheFirstDayAndCancelWritesNothing) {

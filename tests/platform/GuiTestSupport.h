@@ -3,6 +3,7 @@
 // Shared by the widget tests: one application object for the whole run, and the failure hook
 // that turns a dialog responder's complaints into test failures.
 
+#include "PressOnEnter.h"
 #include "TestResponder.h"
 
 #include <QApplication>
@@ -14,7 +15,12 @@ inline QApplication& TestApplication() {
     static char name[] = "platform_tests";
     static char* argv[] = {name, nullptr};
     // Never destroyed: tearing Qt down from a static destructor races its own clean-up.
-    static auto* app = new QApplication(argc, argv);
+    static auto* app = [] {
+        auto* made = new QApplication(argc, argv);
+        // The program's own key rule, as its start-up installs it.
+        InstallPressOnEnter();
+        return made;
+    }();
     return *app;
 }
 

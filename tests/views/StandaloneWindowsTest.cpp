@@ -162,6 +162,16 @@ TEST_F(StandaloneWindows, EnterEditsAndDeleteRemovesTheClickedEntry) {
         Settle();
         EXPECT_EQ(db->FindEntry(clicked, tavix::kTableTransactions), nullptr);
         EXPECT_EQ(EntryCount(list), shown - 1) << "the window fills its list again";
+
+        // Enter on the focused Add button adds; the window's Enter (edit the focused entry) had
+        // taken the key.
+        auto* add = list.findChild<QPushButton*>(QStringLiteral("BtAdd"));
+        ASSERT_NE(add, nullptr);
+        add->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(add, Qt::Key_Return);
+        Settle();
+        ASSERT_EQ(opened.size(), 2u);
+        EXPECT_FALSE(opened[1].edit);
         Close(form);
     });
     TFormTransactions form(nullptr, recorder);

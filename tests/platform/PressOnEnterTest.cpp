@@ -1,0 +1,210 @@
+// The keys of a focused button, the same in every window: Enter presses tool buttons, and push
+// buttons outside dialogs, as Space does; in a dialog every other field hands Enter to the default
+// button, a drop-down field that takes typing too; Alt+Down opens a split button's menu.
+#include "GuiTestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+class PressOnEnterTest : public GuiTest {
+protected:
+    static void ShowActive(QWidget& window) {
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+};
+
+// A dialog as the program builds them: fields, a tool button, push buttons and OK as the default.
+TEST_F(PressOnEnterTest, InADialogEnterPressesTheFocusedToolButtonAndOtherwiseGoesWhereItWent) {
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* field = new QLineEdit(&dialog);
+    auto* check = new QCheckBox(QStringLiteral("Check"), &dialog);
+    auto* typed = new QComboBox(&dialog);
+    typed->setEditable(true);
+    typed->addItems({QStringLiteral("dd/MM/yy"), QStringLiteral("MM/dd/yy")});
+    typed->setEditText(QStringLiteral("MM/dd/yy"));
+    auto* list = new QTreeWidget(&dialog);
+    new QTreeWidgetItem(list, {QStringLiteral("row")});
+    list->setCurrentItem(list->topLevelItem(0));
+    auto* tool = new QToolButton(&dialog);
+    tool->setText(QStringLiteral("Add"));
+    auto* push = new QPushButton(QStringLiteral("Browse"), &dialog);
+    auto* quiet = new QPushButton(QStringLiteral("Save profile"), &dialog);
+    quiet->setAutoDefault(false);
+    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    ok->setDefault(true);
+    for (QWidget* widget : std::initializer_list<QWidget*>{field, check, typed, list, tool, push, quiet, ok})
+        layout->addWidget(widget);
+    int toolClicks = 0;
+    int pushClicks = 0;
+    int quietClicks = 0;
+    int okClicks = 0;
+    int listActivations = 0;
+    QObject::connect(tool, &QToolButton::clicked, [&] { ++toolClicks; });
+    QObject::connect(push, &QPushButton::clicked, [&] { ++pushClicks; });
+    QObject::connect(quiet, &QPushButton::clicked, [&] { ++quietClicks; });
+    QObject::connect(ok, &QPushButton::clicked, [&] { ++okClicks; });
+    QObject::connect(list, &QTreeWidget::itemActivated, [&] { ++listActivations; });
+
+    const struct {
+        const char* name;
+        QWidget* focus;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::vector<int> clicks; // tool, push, quiet, OK, list
+    } cases[] = {
+        {"Return on the tool button presses it", tool, Qt::Key_Return, Qt::NoModifier, {1, 0, 0, 0, 0}},
+        {"keypad Enter on the tool button presses it",
+         tool,
+         Qt::Key_Enter,
+         Qt::KeypadModifier,
+         {1, 0, 0, 0, 0}},
+        {"Ctrl+Return on the tool button presses nothing",
+         tool,
+         Qt::Key_Return,
+         Qt::ControlModifier,
+         {0, 0, 0, 0, 0}},
+        {"an auto-default push button takes Enter itself",
+         push,
+         Qt::Key_Return,
+         Qt::NoModifier,
+         {0, 1, 0, 0, 0}},
+        {"a push button that is no auto-default hands it to OK",
+         quiet,
+         Qt::Key_Return,
+         Qt::NoModifier,
+         {0, 0, 0, 1, 0}},
+        {"a field hands it to OK", field, Qt::Key_Return, Qt::NoModifier, {0, 0, 0, 1, 0}},
+        {"a check box hands it to OK", check, Qt::Key_Return, Qt::NoModifier, {0, 0, 0, 1, 0}},
+        {"a drop-down field that takes typing hands it to OK",
+         typed,
+         Qt::Key_Return,
+         Qt::NoModifier,
+         {0, 0, 0, 1, 0}},
+        {"a list reports its row and lets Enter go on to OK",
+         list,
+         Qt::Key_Return,
+         Qt::NoModifier,
+         {0, 0, 0, 1, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        toolClicks = pushClicks = quietClicks = okClicks = listActivations = 0;
+        ShowActive(dialog);
+        c.focus->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(c.focus, c.key, c.modifiers);
+        EXPECT_EQ((std::vector<int>{toolClicks, pushClicks, quietClicks, okClicks, listActivations}),
+                  c.clicks);
+        dialog.setResult(0);
+    }
+    // And keeps its text: the field did not take Enter for its list.
+    EXPECT_EQ(typed->currentText(), QStringLiteral("MM/dd/yy"));
+}
+
+// The main window has an Enter command of its own (edit the focused entry): a focused button of a
+// panel takes Enter before it, once per press even held down; a list leaves it to the command.
+TEST_F(PressOnEnterTest, OutsideDialogsEnterPressesTheFocusedButtonBeforeTheWindowsEnterCommand) {
+    QMainWindow window;
+    auto* panel = new QWidget(&window);
+    auto* layout = new QVBoxLayout(panel);
+    auto* list = new QTreeWidget(panel);
+    new QTreeWidgetItem(list, {QStringLiteral("row")});
+    auto* tool = new QToolButton(panel);
+    tool->setText(QStringLiteral("Categorize"));
+    auto* push = new QPushButton(QStringLiteral("Add"), panel);
+    for (QWidget* widget : std::initializer_list<QWidget*>{list, tool, push})
+        layout->addWidget(widget);
+    window.setCentralWidget(panel);
+    int edits = 0;
+    int toolClicks = 0;
+    int pushClicks = 0;
+    auto* edit = new QAction(&window);
+    edit->setShortcut(QKeySequence(Qt::Key_Return));
+    window.addAction(edit);
+    QObject::connect(edit, &QAction::triggered, [&] { ++edits; });
+    QObject::connect(tool, &QToolButton::clicked, [&] { ++toolClicks; });
+    QObject::connect(push, &QPushButton::clicked, [&] { ++pushClicks; });
+    ShowActive(window);
+
+    const struct {
+        const char* name;
+        QWidget* focus;
+        bool held;
+        std::vector<int> counts; // edits, tool, push
+    } cases[] = {
+        {"the tool button", tool, false, {0, 1, 0}},
+        {"the push button", push, false, {0, 0, 1}},
+        {"the tool button, Enter held down", tool, true, {0, 1, 0}},
+        {"the list", list, false, {1, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        edits = toolClicks = pushClicks = 0;
+        c.focus->setFocus(Qt::TabFocusReason);
+        QTest::keyPress(c.focus, Qt::Key_Return);
+        if (c.held)
+            for (int repeat = 0; repeat < 3; ++repeat) {
+                // What the display sends while the key stays down.
+                QKeyEvent again(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+                QApplication::sendEvent(c.focus, &again);
+            }
+        QTest::keyRelease(c.focus, Qt::Key_Return);
+        EXPECT_EQ((std::vector<int>{edits, toolClicks, pushClicks}), c.counts);
+    }
+}
+
+// The arrow of a split button takes no key of its own: Alt+Down opens its menu, and an item chosen
+// there by the keys runs; the face keeps Enter and Space.
+TEST_F(PressOnEnterTest, AltDownOpensTheMenuOfASplitButton) {
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* split = new QToolButton(&dialog);
+    auto* menu = new QMenu(split);
+    QAction* first = menu->addAction(QStringLiteral("Uncleared"));
+    QAction* second = menu->addAction(QStringLiteral("Cleared"));
+    split->setMenu(menu);
+    split->setPopupMode(QToolButton::MenuButtonPopup);
+    layout->addWidget(split);
+    int faces = 0;
+    QObject::connect(split, &QToolButton::clicked, [&] { ++faces; });
+    QAction* chosen = nullptr;
+    QObject::connect(menu, &QMenu::triggered, [&](QAction* item) { chosen = item; });
+    ShowActive(dialog);
+    split->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(split, Qt::Key_Return);
+    EXPECT_EQ(faces, 1);
+    EXPECT_FALSE(menu->isVisible());
+
+    bool shown = false;
+    QTimer::singleShot(0, menu, [&] {
+        shown = menu->isVisible();
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QTest::keyClick(split, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(chosen, second);
+    EXPECT_NE(chosen, first);
+    EXPECT_EQ(faces, 1);
+    EXPECT_TRUE(dialog.isVisible());
+}
+
+} // namespace
