@@ -3,7 +3,8 @@
 // page faults it takes), the same as the first rebuild of a process over fresh memory, the tree of a
 // rebuild going away, a rebuild after one change into the tree of the previous one, the same with the
 // query in front and the query alone, rebuilds that drop and bring back half of the rows, a sort by
-// another column, and a rebuild shown by the real tree view, with the number of rows the view measured. The
+// another column, and a rebuild shown by the real tree view, with the number of rows the view measured;
+// beside them the children of every category, as the register's category menu asks for them. The
 // register frame reads the query's rows where the data base keeps them; the benchmarks that change an entry
 // as an edit would change copies instead. Every list comes from the query, whose ids never repeat, and
 // the rebuilds are told so as the register frame tells them.
@@ -311,6 +312,26 @@ void BM_RegisterQueryOnly(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_RegisterQueryOnly)->Apply(Sizes);
+
+// The register's category menu: the children of every category, each asked once, as the menu is
+// built. The categories are the same few dozen at every size.
+void BM_RegisterCategoryMenuChildren(benchmark::State& state) {
+    Register& data = Generated(state.range(0));
+    std::vector<tavix::TBaseEntry*> categories;
+    data.db->ListEntries(tavix::kTypeCategory, tavix::kTableGeneral, categories);
+    std::vector<std::uint64_t> parents{tavix::kRootTransactions, tavix::kRootPayees,
+                                       tavix::kRootFamilyMembers, tavix::kRootProjects, tavix::kRootTags};
+    for (const tavix::TBaseEntry* category : categories)
+        parents.push_back(category->header.id);
+    std::vector<tavix::TCategory> children;
+    for (auto _ : state) {
+        for (const std::uint64_t parent : parents)
+            data.db->GetChildren(parent, children, false);
+        benchmark::DoNotOptimize(children.data());
+    }
+    state.counters["categories"] = static_cast<double>(categories.size());
+}
+BENCHMARK(BM_RegisterCategoryMenuChildren)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
 void BM_RegisterSortByAmount(benchmark::State& state) {
     Register& data = Generated(state.range(0));

@@ -58,7 +58,14 @@ bool TTavixDB::GetChildren(uint64_t parentId, std::vector<TCategory>& out, bool 
     // Filtering the stored entries before copying gives what filtering all copies would, cheaper.
     std::vector<TBaseEntry*> stored;
     ListEntries(kTypeCategory, kTableGeneral, stored);
-    const std::unordered_map<uint64_t, uint64_t> strays = StrayCategoryRoots(*this);
+    // Every change of the store moves the count on; another file or user drops them or misses.
+    if (!strays_.known || strays_.changes != ChangeCount() || strays_.user != currentUser) {
+        strays_.roots = StrayCategoryRoots(*this);
+        strays_.known = true;
+        strays_.changes = ChangeCount();
+        strays_.user = currentUser;
+    }
+    const std::unordered_map<uint64_t, uint64_t>& strays = strays_.roots;
     for (const TBaseEntry* entry : stored) {
         const auto& category = static_cast<const TCategory&>(*entry);
         const auto stray = strays.find(category.header.id);

@@ -54,6 +54,7 @@ void TTavixDB::Clear() {
     TCoreDB::Clear();
     // Sums of the data base that was here must not show up as the next one's.
     balanceCache_.clear();
+    strays_ = {};
 }
 
 std::vector<TBaseEntry*> TTavixDB::ListAllEntries(int32_t typeCode, int table) {

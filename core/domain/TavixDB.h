@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -349,6 +350,15 @@ private:
     std::vector<ADate> dueDays_;
     std::vector<ADate> futureDays_;
     QueryRoom queryRoom_;
+    // The stray categories as they stood at a count of changes, for one user: a category menu asks
+    // for the children of each category, and each answer needs them, a walk over every category.
+    struct KnownStrays {
+        bool known = false;
+        uint64_t changes = 0;
+        uint64_t user = 0;
+        std::unordered_map<uint64_t, uint64_t> roots;
+    };
+    KnownStrays strays_;
 };
 
 // A copy of every category the user may see, in id order; with texts when asked.

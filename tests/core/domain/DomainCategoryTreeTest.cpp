@@ -145,6 +145,48 @@ TEST_F(DomainCategoryTreeTest, AStrayCategoryIsAChildOfTheRootOfItsKind) {
         << "a stray category hidden from the user stays hidden";
 }
 
+// Where a stray category is shown follows every change: the entries naming it, its parent made
+// whole again, a step taken back.
+TEST_F(DomainCategoryTreeTest, AStrayCategoryMovesWithEveryChange) {
+    constexpr uint64_t kGone = 987654321;
+    const uint64_t stray = AddCategory(kGone, u"Stray");
+    const auto shownUnder = [&](uint64_t parent) {
+        const std::vector<uint64_t> ids = ChildIds(parent, false);
+        return std::find(ids.begin(), ids.end(), stray) != ids.end();
+    };
+    struct Where {
+        bool transactions;
+        bool payees;
+        bool shop;
+    };
+    const auto where = [&] {
+        return Where{shownUnder(kRootTransactions), shownUnder(kRootPayees), shownUnder(shop)};
+    };
+    const auto expectWhere = [&](const char* step, Where expected) {
+        SCOPED_TRACE(step);
+        const Where shown = where();
+        EXPECT_EQ(shown.transactions, expected.transactions);
+        EXPECT_EQ(shown.payees, expected.payees);
+        EXPECT_EQ(shown.shop, expected.shop);
+    };
+    expectWhere("named by nothing", {true, false, false});
+
+    TTransaction bought = Expense(0, cash, 5);
+    bought.payee = stray;
+    db.BeginUndoStep(kUndoAdd);
+    (void)Add(bought);
+    expectWhere("named as a payee", {false, true, false});
+
+    auto whole = std::unique_ptr<TBaseEntry>(StoredCategory(stray).Clone());
+    static_cast<TCategory&>(*whole).parentId = shop;
+    db.BeginUndoStep(kUndoEdit);
+    ASSERT_TRUE(db.StoreEntry(whole));
+    expectWhere("its parent whole again", {false, false, true});
+
+    db.Undo();
+    expectWhere("the step taken back", {false, true, false});
+}
+
 TEST_F(DomainCategoryTreeTest, FullChildrenComeByPositionThenByCodeUnits) {
     const uint64_t parent = AddCategory(kRootProjects, u"Parent");
     const uint64_t lower = AddCategory(parent, u"apple");
