@@ -631,6 +631,9 @@ struct TKeptColumn {
 struct TKeptList {
     // The children are the tree's slots Current[0], Current[1], ...
     vtsort::TKeptArray<std::uint32_t> Current;
+    // Where a sort writes the slots' new order, which then changes places with Current: a million
+    // slots are not copied once more, nor fresh pages cleared for them.
+    vtsort::TKeptArray<std::uint32_t> Spare;
     // The tree's ChildOrderVersion when Current was last right.
     std::uint64_t Version = 0;
     vtsort::TKeptArray<std::uint8_t> Flags;
@@ -646,8 +649,8 @@ struct TKeptList {
                parent.Children.size() == Current.size();
     }
     std::size_t Bytes() const {
-        std::size_t bytes = Current.capacity() * sizeof(std::uint32_t) + Flags.capacity() +
-                            Sections.capacity() * sizeof(TRowSortKey);
+        std::size_t bytes = (Current.capacity() + Spare.capacity()) * sizeof(std::uint32_t) +
+                            Flags.capacity() + Sections.capacity() * sizeof(TRowSortKey);
         for (const TKeptColumn& column : Columns) {
             for (const auto& word : column.Words)
                 bytes += word.capacity() * sizeof(std::uint64_t);
@@ -842,23 +845,39 @@ std::optional<bool> SortByDistinctRanks(TVTNodeTree& tree, TVTNode* parent, TKep
     if (!list.Sections.empty() &&
         !PlaceSections(list.Sections, list.GroupType, datesAscending, before, after))
         return std::nullopt;
-    vtsort::TSortBuffer<std::uint32_t> order(count);
-    std::uint32_t* placed = std::copy(before.begin(), before.end(), order.data());
+    auto& order = list.Spare;
+    order.resize(count);
+    // Written and compared with the present order in one pass.
+    const std::uint32_t* present = list.Current.data();
+    std::uint32_t* to = order.data();
+    std::uint32_t differ = 0;
+    const auto put = [&](std::size_t at, std::uint32_t slot) {
+        to[at] = slot;
+        differ |= slot ^ present[at];
+    };
+    for (std::size_t i = 0; i < before.size(); ++i)
+        put(i, before[i]);
+    const std::size_t from = before.size();
     if (ascending) {
-        std::copy(byRank, byRank + rows, placed);
+        for (std::size_t k = 0; k < rows; ++k)
+            put(from + k, byRank[k]);
     } else {
-        std::reverse_copy(byRank, byRank + kept.OtherRanks, placed);
-        std::reverse_copy(byRank + kept.OtherRanks, byRank + rows, placed + kept.OtherRanks);
+        const std::size_t others = kept.OtherRanks;
+        for (std::size_t k = 0; k < others; ++k)
+            put(from + k, byRank[others - 1 - k]);
+        for (std::size_t k = others; k < rows; ++k)
+            put(from + k, byRank[rows - 1 - (k - others)]);
     }
-    std::copy(after.begin(), after.end(), placed + rows);
-    if (std::equal(order.begin(), order.end(), list.Current.begin())) return false;
+    for (std::size_t i = 0; i < after.size(); ++i)
+        put(from + rows + i, after[i]);
+    if (differ == 0) return false;
     // The slots kept by rank are those of the rows, each once, and the sections are the list's,
     // each once: the order holds each child's slot once.
     if (!tree.PlaceKnownSlots(parent, order)) {
         list.Current.clear();
         return std::nullopt;
     }
-    list.Current.assign(order.begin(), order.end());
+    std::swap(list.Current, list.Spare);
     list.Version = tree.ChildOrderVersion(parent);
     return true;
 }
@@ -923,7 +942,8 @@ std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptLis
         return kept.Orders[rank < kept.OtherRanks ? 0 : 1] == TCellOrder::Number;
     };
     // The slots of the rows in their new order, with room for the sections before them.
-    vtsort::TSortBuffer<std::uint32_t> order(count);
+    auto& order = list.Spare;
+    order.resize(count);
     std::uint32_t* placed = order.data() + list.Sections.size();
     // With Index naming the node.
     std::vector<TRowSortKey> sections;
@@ -1027,7 +1047,7 @@ std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptLis
         list.Current.clear();
         return std::nullopt;
     }
-    list.Current.assign(order.begin(), order.end());
+    std::swap(list.Current, list.Spare);
     list.Version = tree.ChildOrderVersion(parent);
     return true;
 }
