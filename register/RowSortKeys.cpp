@@ -613,6 +613,11 @@ struct TKeptColumn {
     // one pass, in the children's order, straight where its rank's rows begin.
     bool Ranked = false;
     vtsort::TKeptArray<std::uint32_t> Ranks;
+    // Ranked with every rank held by one row (dates with their rows' keys): the rows' order is then
+    // the same from any order of them, and the column keeps, in place of each slot's rank, the
+    // slots in the order of their ranks. A sort reads them in sequence, no rank at random.
+    bool Distinct = false;
+    vtsort::TKeptArray<std::uint32_t> SlotsByRank;
     std::vector<std::uint32_t> RankCounts;
     // The ranks of the other rows: those of the value rows come after.
     std::uint32_t OtherRanks = 0;
@@ -626,6 +631,9 @@ struct TKeptColumn {
 struct TKeptList {
     // The children are the tree's slots Current[0], Current[1], ...
     vtsort::TKeptArray<std::uint32_t> Current;
+    // Where a sort writes the slots' new order, which then changes places with Current: a million
+    // slots are not copied once more, nor fresh pages cleared for them.
+    vtsort::TKeptArray<std::uint32_t> Spare;
     // The tree's ChildOrderVersion when Current was last right.
     std::uint64_t Version = 0;
     vtsort::TKeptArray<std::uint8_t> Flags;
@@ -641,12 +649,14 @@ struct TKeptList {
                parent.Children.size() == Current.size();
     }
     std::size_t Bytes() const {
-        std::size_t bytes = Current.capacity() * sizeof(std::uint32_t) + Flags.capacity() +
-                            Sections.capacity() * sizeof(TRowSortKey);
+        std::size_t bytes = (Current.capacity() + Spare.capacity()) * sizeof(std::uint32_t) +
+                            Flags.capacity() + Sections.capacity() * sizeof(TRowSortKey);
         for (const TKeptColumn& column : Columns) {
             for (const auto& word : column.Words)
                 bytes += word.capacity() * sizeof(std::uint64_t);
-            bytes += (column.Ranks.capacity() + column.RankCounts.capacity()) * sizeof(std::uint32_t);
+            bytes +=
+                (column.Ranks.capacity() + column.SlotsByRank.capacity() + column.RankCounts.capacity()) *
+                sizeof(std::uint32_t);
         }
         return bytes;
     }
@@ -753,6 +763,9 @@ TKeptColumn& KeepColumn(TKeptList& list, int column, const TRowSortKeys& keys, s
     return kept;
 }
 
+// No slot kept for a rank.
+constexpr std::uint32_t kNoRank = ~std::uint32_t{0};
+
 // A ranked row's key in the direction: descending turns each kind's ranks round and keeps the
 // kinds in their order.
 std::uint32_t RankedKey(const TKeptColumn& kept, std::uint32_t rank, bool ascending) {
@@ -764,6 +777,8 @@ std::uint32_t RankedKey(const TKeptColumn& kept, std::uint32_t rank, bool ascend
 // The packed keys of the children in their present order, for the direction, from those kept.
 std::optional<TPackedKeys> PackedFromKept(const TKeptList& list, const TKeptColumn& kept, bool ascending,
                                           bool datesAscending) {
+    // Distinct ranks sort by their slots alone (SortByDistinctRanks): where that cannot, the rows tell.
+    if (kept.Ranked && kept.Distinct) return std::nullopt;
     TPackedKeys packed;
     packed.Orders = kept.Orders;
     packed.GroupType = list.GroupType;
@@ -815,6 +830,58 @@ std::optional<TPackedKeys> PackedFromKept(const TKeptList& list, const TKeptColu
     return packed;
 }
 
+// The sort by a kept column of distinct ranks: the slots in the order of their ranks, each kind
+// turned round descending, between the sections that go before and after them. No row's rank is
+// read, and no order of the rows matters: rows of distinct keys have one order.
+std::optional<bool> SortByDistinctRanks(TVTNodeTree& tree, TVTNode* parent, TKeptList& list,
+                                        const TKeptColumn& kept, bool ascending, bool datesAscending) {
+    const std::size_t count = list.Current.size();
+    const std::size_t rows = count - list.Sections.size();
+    const std::uint32_t* byRank = kept.SlotsByRank.data();
+    if (kept.SlotsByRank.size() != rows || kept.RankCounts.size() != rows || kept.OtherRanks > rows)
+        return std::nullopt;
+    std::vector<std::uint32_t> before;
+    std::vector<std::uint32_t> after;
+    if (!list.Sections.empty() &&
+        !PlaceSections(list.Sections, list.GroupType, datesAscending, before, after))
+        return std::nullopt;
+    auto& order = list.Spare;
+    order.resize(count);
+    // Written and compared with the present order in one pass.
+    const std::uint32_t* present = list.Current.data();
+    std::uint32_t* to = order.data();
+    std::uint32_t differ = 0;
+    const auto put = [&](std::size_t at, std::uint32_t slot) {
+        to[at] = slot;
+        differ |= slot ^ present[at];
+    };
+    for (std::size_t i = 0; i < before.size(); ++i)
+        put(i, before[i]);
+    const std::size_t from = before.size();
+    if (ascending) {
+        for (std::size_t k = 0; k < rows; ++k)
+            put(from + k, byRank[k]);
+    } else {
+        const std::size_t others = kept.OtherRanks;
+        for (std::size_t k = 0; k < others; ++k)
+            put(from + k, byRank[others - 1 - k]);
+        for (std::size_t k = others; k < rows; ++k)
+            put(from + k, byRank[rows - 1 - (k - others)]);
+    }
+    for (std::size_t i = 0; i < after.size(); ++i)
+        put(from + rows + i, after[i]);
+    if (differ == 0) return false;
+    // The slots kept by rank are those of the rows, each once, and the sections are the list's,
+    // each once: the order holds each child's slot once.
+    if (!tree.PlaceKnownSlots(parent, order)) {
+        list.Current.clear();
+        return std::nullopt;
+    }
+    std::swap(list.Current, list.Spare);
+    list.Version = tree.ChildOrderVersion(parent);
+    return true;
+}
+
 // The sort by a kept column ranked, as the general way below sorts it: the rows' ranks read once
 // in the children's order, each row's slot written straight to its place among the rows (where
 // its rank's rows begin, after those of its rank met before), so that one pass over the list gives
@@ -824,9 +891,9 @@ std::optional<TPackedKeys> PackedFromKept(const TKeptList& list, const TKeptColu
 std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptList& list,
                                     const TKeptColumn& kept, bool ascending, bool datesAscending) {
     const std::size_t count = parent->Children.size();
-    if (!kept.Ranked || !list.Holds(tree, *parent) || list.Sections.size() > count ||
-        kept.Ranks.size() != count)
-        return std::nullopt;
+    if (!kept.Ranked || !list.Holds(tree, *parent) || list.Sections.size() > count) return std::nullopt;
+    if (kept.Distinct) return SortByDistinctRanks(tree, parent, list, kept, ascending, datesAscending);
+    if (kept.Ranks.size() != count) return std::nullopt;
     const std::size_t rows = count - list.Sections.size();
     // Each row's rank as a key in the direction of the sort, and where the rows of each key begin
     // among the rows. RankedKey is its own inverse: the key's rank gives its count.
@@ -875,7 +942,8 @@ std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptLis
         return kept.Orders[rank < kept.OtherRanks ? 0 : 1] == TCellOrder::Number;
     };
     // The slots of the rows in their new order, with room for the sections before them.
-    vtsort::TSortBuffer<std::uint32_t> order(count);
+    auto& order = list.Spare;
+    order.resize(count);
     std::uint32_t* placed = order.data() + list.Sections.size();
     // With Index naming the node.
     std::vector<TRowSortKey> sections;
@@ -979,7 +1047,7 @@ std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptLis
         list.Current.clear();
         return std::nullopt;
     }
-    list.Current.assign(order.begin(), order.end());
+    std::swap(list.Current, list.Spare);
     list.Version = tree.ChildOrderVersion(parent);
     return true;
 }
@@ -1087,7 +1155,14 @@ bool SortChildrenByKeptKeys(TVTNodeTree& tree, TVTNode* parent, int column, bool
     // The rows outside sections stand between those before and those after them.
     const std::size_t ranksFrom = packed ? packed->Before.size() : 0;
     std::uint32_t* rankOf = nullptr;
-    if (!ranks.empty()) {
+    // Every rank held by one row: the rows' ranks in their new order are then 0, 1, 2... of each
+    // kind, and the slots are kept by rank, written in sequence.
+    const bool distinct = !ranks.empty() && kept->RankCounts.size() == ranks.size();
+    std::uint32_t* slotByRank = nullptr;
+    if (distinct) {
+        kept->SlotsByRank.assign(ranks.size(), kNoRank);
+        slotByRank = kept->SlotsByRank.data();
+    } else if (!ranks.empty()) {
         kept->Ranks.assign(count, 0);
         rankOf = kept->Ranks.data();
     }
@@ -1100,10 +1175,17 @@ bool SortChildrenByKeptKeys(TVTNodeTree& tree, TVTNode* parent, int column, bool
         }
         const std::uint32_t node = list.Current[order[to]];
         current[to] = node;
-        if (rankOf != nullptr && to >= ranksFrom && to - ranksFrom < ranks.size())
-            rankOf[node] = ranks[to - ranksFrom];
+        if (to >= ranksFrom && to - ranksFrom < ranks.size()) {
+            if (rankOf != nullptr) rankOf[node] = ranks[to - ranksFrom];
+            if (slotByRank != nullptr) slotByRank[ranks[to - ranksFrom]] = node;
+        }
     }
-    if (rankOf != nullptr) {
+    // Each rank given its one slot, each slot one of the children's: a sort may then place them
+    // as they stand.
+    kept->Distinct = distinct && std::none_of(kept->SlotsByRank.begin(), kept->SlotsByRank.end(),
+                                              [count](std::uint32_t slot) { return slot >= count; });
+    if (distinct && !kept->Distinct) kept->SlotsByRank = {};
+    if (rankOf != nullptr || kept->Distinct) {
         kept->Ranked = true;
         kept->Words.clear();
         kept->Words.shrink_to_fit();
