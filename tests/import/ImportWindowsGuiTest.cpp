@@ -123,6 +123,14 @@ protected:
         return db->AddEntry(account, tavix::NewEntryId());
     }
 
+    // A currency named by its code.
+    uint64_t AddCurrency(const char16_t* code) {
+        auto entry = std::make_unique<tavix::TCurrency>();
+        entry->name = code;
+        entry->SetCode(code);
+        return db->AddEntry(entry, tavix::NewEntryId());
+    }
+
     std::vector<tavix::TTransaction> Stored() {
         std::vector<tavix::TTransaction> all;
         tavix::TTransactionQuery query;
@@ -1128,13 +1136,7 @@ TEST_F(ImportGuiTest, CsvOfTwoAccountBlocksHoldsEachClosingBalanceAgainstItsAcco
 }
 
 TEST_F(ImportGuiTest, OfxInAnotherCurrencyThanTheAccountIsRefusedUntilAnAccountOfItsCurrencyIsChosen) {
-    const auto currency = [&](const char16_t* code) {
-        auto entry = std::make_unique<tavix::TCurrency>();
-        entry->name = code;
-        entry->SetCode(code);
-        return db->AddEntry(entry, tavix::NewEntryId());
-    };
-    const uint64_t euro = currency(u"EUR"), dollar = currency(u"USD");
+    const uint64_t euro = AddCurrency(u"EUR"), dollar = AddCurrency(u"USD");
     for (const auto& [id, money] : {std::pair{checking, euro}, std::pair{savings, dollar}}) {
         auto* account = dynamic_cast<tavix::TAccount*>(db->FindEntry(id, tavix::kTableGeneral));
         ASSERT_NE(account, nullptr);
@@ -2298,13 +2300,7 @@ TEST_F(ImportGuiTest, CsvMarkColumnSetToItsTypeBooksDebitsAsMoneyOutOnce) {
 // euro account alone, the note says the dollars would stay unconverted; with the column set to
 // Account each line goes to its own account, where it is booked already.
 TEST_F(ImportGuiTest, AnExportOfAccountsInTwoCurrenciesSaysSoUntilItsAccountColumnIsRead) {
-    const auto currency = [&](const char16_t* code) {
-        auto entry = std::make_unique<tavix::TCurrency>();
-        entry->name = code;
-        entry->SetCode(code);
-        return db->AddEntry(entry, tavix::NewEntryId());
-    };
-    const uint64_t eur = currency(u"EUR"), usd = currency(u"USD");
+    const uint64_t eur = AddCurrency(u"EUR"), usd = AddCurrency(u"USD");
     dynamic_cast<tavix::TAccount*>(db->FindEntry(checking, tavix::kTableGeneral))->currencyId = eur;
     dynamic_cast<tavix::TAccount*>(db->FindEntry(savings, tavix::kTableGeneral))->currencyId = usd;
     const auto add = [&](uint64_t source, double amount, const char16_t* text) {
