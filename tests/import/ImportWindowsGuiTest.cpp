@@ -123,6 +123,12 @@ protected:
         return db->AddEntry(account, tavix::NewEntryId());
     }
 
+    // A figure of the account and a day as the messages write them.
+    QString Figure(double amount, uint64_t account) const {
+        return QString::fromStdU16String(db->FormatAccountAmount(amount, account, true));
+    }
+    static QString DayText(DayCount day) { return QString::fromStdU16String(GetSettings()->DateToText(day)); }
+
     // A currency named by its code.
     uint64_t AddCurrency(const char16_t* code) {
         auto entry = std::make_unique<tavix::TCurrency>();
@@ -984,9 +990,9 @@ TEST_F(ImportGuiTest, OfxLedgerBalanceIsHeldAgainstTheAccountAfterTheImport) {
         EXPECT_TRUE(Import(StatementKind::Ofx, file));
         ASSERT_FALSE(responder.Asked().empty());
         const QString message = responder.Asked().back().text;
-        const QString ledger = QString::fromStdU16String(db->FormatAccountAmount(c.amount, checking, true));
+        const QString ledger = Figure(c.amount, checking);
         const double booked = c.differs ? 2 * 987.5 : 987.5;
-        const QString held = QString::fromStdU16String(db->FormatAccountAmount(booked, checking, true));
+        const QString held = Figure(booked, checking);
         EXPECT_TRUE(
             message.contains(QStringLiteral(": %1; the account Checking on that day: %2.").arg(ledger, held)))
             << message.toStdString();
@@ -1056,9 +1062,9 @@ TEST_F(ImportGuiTest, CsvClosingBalanceIsHeldAgainstTheAccountAndNeverBooked) {
         EXPECT_TRUE(
             message.contains(QStringLiteral("Transactions: 4\nTransactions imported: %1").arg(c.added)))
             << message.toStdString();
-        const QString day = QString::fromStdU16String(GetSettings()->DateToText(Ymd(2026, 12, 16)));
-        const QString stated = QString::fromStdU16String(db->FormatAccountAmount(c.amount, checking, true));
-        const QString held = QString::fromStdU16String(db->FormatAccountAmount(1234.56, checking, true));
+        const QString day = DayText(Ymd(2026, 12, 16));
+        const QString stated = Figure(c.amount, checking);
+        const QString held = Figure(1234.56, checking);
         EXPECT_TRUE(
             message.contains(QStringLiteral("The statement's balance on %1: %2; the account Checking on "
                                             "that day: %3.")
@@ -1122,10 +1128,10 @@ TEST_F(ImportGuiTest, CsvOfTwoAccountBlocksHoldsEachClosingBalanceAgainstItsAcco
     const QString message = responder.Asked().back().text;
     EXPECT_TRUE(message.contains(QStringLiteral("Transactions: 7\nTransactions imported: 3")))
         << message.toStdString();
-    const QString day = QString::fromStdU16String(GetSettings()->DateToText(Ymd(2026, 12, 16)));
+    const QString day = DayText(Ymd(2026, 12, 16));
     for (const auto& [name, id, amount] :
          {std::tuple{"Checking", checking, 3380.0}, std::tuple{"Savings", savings, 5001.25}}) {
-        const QString figure = QString::fromStdU16String(db->FormatAccountAmount(amount, id, true));
+        const QString figure = Figure(amount, id);
         EXPECT_TRUE(message.contains(
             QStringLiteral("The statement's balance on %1: %2; the account %3 on that day: %2.")
                 .arg(day, figure, QString::fromLatin1(name))))
@@ -1881,15 +1887,11 @@ TEST_F(ImportGuiTest, CsvBlocksWithoutAnAccountColumnAreCheckedEachAgainstItsOwn
         responder.VerifyAllAnswered();
         const QString message = responder.Asked().back().text;
         for (const auto& [day, stated, held] : c.held) {
-            const QString date = QString::fromStdU16String(
-                GetSettings()->DateToText(day < 0 ? Ymd(2026, 11, -day) : Ymd(2026, 12, day)));
-            const auto money = [&](double value) {
-                return QString::fromStdU16String(db->FormatAccountAmount(value, account, true));
-            };
+            const QString date = DayText(day < 0 ? Ymd(2026, 11, -day) : Ymd(2026, 12, day));
             EXPECT_TRUE(
                 message.contains(QStringLiteral("The statement's balance on %1: %2; the account %3 on "
                                                 "that day: %4.")
-                                     .arg(date, money(stated), name, money(held))))
+                                     .arg(date, Figure(stated, account), name, Figure(held, account))))
                 << message.toStdString();
         }
         EXPECT_EQ(message.count(QStringLiteral("on that day:")), static_cast<qsizetype>(c.held.size()))
