@@ -66,18 +66,14 @@ TEST_F(TransactionEditorCommand, AnAutoSaveDueWhileTheEditorIsOpenWaitsForIt) {
     TTestResponder dialogs(FailTheTest());
     const std::filesystem::path path = MakeDataBaseWithAccount();
     TFormMain& main = Start({PathToQString(path)});
-    {
-        TDataBase other;
-        ASSERT_EQ(other.Open(path), DataBaseResult::Done);
-        ASSERT_TRUE(other.SetCurrentUser(0));
+    ASSERT_NO_FATAL_FAILURE(SaveElsewhere(path, [](TDataBase& other) {
         other.BeginUndoStep(tavix::kUndoDelete);
         std::vector<tavix::TAccount> accounts;
         other.QueryAccounts(accounts, 0, false, tavix::MakeDate(TestToday()));
         ASSERT_FALSE(accounts.empty());
         for (const tavix::TAccount& account : accounts)
             ASSERT_TRUE(other.DeleteAccount(account.header.id));
-        ASSERT_EQ(other.Save(true), DataBaseResult::Done);
-    }
+    }));
     dialogs.ExpectModal(QStringLiteral("FormTransaction"), [&main](QDialog& form) {
         QCoreApplication::processEvents();
         main.AutoSaveTimer->setInterval(1);
