@@ -97,24 +97,13 @@ private:
     int cancelled_ = 0;
 };
 
-class ImportGuiTest : public GuiTest {
+class ImportGuiTest : public importtest::ImportWindowsTest {
 protected:
-    ImportGuiTest() {
-        tavix::SetFixedToday(tavix::ADate{Ymd(2026, 3, 15)});
-        CreateSettings(folder / "verodavo.ini", FixedLocale());
-        CreateDataBaseHolder();
-        db = GetDataBase();
-        EXPECT_EQ(db->New(folder / "home.lgd"), DataBaseResult::Done);
-        EXPECT_EQ(db->Open(folder / "home.lgd"), DataBaseResult::Done);
+    ImportGuiTest() : ImportWindowsTest("home.lgd") {
         db->SetCurrentUser(0);
         db->BeginUndoStep(2);
         checking = AddAccount(u"Checking");
         savings = AddAccount(u"Savings");
-    }
-    ~ImportGuiTest() override {
-        ReleaseDataBaseHolder();
-        FreeSettings();
-        tavix::ReleaseFixedToday();
     }
 
     uint64_t AddAccount(const char16_t* name) {
@@ -210,8 +199,6 @@ protected:
         });
     }
 
-    TemporaryFolder folder;
-    TDataBase* db = nullptr;
     uint64_t checking = 0;
     uint64_t savings = 0;
 };
