@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -69,10 +68,7 @@ void Click(QWidget& form, const char* button) {
 
 void Screenshot(QWidget& widget, const QString& name) {
     QApplication::processEvents(); // as the user sees it: with the layout's pending work done
-    const QString folder = ScreenshotFolder();
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString file = folder + QLatin1Char('/') + name + QStringLiteral(".png");
-    ASSERT_TRUE(widget.grab().toImage().save(file));
+    ExpectScreenshot(widget, name + QStringLiteral(".png"));
 }
 
 // Presses Cancel in the named progress window of the form as soon as it is there: the reading
