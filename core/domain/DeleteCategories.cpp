@@ -90,14 +90,8 @@ bool TTavixDB::DeleteCategoryTree(const TCategory& category, bool deleteChildren
             if (!tagged) continue;
             const bool names = RefersToAny(*tagged, deleted);
             if (!names && !carriers.count(entry->header.id)) continue;
-            if (!MayWrite(*entry) || IsEntryReadOnly(*tagged) || IsEntryHidden(*tagged)) return false;
-            // Closed through its account as much as through its own flags.
-            if (const auto* transaction = dynamic_cast<const TTransaction*>(entry);
-                transaction && !MayEnterInAccounts(*transaction))
-                return false;
-            if (const auto* loan = dynamic_cast<const TLoan*>(entry);
-                loan && (IsAccountReadOnly(loan->accountId) || IsAccountHidden(loan->accountId)))
-                return false;
+            // Its own flags, and what closes it through its categories or its account.
+            if (!MayWrite(*entry) || IsClosedThroughOthers(*entry)) return false;
             if (names) referring.emplace_back(table, entry->header.id);
         }
     }

@@ -13,6 +13,7 @@
 
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -85,6 +86,18 @@ protected:
         window = std::make_unique<TFormMain>(arguments);
         window->FormActivate();
         return *window;
+    }
+
+    // Another program, or the other computer's copy, opens `path` as the administrator, makes its
+    // change and saves.
+    static void SaveElsewhere(const std::filesystem::path& path,
+                              const std::function<void(TDataBase&)>& change) {
+        TDataBase other;
+        ASSERT_EQ(other.Open(path), DataBaseResult::Done);
+        ASSERT_TRUE(other.SetCurrentUser(0));
+        change(other);
+        if (::testing::Test::HasFatalFailure()) return;
+        ASSERT_EQ(other.Save(true), DataBaseResult::Done);
     }
 
     TDataBase& Db() { return *GetDataBase(); }

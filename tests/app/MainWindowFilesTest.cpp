@@ -389,13 +389,9 @@ TEST_F(MainWindowFiles, SaveAsOntoTheOpenFileKeepsWhatAnotherWriterSavedThere) {
     TTestResponder dialogs(FailTheTest());
     TFormMain& main = Start({PathToQString(path)});
     std::uint64_t theirs = 0;
-    {
-        TDataBase other;
-        ASSERT_EQ(other.Open(path), DataBaseResult::Done);
-        ASSERT_TRUE(other.SetCurrentUser(0));
+    ASSERT_NO_FATAL_FAILURE(SaveElsewhere(path, [&](TDataBase& other) {
         theirs = AddCategoryBelow(other, tavix::kRootExpense, u"Saved elsewhere");
-        ASSERT_EQ(other.Save(true), DataBaseResult::Done);
-    }
+    }));
     const std::uint64_t mine = AddCategory(u"Garden");
 
     dialogs.ExpectSaveFile(PathToQString(path));
@@ -413,15 +409,14 @@ TEST_F(MainWindowFiles, ASaveOverAnotherProgramsSaveTakesItInAndSaysSo) {
     TTestResponder dialogs(FailTheTest());
     TFormMain& main = Start({PathToQString(path)});
     const auto saveElsewhere = [&](const std::u16string& name) {
-        TDataBase other;
-        EXPECT_EQ(other.Open(path), DataBaseResult::Done);
-        EXPECT_TRUE(other.SetCurrentUser(0));
-        other.BeginUndoStep(tavix::kUndoAdd);
-        auto category = std::make_unique<tavix::TCategory>();
-        category->name = name;
-        category->parentId = tavix::kRootExpense;
-        const std::uint64_t id = other.AddEntry(category, tavix::NewEntryId());
-        EXPECT_EQ(other.Save(true), DataBaseResult::Done);
+        std::uint64_t id = 0;
+        SaveElsewhere(path, [&](TDataBase& other) {
+            other.BeginUndoStep(tavix::kUndoAdd);
+            auto category = std::make_unique<tavix::TCategory>();
+            category->name = name;
+            category->parentId = tavix::kRootExpense;
+            id = other.AddEntry(category, tavix::NewEntryId());
+        });
         return id;
     };
     const std::uint64_t theirs = saveElsewhere(u"Saved elsewhere");
@@ -801,13 +796,7 @@ TEST_F(MainWindowFiles, SyncNowSaysWhatBothCopiesAddedForOneThingAndItKeptOnce) 
         booking.payee = bakery;
         return bakery != 0 && db.AddTransaction(booking) != 0;
     };
-    {
-        TDataBase other;
-        ASSERT_EQ(other.Open(copy), DataBaseResult::Done);
-        ASSERT_TRUE(other.SetCurrentUser(0));
-        ASSERT_TRUE(addBoth(other));
-        ASSERT_EQ(other.Save(true), DataBaseResult::Done);
-    }
+    ASSERT_NO_FATAL_FAILURE(SaveElsewhere(copy, [&](TDataBase& other) { ASSERT_TRUE(addBoth(other)); }));
     ASSERT_TRUE(addBoth(Db()));
     main.Action("BtSyncNow")->trigger();
     const QString status = main.statusBar()->currentMessage();
@@ -854,13 +843,11 @@ TEST_F(MainWindowFiles, SyncNowJoinsBookingsByTheBankIdPlaceChosenWhileTheFileIs
         return t;
     };
     const auto importOnTheOtherCopy = [&](double amount, const std::u16string& bankId, bool inNotes) {
-        TDataBase other;
-        ASSERT_EQ(other.Open(copy), DataBaseResult::Done);
-        ASSERT_TRUE(other.SetCurrentUser(0));
-        other.BeginUndoStep(tavix::kUndoImport);
-        tavix::TTransaction t = booking(other, amount, bankId, inNotes);
-        ASSERT_NE(other.AddTransaction(t), 0u);
-        ASSERT_EQ(other.Save(true), DataBaseResult::Done);
+        SaveElsewhere(copy, [&](TDataBase& other) {
+            other.BeginUndoStep(tavix::kUndoImport);
+            tavix::TTransaction t = booking(other, amount, bankId, inNotes);
+            ASSERT_NE(other.AddTransaction(t), 0u);
+        });
     };
     const auto count = [this](double amount) {
         std::vector<tavix::TBaseEntry*> all;

@@ -26,7 +26,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -65,12 +64,6 @@ protected:
         EXPECT_EQ(db.Save(true), DataBaseResult::Done);
         EXPECT_EQ(db.Close(true), DataBaseResult::Done);
         return path;
-    }
-
-    static void Shoot(QWidget& widget, const char* name) {
-        const QString folderName = ScreenshotFolder();
-        ASSERT_TRUE(QDir().mkpath(folderName));
-        EXPECT_TRUE(widget.grab().toImage().save(folderName + QLatin1Char('/') + QLatin1String(name)));
     }
 
     // Answers the prompt at open: the user chosen by name and his password typed.
@@ -116,7 +109,7 @@ TEST_F(PlainUserCommands, ThePromptAtOpenLogsInTheChosenUserWithHisOwnPassword) 
         QTest::mouseClick(prompt.BtOk, Qt::LeftButton);
         EXPECT_TRUE(prompt.isVisible());
         QTest::keyClicks(prompt.EdPassword, QStringLiteral("bob's"));
-        Shoot(form, "log-in.png");
+        ExpectScreenshot(form, QStringLiteral("log-in.png"));
         QTest::mouseClick(prompt.BtOk, Qt::LeftButton);
     });
     TFormMain& main = Start({PathToQString(path)});
@@ -216,7 +209,7 @@ TEST_F(PlainUserCommands, ReconciliationCountsWhatHeSeesAndMarksWhatHeMayChange)
         EXPECT_TRUE(form.isVisible());
         form.EdStatementBalance->clear();
         QTest::keyClicks(form.EdStatementBalance, seenTyped);
-        Shoot(dialog, "reconciliation-plain-user.png");
+        ExpectScreenshot(dialog, QStringLiteral("reconciliation-plain-user.png"));
         dialogs.ExpectMessage(QStringLiteral("%1 that you may not change were left").arg(readOnly),
                               MessageButton::Ok);
         QTest::mouseClick(form.BtOk, Qt::LeftButton);

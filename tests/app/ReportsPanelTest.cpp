@@ -12,7 +12,6 @@
 #include "UnitTransactionsForm.h"
 
 #include <QAction>
-#include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -81,9 +80,7 @@ TEST_F(ReportsPanel, SwitchingToItDrawsTheReportAndLeavesOnlyThePeriodAndFilterC
         EXPECT_LE(t.date, Db().periodEnd);
     }
 
-    const QString shots = ScreenshotFolder();
-    ASSERT_TRUE(QDir().mkpath(shots));
-    EXPECT_TRUE(window->grab().toImage().save(shots + QStringLiteral("/main_reports.png")));
+    ExpectScreenshot(*window, QStringLiteral("main_reports.png"));
 
     // Nothing to add, copy, edit or delete on a chart; the period and the filter bar still move.
     EXPECT_EQ(EditCommandStates(), (std::vector<bool>{false, false, false, false, true, true, true}));

@@ -13,8 +13,6 @@
 #include "UnitTextInput.h"
 #include "Unitapplicationsettings.h"
 
-#include <QDir>
-#include <QImage>
 #include <QPushButton>
 
 namespace {
@@ -29,12 +27,7 @@ protected:
     static void Shoot(QDialog& dialog, const QString& name) {
         dialog.show();
         QCoreApplication::processEvents();
-        const QString folderName = ScreenshotFolder();
-        ASSERT_TRUE(QDir().mkpath(folderName));
-        const QString file = folderName + QLatin1Char('/') + name + QStringLiteral(".png");
-        ASSERT_TRUE(dialog.grab().toImage().save(file));
-        const QImage saved(file);
-        EXPECT_EQ(saved.size(), dialog.size());
+        ExpectScreenshot(dialog, name + QStringLiteral(".png"));
         EXPECT_GT(dialog.width(), 100);
         EXPECT_GT(dialog.height(), 50);
     }

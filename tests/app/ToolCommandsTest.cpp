@@ -18,7 +18,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -134,12 +133,6 @@ protected:
         return static_cast<const tavix::TTransaction&>(*Db().FindEntry(id, tavix::kTableTransactions)).status;
     }
 
-    static void Shoot(QWidget& widget, const char* name) {
-        const QString folderName = ScreenshotFolder();
-        ASSERT_TRUE(QDir().mkpath(folderName));
-        EXPECT_TRUE(widget.grab().toImage().save(folderName + QLatin1Char('/') + QLatin1String(name)));
-    }
-
     static void TypeNewPassword(QDialog& form, const QString& password, const QString& repeat,
                                 std::optional<QString> hint = std::nullopt) {
         auto& prompt = static_cast<TFormPasswordCheck&>(form);
@@ -166,7 +159,7 @@ TEST_F(ToolCommands, PasswordIsSetChangedOnlyWithTheOldOneAndRemoved) {
                      [](QDialog& form) {
                          TypeNewPassword(form, QStringLiteral("Secret"), QStringLiteral("Secret"),
                                          QStringLiteral("the usual"));
-                         Shoot(form, "password-new.png");
+                         ExpectScreenshot(form, QStringLiteral("password-new.png"));
                          QTest::mouseClick(static_cast<TFormPasswordCheck&>(form).BtOk, Qt::LeftButton);
                      })
         .ExpectMessage(QStringLiteral("The password is set"), MessageButton::Ok);
@@ -226,7 +219,7 @@ TEST_F(ToolCommands, ExtraFieldsAreRenamedAndNeedANameEach) {
         QTest::mouseClick(fields.BtOk, Qt::LeftButton);
         EXPECT_TRUE(fields.isVisible());
         QTest::keyClicks(fields.EdNames[1], QStringLiteral("Tax deductible"));
-        Shoot(form, "extra-fields.png");
+        ExpectScreenshot(form, QStringLiteral("extra-fields.png"));
         QTest::mouseClick(fields.BtOk, Qt::LeftButton);
     });
     main.Action("BtExtraFields")->trigger();
@@ -278,7 +271,7 @@ TEST_F(ToolCommands, UsersAreAddedRenamedGivenPasswordsAndRemovedKeepingTheirEnt
         QTest::mouseClick(users.BtPassword, Qt::LeftButton);
 
         users.SelectUser(ann);
-        Shoot(form, "users.png");
+        ExpectScreenshot(form, QStringLiteral("users.png"));
         dialogs.ExpectMessage(QStringLiteral("The 1 entries the user owns stay"), MessageButton::Yes);
         QTest::mouseClick(users.BtDelete, Qt::LeftButton);
         EXPECT_EQ(users.LvUsers->count(), 3);
@@ -327,7 +320,7 @@ TEST_F(ToolCommands, ReconciliationMarksTheClearedEntriesAndIsUndoneInOneStep) {
         QTest::mouseClick(form.BtOk, Qt::LeftButton);
         EXPECT_TRUE(form.isVisible());
         choose(form, QStringLiteral("120"));
-        Shoot(dialog, "reconciliation.png");
+        ExpectScreenshot(dialog, QStringLiteral("reconciliation.png"));
         QTest::mouseClick(form.BtOk, Qt::LeftButton);
     });
     main.Action("BtMenuReconciliation")->trigger();
@@ -382,7 +375,7 @@ TEST_F(ToolCommands, ExportWritesTheRegistersTransactionsThatTheQifReaderReadsBa
         EXPECT_FALSE(form.LbCount->text().endsWith(QStringLiteral(": 0")));
         form.CbFormat->setCurrentIndex(0);
         form.CbEncoding->setCurrentIndex(1); // UTF-16 LE
-        Shoot(dialog, "export.png");
+        ExpectScreenshot(dialog, QStringLiteral("export.png"));
         dialogs.ExpectSaveFile(file).ExpectMessage(QStringLiteral("transactions written to"),
                                                    MessageButton::Ok);
         QTest::mouseClick(form.BtOk, Qt::LeftButton);
@@ -577,7 +570,7 @@ TEST_F(ToolCommands, SynchronizationIsSetUpRunsAtOnceAndByItselfOnOpenAndClose) 
         QTest::mouseClick(form.BtBrowse, Qt::LeftButton);
         EXPECT_EQ(form.EdOtherCopy->text(), PathToQString(copy));
         EXPECT_FALSE(form.CbAutomatic->isChecked());
-        Shoot(form, "synchronization.png");
+        ExpectScreenshot(form, QStringLiteral("synchronization.png"));
         QTest::mouseClick(form.BtOk, Qt::LeftButton);
     });
     main.Action("BtSynchronize")->trigger();

@@ -25,6 +25,16 @@ protected:
         EXPECT_EQ(db.Close(true), DataBaseResult::Done);
         return path;
     }
+    // An entry without an amount is refused: the user gives one and books it.
+    static void BookWithAnAmount(QDialog& form) {
+        static_cast<TFormTransaction&>(form).BasicFields().SetAmount(12);
+        QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("BtOk")), Qt::LeftButton);
+    }
+    std::vector<tavix::TTransaction> Stored() {
+        std::vector<tavix::TTransaction> stored;
+        Db().GetTransactions(stored, false);
+        return stored;
+    }
     std::uint64_t wallet = 0;
 };
 
@@ -35,14 +45,11 @@ TEST_F(TransactionEditorCommand, AddOpensTheEditorAndStoresTheNewTransaction) {
     ASSERT_EQ(main.ActivePanel(), 1);
     dialogs.ExpectModal(QStringLiteral("FormTransaction"), [](QDialog& form) {
         QCoreApplication::processEvents();
-        // An entry without an amount is refused: the user gives one.
-        static_cast<TFormTransaction&>(form).BasicFields().SetAmount(12);
-        QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("BtOk")), Qt::LeftButton);
+        BookWithAnAmount(form);
     });
     main.Action("BtAddEntry")->trigger();
 
-    std::vector<tavix::TTransaction> stored;
-    Db().GetTransactions(stored, false);
+    const std::vector<tavix::TTransaction> stored = Stored();
     ASSERT_EQ(stored.size(), 1u);
     const tavix::TBaseEntry* account = Db().FindEntry(stored.front().sourceAccount, tavix::kTableGeneral);
     ASSERT_NE(account, nullptr);
@@ -59,30 +66,24 @@ TEST_F(TransactionEditorCommand, AnAutoSaveDueWhileTheEditorIsOpenWaitsForIt) {
     TTestResponder dialogs(FailTheTest());
     const std::filesystem::path path = MakeDataBaseWithAccount();
     TFormMain& main = Start({PathToQString(path)});
-    {
-        TDataBase other;
-        ASSERT_EQ(other.Open(path), DataBaseResult::Done);
-        ASSERT_TRUE(other.SetCurrentUser(0));
+    ASSERT_NO_FATAL_FAILURE(SaveElsewhere(path, [](TDataBase& other) {
         other.BeginUndoStep(tavix::kUndoDelete);
         std::vector<tavix::TAccount> accounts;
         other.QueryAccounts(accounts, 0, false, tavix::MakeDate(TestToday()));
         ASSERT_FALSE(accounts.empty());
         for (const tavix::TAccount& account : accounts)
             ASSERT_TRUE(other.DeleteAccount(account.header.id));
-        ASSERT_EQ(other.Save(true), DataBaseResult::Done);
-    }
+    }));
     dialogs.ExpectModal(QStringLiteral("FormTransaction"), [&main](QDialog& form) {
         QCoreApplication::processEvents();
         main.AutoSaveTimer->setInterval(1);
         QTest::qWait(200);
         main.AutoSaveTimer->setInterval(900000);
-        static_cast<TFormTransaction&>(form).BasicFields().SetAmount(12);
-        QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("BtOk")), Qt::LeftButton);
+        BookWithAnAmount(form);
     });
     main.Action("BtAddEntry")->trigger();
 
-    std::vector<tavix::TTransaction> stored;
-    Db().GetTransactions(stored, false);
+    const std::vector<tavix::TTransaction> stored = Stored();
     ASSERT_EQ(stored.size(), 1u);
     const std::uint64_t account = stored.front().sourceAccount;
     ASSERT_NE(account, 0u);

@@ -17,12 +17,17 @@ constexpr std::u16string_view kStatement =
 
 const std::vector<int32_t> kRoles = {kRoleDate, kRoleDescription, kRoleAmount, kRoleNone, kRoleNone};
 
+CsvRows CutAtSemicolons(std::u16string_view text) {
+    CsvRows rows;
+    uint32_t fields = 0;
+    EXPECT_TRUE(CutCsvRows(text, u';', rows, fields));
+    return rows;
+}
+
 } // namespace
 
 TEST(CsvUnreadColumnsTest, SignAndCurrencyColumnsNoRoleReads) {
-    CsvRows rows;
-    uint32_t fields = 0;
-    ASSERT_TRUE(CutCsvRows(kStatement, u';', rows, fields));
+    const CsvRows rows = CutAtSemicolons(kStatement);
     struct Case {
         const char* name;
         std::vector<int32_t> roles;
@@ -127,9 +132,7 @@ TEST(CsvUnreadColumnsTest, OnlyColumnsThatChangeWhatTheAmountsMean) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CsvRows rows;
-        uint32_t fields = 0;
-        ASSERT_TRUE(CutCsvRows(c.text, u';', rows, fields));
+        const CsvRows rows = CutAtSemicolons(c.text);
         const TCsvUnreadColumns found =
             FindUnreadCsvColumns(rows, {kRoleNone, kRoleAmount, kRoleNone, kRoleNone}, 1, u'.', u"EUR");
         EXPECT_EQ(found.signColumn != TCsvUnreadColumns::kNone, c.sign);
@@ -138,10 +141,8 @@ TEST(CsvUnreadColumnsTest, OnlyColumnsThatChangeWhatTheAmountsMean) {
 }
 
 TEST(CsvUnreadColumnsTest, TheDateColumnTellsTheOrderOfDayAndMonth) {
-    CsvRows rows;
-    uint32_t fields = 0;
-    ASSERT_TRUE(CutCsvRows(u"Date;Text;Date\n03/15/2026;b;01.04.2026\n03/04/2026;a;15.03.2026\n", u';', rows,
-                           fields));
+    const CsvRows rows =
+        CutAtSemicolons(u"Date;Text;Date\n03/15/2026;b;01.04.2026\n03/04/2026;a;15.03.2026\n");
     struct Case {
         const char* name;
         std::vector<int32_t> roles;
@@ -169,13 +170,10 @@ TEST(CsvUnreadColumnsTest, TheDateColumnTellsTheOrderOfDayAndMonth) {
 // A balance line books nothing: its mark and its currency count for nothing in what the note says
 // of the rows that are booked.
 TEST(CsvUnreadColumnsTest, BalanceLinesCountForNothing) {
-    CsvRows rows;
-    uint32_t fields = 0;
-    ASSERT_TRUE(CutCsvRows(u"01.12.2026;Anfangssaldo;500,00;S;USD\n"
-                           u"02.12.2026;Hotel New York;120,00;S;USD\n"
-                           u"03.12.2026;Refund;20,00;H;USD\n"
-                           u"16.12.2026;Endsaldo;600,00;S;USD\n",
-                           u';', rows, fields));
+    const CsvRows rows = CutAtSemicolons(u"01.12.2026;Anfangssaldo;500,00;S;USD\n"
+                                         u"02.12.2026;Hotel New York;120,00;S;USD\n"
+                                         u"03.12.2026;Refund;20,00;H;USD\n"
+                                         u"16.12.2026;Endsaldo;600,00;S;USD\n");
     const std::vector<bool> never =
         CsvRowsNeverBooked(rows, kRoles, 1, u"dd.MM.yyyy", u',', Settings::TFormatSettings{}, Today());
     EXPECT_EQ(never, (std::vector<bool>{true, false, false, true}));
@@ -204,9 +202,7 @@ TEST(CsvUnreadColumnsTest, SignsInAColumnOfTheirOwnAndTheColumnThatReadsThem) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CsvRows rows;
-        uint32_t fields = 0;
-        ASSERT_TRUE(CutCsvRows(c.text, u';', rows, fields));
+        const CsvRows rows = CutAtSemicolons(c.text);
         const TCsvUnreadColumns found =
             FindUnreadCsvColumns(rows, {kRoleNone, kRoleAmount, c.markRole}, 1, u'.', u"EUR");
         EXPECT_EQ(found.signColumn != TCsvUnreadColumns::kNone, c.sign);
@@ -215,9 +211,7 @@ TEST(CsvUnreadColumnsTest, SignsInAColumnOfTheirOwnAndTheColumnThatReadsThem) {
 
 // The dash a bank of "S" and "H" marks writes for no mark is no debit in what the note counts.
 TEST(CsvUnreadColumnsTest, DashesBesideWordMarksAreNoDebits) {
-    CsvRows rows;
-    uint32_t fields = 0;
-    ASSERT_TRUE(CutCsvRows(u"1;5;S\n2;7;H\n3;9;-\n4;2;-\n", u';', rows, fields));
+    const CsvRows rows = CutAtSemicolons(u"1;5;S\n2;7;H\n3;9;-\n4;2;-\n");
     const TCsvUnreadColumns found =
         FindUnreadCsvColumns(rows, {kRoleNone, kRoleAmount, kRoleNone}, 1, u'.', u"EUR");
     EXPECT_EQ(found.signColumn, 2u);
@@ -250,9 +244,7 @@ TEST(CsvUnreadColumnsTest, AColumnOfAccountsInOtherCurrencies) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CsvRows rows;
-        uint32_t fields = 0;
-        ASSERT_TRUE(CutCsvRows(c.text, u';', rows, fields));
+        const CsvRows rows = CutAtSemicolons(c.text);
         const TCsvUnreadColumns found = FindUnreadCsvColumns(rows, {kRoleDate, c.accountRole, kRoleAmount}, 1,
                                                              u'.', u"EUR", {}, currencyOf);
         EXPECT_EQ(found.accountColumn, c.rows == kNone ? kNone : 1u);
@@ -260,9 +252,7 @@ TEST(CsvUnreadColumnsTest, AColumnOfAccountsInOtherCurrencies) {
         EXPECT_EQ(found.otherAccountCurrencies, c.codes);
     }
     // Without the accounts nothing is looked for.
-    CsvRows rows;
-    uint32_t fields = 0;
-    ASSERT_TRUE(CutCsvRows(u"1;Travel;-7\n", u';', rows, fields));
+    const CsvRows rows = CutAtSemicolons(u"1;Travel;-7\n");
     EXPECT_EQ(FindUnreadCsvColumns(rows, {kRoleDate, kRoleNone, kRoleAmount}, 1, u'.', u"EUR").accountColumn,
               kNone);
 }

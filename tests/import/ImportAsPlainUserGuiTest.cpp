@@ -22,23 +22,12 @@
 
 namespace {
 
-class PlainUserImportGuiTest : public GuiTest {
+class PlainUserImportGuiTest : public importtest::ImportWindowsTest {
 protected:
-    PlainUserImportGuiTest() {
-        tavix::SetFixedToday(tavix::ADate{Ymd(2026, 3, 15)});
-        CreateSettings(folder / "verodavo.ini", FixedLocale());
-        CreateDataBaseHolder();
-        db = GetDataBase();
-        EXPECT_EQ(db->New(folder / "shared.lgd"), DataBaseResult::Done);
-        EXPECT_EQ(db->Open(folder / "shared.lgd"), DataBaseResult::Done);
+    PlainUserImportGuiTest() : ImportWindowsTest("shared.lgd") {
         EXPECT_TRUE(db->SetCurrentUser(0));
         base = tavix::testing::AddPlainUserBase(*db, db->defaultCurrency, tavix::ADate{Ymd(2026, 3, 1)});
         EXPECT_TRUE(tavix::testing::LogInPlainUser(*db, base));
-    }
-    ~PlainUserImportGuiTest() override {
-        ReleaseDataBaseHolder();
-        FreeSettings();
-        tavix::ReleaseFixedToday();
     }
 
     // Every category, those hidden from the user included.
@@ -74,8 +63,6 @@ protected:
         };
     }
 
-    TemporaryFolder folder;
-    TDataBase* db = nullptr;
     tavix::testing::TPlainUserBase base;
 };
 

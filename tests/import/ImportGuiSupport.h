@@ -1,14 +1,39 @@
 #pragma once
-// Driving the CSV import dialog as the user does.
+// The import windows' tests: their data base, and driving the CSV import dialog as the user does.
 #include <QAction>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTableView>
 
 #include "CsvReader.h"
+#include "DataBase.h"
+#include "GuiTestSupport.h"
+#include "InfraTestSupport.h"
+#include "Settingsstorage.h"
 #include "UnitImportFromCsv.h"
 
 namespace importtest {
+
+// Settings of the fixed locale and a new data base of the test's own, open, on 15 March 2026.
+class ImportWindowsTest : public GuiTest {
+protected:
+    explicit ImportWindowsTest(const char* fileName) {
+        tavix::SetFixedToday(tavix::ADate{Ymd(2026, 3, 15)});
+        CreateSettings(folder / "verodavo.ini", FixedLocale());
+        CreateDataBaseHolder();
+        db = GetDataBase();
+        EXPECT_EQ(db->New(folder / fileName), DataBaseResult::Done);
+        EXPECT_EQ(db->Open(folder / fileName), DataBaseResult::Done);
+    }
+    ~ImportWindowsTest() override {
+        ReleaseDataBaseHolder();
+        FreeSettings();
+        tavix::ReleaseFixedToday();
+    }
+
+    TemporaryFolder folder;
+    TDataBase* db = nullptr;
+};
 
 // Chooses a column's role: a click on its caption, then the role in the menu.
 inline void ChooseRole(TFormImportFromCSV& dialog, int column, int role) {

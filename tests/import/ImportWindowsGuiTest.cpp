@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -69,10 +68,7 @@ void Click(QWidget& form, const char* button) {
 
 void Screenshot(QWidget& widget, const QString& name) {
     QApplication::processEvents(); // as the user sees it: with the layout's pending work done
-    const QString folder = ScreenshotFolder();
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString file = folder + QLatin1Char('/') + name + QStringLiteral(".png");
-    ASSERT_TRUE(widget.grab().toImage().save(file));
+    ExpectScreenshot(widget, name + QStringLiteral(".png"));
 }
 
 // Presses Cancel in the named progress window of the form as soon as it is there: the reading
@@ -97,30 +93,33 @@ private:
     int cancelled_ = 0;
 };
 
-class ImportGuiTest : public GuiTest {
+class ImportGuiTest : public importtest::ImportWindowsTest {
 protected:
-    ImportGuiTest() {
-        tavix::SetFixedToday(tavix::ADate{Ymd(2026, 3, 15)});
-        CreateSettings(folder / "verodavo.ini", FixedLocale());
-        CreateDataBaseHolder();
-        db = GetDataBase();
-        EXPECT_EQ(db->New(folder / "home.lgd"), DataBaseResult::Done);
-        EXPECT_EQ(db->Open(folder / "home.lgd"), DataBaseResult::Done);
+    ImportGuiTest() : ImportWindowsTest("home.lgd") {
         db->SetCurrentUser(0);
         db->BeginUndoStep(2);
         checking = AddAccount(u"Checking");
         savings = AddAccount(u"Savings");
-    }
-    ~ImportGuiTest() override {
-        ReleaseDataBaseHolder();
-        FreeSettings();
-        tavix::ReleaseFixedToday();
     }
 
     uint64_t AddAccount(const char16_t* name) {
         auto account = std::make_unique<tavix::TAccount>();
         account->name = name;
         return db->AddEntry(account, tavix::NewEntryId());
+    }
+
+    // A figure of the account and a day as the messages write them.
+    QString Figure(double amount, uint64_t account) const {
+        return QString::fromStdU16String(db->FormatAccountAmount(amount, account, true));
+    }
+    static QString DayText(DayCount day) { return QString::fromStdU16String(GetSettings()->DateToText(day)); }
+
+    // A currency named by its code.
+    uint64_t AddCurrency(const char16_t* code) {
+        auto entry = std::make_unique<tavix::TCurrency>();
+        entry->name = code;
+        entry->SetCode(code);
+        return db->AddEntry(entry, tavix::NewEntryId());
     }
 
     std::vector<tavix::TTransaction> Stored() {
@@ -196,8 +195,6 @@ protected:
         });
     }
 
-    TemporaryFolder folder;
-    TDataBase* db = nullptr;
     uint64_t checking = 0;
     uint64_t savings = 0;
 };
@@ -976,9 +973,9 @@ TEST_F(ImportGuiTest, OfxLedgerBalanceIsHeldAgainstTheAccountAfterTheImport) {
         EXPECT_TRUE(Import(StatementKind::Ofx, file));
         ASSERT_FALSE(responder.Asked().empty());
         const QString message = responder.Asked().back().text;
-        const QString ledger = QString::fromStdU16String(db->FormatAccountAmount(c.amount, checking, true));
+        const QString ledger = Figure(c.amount, checking);
         const double booked = c.differs ? 2 * 987.5 : 987.5;
-        const QString held = QString::fromStdU16String(db->FormatAccountAmount(booked, checking, true));
+        const QString held = Figure(booked, checking);
         EXPECT_TRUE(
             message.contains(QStringLiteral(": %1; the account Checking on that day: %2.").arg(ledger, held)))
             << message.toStdString();
@@ -1048,9 +1045,9 @@ TEST_F(ImportGuiTest, CsvClosingBalanceIsHeldAgainstTheAccountAndNeverBooked) {
         EXPECT_TRUE(
             message.contains(QStringLiteral("Transactions: 4\nTransactions imported: %1").arg(c.added)))
             << message.toStdString();
-        const QString day = QString::fromStdU16String(GetSettings()->DateToText(Ymd(2026, 12, 16)));
-        const QString stated = QString::fromStdU16String(db->FormatAccountAmount(c.amount, checking, true));
-        const QString held = QString::fromStdU16String(db->FormatAccountAmount(1234.56, checking, true));
+        const QString day = DayText(Ymd(2026, 12, 16));
+        const QString stated = Figure(c.amount, checking);
+        const QString held = Figure(1234.56, checking);
         EXPECT_TRUE(
             message.contains(QStringLiteral("The statement's balance on %1: %2; the account Checking on "
                                             "that day: %3.")
@@ -1114,10 +1111,10 @@ TEST_F(ImportGuiTest, CsvOfTwoAccountBlocksHoldsEachClosingBalanceAgainstItsAcco
     const QString message = responder.Asked().back().text;
     EXPECT_TRUE(message.contains(QStringLiteral("Transactions: 7\nTransactions imported: 3")))
         << message.toStdString();
-    const QString day = QString::fromStdU16String(GetSettings()->DateToText(Ymd(2026, 12, 16)));
+    const QString day = DayText(Ymd(2026, 12, 16));
     for (const auto& [name, id, amount] :
          {std::tuple{"Checking", checking, 3380.0}, std::tuple{"Savings", savings, 5001.25}}) {
-        const QString figure = QString::fromStdU16String(db->FormatAccountAmount(amount, id, true));
+        const QString figure = Figure(amount, id);
         EXPECT_TRUE(message.contains(
             QStringLiteral("The statement's balance on %1: %2; the account %3 on that day: %2.")
                 .arg(day, figure, QString::fromLatin1(name))))
@@ -1128,13 +1125,7 @@ TEST_F(ImportGuiTest, CsvOfTwoAccountBlocksHoldsEachClosingBalanceAgainstItsAcco
 }
 
 TEST_F(ImportGuiTest, OfxInAnotherCurrencyThanTheAccountIsRefusedUntilAnAccountOfItsCurrencyIsChosen) {
-    const auto currency = [&](const char16_t* code) {
-        auto entry = std::make_unique<tavix::TCurrency>();
-        entry->name = code;
-        entry->SetCode(code);
-        return db->AddEntry(entry, tavix::NewEntryId());
-    };
-    const uint64_t euro = currency(u"EUR"), dollar = currency(u"USD");
+    const uint64_t euro = AddCurrency(u"EUR"), dollar = AddCurrency(u"USD");
     for (const auto& [id, money] : {std::pair{checking, euro}, std::pair{savings, dollar}}) {
         auto* account = dynamic_cast<tavix::TAccount*>(db->FindEntry(id, tavix::kTableGeneral));
         ASSERT_NE(account, nullptr);
@@ -1879,15 +1870,11 @@ TEST_F(ImportGuiTest, CsvBlocksWithoutAnAccountColumnAreCheckedEachAgainstItsOwn
         responder.VerifyAllAnswered();
         const QString message = responder.Asked().back().text;
         for (const auto& [day, stated, held] : c.held) {
-            const QString date = QString::fromStdU16String(
-                GetSettings()->DateToText(day < 0 ? Ymd(2026, 11, -day) : Ymd(2026, 12, day)));
-            const auto money = [&](double value) {
-                return QString::fromStdU16String(db->FormatAccountAmount(value, account, true));
-            };
+            const QString date = DayText(day < 0 ? Ymd(2026, 11, -day) : Ymd(2026, 12, day));
             EXPECT_TRUE(
                 message.contains(QStringLiteral("The statement's balance on %1: %2; the account %3 on "
                                                 "that day: %4.")
-                                     .arg(date, money(stated), name, money(held))))
+                                     .arg(date, Figure(stated, account), name, Figure(held, account))))
                 << message.toStdString();
         }
         EXPECT_EQ(message.count(QStringLiteral("on that day:")), static_cast<qsizetype>(c.held.size()))
@@ -2298,13 +2285,7 @@ TEST_F(ImportGuiTest, CsvMarkColumnSetToItsTypeBooksDebitsAsMoneyOutOnce) {
 // euro account alone, the note says the dollars would stay unconverted; with the column set to
 // Account each line goes to its own account, where it is booked already.
 TEST_F(ImportGuiTest, AnExportOfAccountsInTwoCurrenciesSaysSoUntilItsAccountColumnIsRead) {
-    const auto currency = [&](const char16_t* code) {
-        auto entry = std::make_unique<tavix::TCurrency>();
-        entry->name = code;
-        entry->SetCode(code);
-        return db->AddEntry(entry, tavix::NewEntryId());
-    };
-    const uint64_t eur = currency(u"EUR"), usd = currency(u"USD");
+    const uint64_t eur = AddCurrency(u"EUR"), usd = AddCurrency(u"USD");
     dynamic_cast<tavix::TAccount*>(db->FindEntry(checking, tavix::kTableGeneral))->currencyId = eur;
     dynamic_cast<tavix::TAccount*>(db->FindEntry(savings, tavix::kTableGeneral))->currencyId = usd;
     const auto add = [&](uint64_t source, double amount, const char16_t* text) {

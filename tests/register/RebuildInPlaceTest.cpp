@@ -68,6 +68,15 @@ std::string Dump(const TVTNodeTree& tree) {
     return out.str();
 }
 
+// How the register is laid out for a rebuild: what it shows, how it groups, what it searches.
+struct Layout {
+    const char* name;
+    TRegisterContent content;
+    TRegisterGrouping grouping;
+    bool allDays = false;
+    std::u16string search{};
+};
+
 class RebuildInPlace : public ::testing::Test, public registertest::RegisterData {
 public:
     RebuildInPlace() {
@@ -116,6 +125,13 @@ public:
         freshRows.RebuildTree(fresh, *db, entries);
         EXPECT_EQ(Dump(tree), Dump(fresh));
         EXPECT_EQ(tree.NodeCount(), fresh.NodeCount());
+    }
+
+    void LayOut(const Layout& layout) {
+        content = layout.content;
+        grouping = layout.grouping;
+        allDays = layout.allDays;
+        searchText = layout.search;
     }
 
     ImageList transactionIcons{QSize(16, 16)};
@@ -265,12 +281,6 @@ TEST_F(RebuildInPlace, ChangedListGivesTheRowsOfAFreshRebuild) {
     };
     // Each change under the layouts whose rows an in-place rebuild keeps in different ways: sections
     // refilled row by row, a row per day with the days' balances, and one list grouped by description.
-    struct Layout {
-        const char* name;
-        TRegisterContent content;
-        TRegisterGrouping grouping;
-        bool allDays = false;
-    };
     const Layout layouts[] = {
         {"sections by category", {false, true, true, false, true, true}, {.ByCategory = true}},
         {"every day a row", {true, false, false, false, true, true}, {}, true},
@@ -282,12 +292,9 @@ TEST_F(RebuildInPlace, ChangedListGivesTheRowsOfAFreshRebuild) {
             if (c.movesTiedGroups && layout.content.DateRows) continue;
             SCOPED_TRACE(c.name);
             SCOPED_TRACE(layout.name);
-            content = layout.content;
-            grouping = layout.grouping;
-            allDays = layout.allDays;
+            LayOut(layout);
             sortColumn = c.sortColumn;
             ascending = c.ascending;
-            searchText.clear();
             TVTNodeTree kept;
             TTransactionRows keptRows;
             Configure(keptRows, kept);
@@ -359,11 +366,6 @@ TEST_F(RebuildInPlace, RebuildIntoAnEmptyTreeGivesTheRowsOfOneIntoAFullTree) {
              list.insert(list.begin() + 3, twice);
          }},
     };
-    struct Layout {
-        const char* name;
-        TRegisterContent content;
-        TRegisterGrouping grouping;
-    };
     const Layout layouts[] = {
         {"sections by category", {false, true, true, false, true, true}, {.ByCategory = true}},
         {"by category and member",
@@ -376,8 +378,7 @@ TEST_F(RebuildInPlace, RebuildIntoAnEmptyTreeGivesTheRowsOfOneIntoAFullTree) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             SCOPED_TRACE(layout.name);
-            content = layout.content;
-            grouping = layout.grouping;
+            LayOut(layout);
             std::vector<TTransaction> list = List();
             c.shape(list);
 
@@ -408,11 +409,6 @@ TEST_F(RebuildInPlace, LongListsOfARebuildIntoAnEmptyTreeEndSortedByTheRowsAsThe
             i % 4 == 0 ? groceries : fruit,
             i % 17 == 0 && day > 0 ? kTransactionUncleared : kTransactionCleared);
     }
-    struct Layout {
-        const char* name;
-        TRegisterContent content;
-        TRegisterGrouping grouping;
-    };
     const Layout layouts[] = {
         {"sections by category", {false, true, true, false, true, true}, {.ByCategory = true}},
         {"one list", {false, false, false, false, true, true}, {}},
@@ -420,8 +416,7 @@ TEST_F(RebuildInPlace, LongListsOfARebuildIntoAnEmptyTreeEndSortedByTheRowsAsThe
     };
     const std::vector<TTransaction> list = List();
     for (const Layout& layout : layouts) {
-        content = layout.content;
-        grouping = layout.grouping;
+        LayOut(layout);
         for (sortColumn = 0; sortColumn < 9; ++sortColumn) {
             for (const bool up : {true, false}) {
                 ascending = up;
@@ -588,25 +583,17 @@ TEST_F(RebuildInPlace, RowsFromStoredEntriesAreTheRowsFromCopies) {
                             {"occurrences among them", true, false},
                             {"rows listed twice", false, true},
                             {"both", true, true}};
-    struct Layout {
-        const char* name;
-        TRegisterContent content;
-        TRegisterGrouping grouping;
-        std::u16string search;
-    };
     const Layout layouts[] = {
-        {"sections by category", {false, true, true, false, true, true}, {.ByCategory = true}, u""},
-        {"days", {true, false, false, false, true, true}, {}, u""},
-        {"one list by description", {false, false, false, false, true, true}, {.ByDescription = true}, u""},
-        {"a search", {false, true, true, false, true, true}, {.ByCategory = true}, u"ITEM"},
+        {"sections by category", {false, true, true, false, true, true}, {.ByCategory = true}},
+        {"days", {true, false, false, false, true, true}, {}},
+        {"one list by description", {false, false, false, false, true, true}, {.ByDescription = true}},
+        {"a search", {false, true, true, false, true, true}, {.ByCategory = true}, false, u"ITEM"},
     };
     for (const Shape& shape : shapes)
         for (const Layout& layout : layouts) {
             SCOPED_TRACE(shape.name);
             SCOPED_TRACE(layout.name);
-            content = layout.content;
-            grouping = layout.grouping;
-            searchText = layout.search;
+            LayOut(layout);
             TTransactionRefs refs;
             db->QueryTransactionRefs(refs, eur, query);
             std::vector<TTransaction> copies = List();

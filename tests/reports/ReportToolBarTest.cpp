@@ -35,7 +35,7 @@ protected:
         db->periodEnd = Ymd(2024, 5, 31);
     }
     std::vector<Message> Drain() {
-        SettleEvents();
+        Settle();
         return std::exchange(received, {});
     }
     static int Stored(const char* key) { return GetSettings()->ReadInteger("ReportFilters", key, -1); }
@@ -214,14 +214,14 @@ TEST_F(ReportToolBar, ANarrowPanelHidesTheCaptionsOfFiltersAndLegend) {
     bar.resize(1300, 50);
     bar.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
-    SettleEvents();
+    Settle();
     EXPECT_EQ(bar.BtLegend->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
     bar.resize(560, 50);
-    SettleEvents();
+    Settle();
     EXPECT_EQ(bar.BtFilters->toolButtonStyle(), Qt::ToolButtonIconOnly);
     EXPECT_EQ(bar.BtLegend->toolButtonStyle(), Qt::ToolButtonIconOnly);
     bar.resize(1300, 50);
-    SettleEvents();
+    Settle();
     EXPECT_EQ(bar.BtFilters->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
 }
 

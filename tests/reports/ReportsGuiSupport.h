@@ -10,7 +10,6 @@
 #include "UnitReportFilters.h"
 #include "UnitReportsView.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QListWidget>
 
@@ -18,11 +17,6 @@
 #include <vector>
 
 namespace reportstest {
-
-inline void SettleEvents() {
-    for (int i = 0; i < 8; ++i)
-        QCoreApplication::processEvents();
-}
 
 // The tool bar's stored choices of an earlier test must not reach the next one.
 inline void ForgetReportChoices() {

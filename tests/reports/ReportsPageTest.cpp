@@ -39,17 +39,17 @@ protected:
         const QRect rect = page.CBLegend->visualItemRect(page.CBLegend->item(row));
         QTest::mouseClick(page.CBLegend->viewport(), Qt::LeftButton, {},
                           QPoint(rect.left() + 10, rect.center().y()));
-        SettleEvents();
+        Settle();
     }
     void DoubleClick(int row) {
         // A user's double-click: the first click, then the second one within the interval.
         QTest::mouseClick(page.CBLegend->viewport(), Qt::LeftButton, {}, ItemCenter(row));
         QTest::mouseDClick(page.CBLegend->viewport(), Qt::LeftButton, {}, ItemCenter(row));
-        SettleEvents();
+        Settle();
     }
     void Choose(QAction* item) {
         item->trigger();
-        SettleEvents();
+        Settle();
     }
     std::size_t SummaryPoints() const {
         return page.ChartFrame1->Model().panes.front().series.front().points.size();
@@ -95,7 +95,7 @@ TEST_F(ReportsPage, DrillingDownByTheLegendOrASliceAndLevelUp) {
     const double radius = std::min(plot.width(), plot.height()) / 2 * 0.72;
     const QPointF left = plot.center() - QPointF(radius / 2, 0);
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.mapFromScene(view.chart()->mapToScene(left)));
-    SettleEvents();
+    Settle();
     EXPECT_EQ(page.DrillLevel(), food);
     EXPECT_EQ(Legend(page), (Names{u"Groceries", u"<none>"}));
 }
@@ -105,7 +105,7 @@ TEST_F(ReportsPage, DrillingDownByTheLegendOrASliceAndLevelUp) {
 TEST_F(ReportsPage, ThePieShowsItsSharesOnlyWhenValuesAreOn) {
     SetUpPage(page);
     page.show();
-    SettleEvents();
+    Settle();
     const auto pie = [&]() -> const chart::TSeries& {
         return page.ChartFrame1->Model().panes.front().series.front();
     };
@@ -133,10 +133,10 @@ TEST_F(ReportsPage, LegendChecksHideSeriesAndOutliveAChangeOfPeriod) {
 
     // June has no entry without a category; back in May the series is still unchecked.
     page.ExecuteCommand(static_cast<int>(PanelCommand::NextInterval));
-    SettleEvents();
+    Settle();
     EXPECT_EQ(Legend(page), (Names{u"Food"}));
     page.ExecuteCommand(static_cast<int>(PanelCommand::PreviousInterval));
-    SettleEvents();
+    Settle();
     EXPECT_EQ(Checks(page), (std::vector<bool>{true, false}));
     EXPECT_EQ(SummaryPoints(), 1u);
 
@@ -161,10 +161,10 @@ TEST_F(ReportsPage, CommandsStepThePeriodAndToggleTheFilterBar) {
     EXPECT_EQ(page.Transactions().size(), 4u);
     for (int code = 1; code <= 4; ++code)
         page.ExecuteCommand(code);
-    SettleEvents();
+    Settle();
     EXPECT_EQ(db->periodStart, Ymd(2024, 5, 1));
     page.ExecuteCommand(static_cast<int>(PanelCommand::NextInterval));
-    SettleEvents();
+    Settle();
     EXPECT_EQ(db->periodStart, Ymd(2024, 6, 1));
     EXPECT_EQ(db->periodEnd, Ymd(2024, 6, 30));
     ASSERT_EQ(page.Transactions().size(), 1u);
@@ -172,11 +172,11 @@ TEST_F(ReportsPage, CommandsStepThePeriodAndToggleTheFilterBar) {
 
     EXPECT_TRUE(page.FilterPanel->isHidden());
     page.ExecuteCommand(static_cast<int>(PanelCommand::Search));
-    SettleEvents();
+    Settle();
     EXPECT_FALSE(page.FilterPanel->isHidden());
     EXPECT_TRUE(page.ReportFiltersFrame1->BtFilters->isChecked());
     QTest::mouseClick(page.ReportFiltersFrame1->BtLegend, Qt::LeftButton);
-    SettleEvents();
+    Settle();
     EXPECT_TRUE(page.CBLegend->isHidden());
 }
 
@@ -188,7 +188,7 @@ TEST_F(ReportsPage, TheLegendStaysBetween150And400PixelsWide) {
     for (const int wanted : {20, 900, 300}) {
         SCOPED_TRACE(wanted);
         page.RightSplitter->setSizes({total - wanted, wanted});
-        SettleEvents();
+        Settle();
         EXPECT_GE(page.CBLegend->width(), TFrameReportsView::kMinLegendWidth);
         EXPECT_LE(page.CBLegend->width(), TFrameReportsView::kMaxLegendWidth);
     }
@@ -207,7 +207,7 @@ TEST_F(ReportsPage, TransactionsOfTheReportAndOfOneBarOpenInTheTransactionsWindo
     Choose(page.ReportFiltersFrame1->BtBalance);
     responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
         auto& form = static_cast<TFormTransactions&>(dialog);
-        SettleEvents();
+        Settle();
         EXPECT_EQ(form.Section(), "TransactionsForm_ReportData");
         EXPECT_EQ(EntryCount(*form.TransactionsFrame1), 4);
         form.Printer().setOutputFormat(QPrinter::PdfFormat);
@@ -235,14 +235,14 @@ TEST_F(ReportsPage, TransactionsOfTheReportAndOfOneBarOpenInTheTransactionsWindo
     EXPECT_EQ(amounts.series[0].kind, chart::SeriesKind::Bar);
     responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
         auto& form = static_cast<TFormTransactions&>(dialog);
-        SettleEvents();
+        Settle();
         std::vector<std::u16string> shown;
         CollectEntries(*form.TransactionsFrame1->Tree().Nodes().Root(), shown);
         EXPECT_EQ(shown, (Names{u"BREAD"}));
         form.reject();
     });
     Q_EMIT page.ChartFrame1->View()->PointClicked(0, 0, 1);
-    SettleEvents();
+    Settle();
     // Closing the window collects the report again.
     EXPECT_EQ(page.Transactions().size(), 4u);
 }

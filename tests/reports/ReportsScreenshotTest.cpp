@@ -28,7 +28,7 @@ protected:
         page.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&page));
         page.Activate();
-        SettleEvents();
+        Settle();
     }
     ~ReportsScreenshots() override { ReleaseDataBaseHolder(); }
 
@@ -39,7 +39,7 @@ protected:
 TEST_F(ReportsScreenshots, ExpensesByCategoryAsAPie) {
     page.ReportFiltersFrame1->BtCategories->trigger();
     page.ReportFiltersFrame1->BtShowValues->trigger();
-    SettleEvents();
+    Settle();
     ASSERT_GE(page.Report().Series().size(), 2u);
     const chart::TSeries& pie = page.ChartFrame1->Model().panes.front().series.front();
     EXPECT_EQ(pie.kind, chart::SeriesKind::Pie);
@@ -54,14 +54,14 @@ TEST_F(ReportsScreenshots, MonthlyTrendInTwoPanes) {
     page.ReportFiltersFrame1->BtBar->trigger();
     page.ReportFiltersFrame1->BtStacked->trigger();
     page.ReportFiltersFrame1->BtQuantity->trigger();
-    SettleEvents();
+    Settle();
     EXPECT_EQ(page.ChartFrame1->View()->PaneViews().size(), 2u);
     EXPECT_GE(page.Report().periodLabels.size(), 12u);
     EXPECT_TRUE(SaveScreenshot(page, "reports_trend_two_panes"));
 
     page.ReportFiltersFrame1->BtCashFlow->trigger();
     page.ReportFiltersFrame1->BtLine->trigger();
-    SettleEvents();
+    Settle();
     EXPECT_EQ(page.Report().Series().size(), 4u);
     EXPECT_TRUE(SaveScreenshot(page, "reports_cash_flow"));
 }

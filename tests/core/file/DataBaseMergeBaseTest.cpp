@@ -214,13 +214,7 @@ TEST_F(DataBaseMergeBaseTest, EachComputersTextOfOneTransactionStays) {
             ASSERT_NO_FATAL_FAILURE(StoreFuel(here, fuel, c.here));
             Later();
             ASSERT_NO_FATAL_FAILURE(StoreFuel(there, fuel, c.there));
-            if (way == Way::OneFile) {
-                ASSERT_NO_FATAL_FAILURE(SaveInTurnOnOneFile(here, there));
-            } else {
-                ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
-                ASSERT_EQ(here.MergeFile(stick, u"", false), DataBaseResult::Done);
-                ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
-            }
+            ASSERT_NO_FATAL_FAILURE(MeetBoth(way, stick, here, there));
             EXPECT_EQ(seen(here), c.expected);
             EXPECT_EQ(seen(there), c.expected);
         }
@@ -298,12 +292,10 @@ TEST_F(DataBaseMergeBaseTest, EachComputersChangeOfABudgetOrALoanStays) {
                std::to_string(static_cast<int>(l->interestRate)) + " " + categoryName(l->category) + " " +
                std::to_string(l->repaymentDate.Year());
     };
-    int round = 0;
     for (const auto& c : cases) {
         for (const Way way : {Way::StickWithBase, Way::OneFile}) {
             SCOPED_TRACE(std::string(c.name) + ", " + WayName(way));
-            const fs::path place = folder / std::to_string(round++);
-            const fs::path stick = place / "Stick.lgd";
+            const auto [place, stick, hereFile] = NextRound();
             TDataBase here, there;
             ASSERT_NO_FATAL_FAILURE(OpenBoth(way, place, here, there));
             Later();
@@ -312,15 +304,7 @@ TEST_F(DataBaseMergeBaseTest, EachComputersChangeOfABudgetOrALoanStays) {
             Later();
             there.BeginUndoStep(kUndoEdit);
             ASSERT_NO_FATAL_FAILURE(c.there(there));
-            if (way == Way::OneFile) {
-                ASSERT_EQ(here.Save(true), DataBaseResult::Done);
-                ASSERT_EQ(there.Save(true), DataBaseResult::Done);
-                ASSERT_EQ(here.Save(true), DataBaseResult::Done);
-            } else {
-                ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
-                ASSERT_EQ(here.MergeFile(stick, u"", false), DataBaseResult::Done);
-                ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
-            }
+            ASSERT_NO_FATAL_FAILURE(MeetBoth(way, stick, here, there));
             EXPECT_EQ(seen(here), c.expected);
             EXPECT_EQ(seen(there), c.expected);
         }

@@ -203,9 +203,7 @@ TEST_F(DataBaseMergeJoinTest, BookingsOnlyAlikeStayApart) {
         c.here(here);
         Later();
         c.there(there);
-        ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
-        ASSERT_EQ(here.MergeFile(stick, u"", false), DataBaseResult::Done);
-        ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
+        ASSERT_NO_FATAL_FAILURE(MeetBoth(Way::StickWithBase, stick, here, there));
         EXPECT_EQ(Count(here, u"ACME"), c.kept);
         EXPECT_EQ(Count(there, u"ACME"), c.kept);
         EXPECT_EQ(here.TakeMergeNews().bookingsJoined, c.kept == 1 ? 1u : 0u);

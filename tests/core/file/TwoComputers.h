@@ -107,6 +107,18 @@ protected:
         ASSERT_EQ(first.Save(true), DataBaseResult::Done);
     }
 
+    // Both end with the work of both: `there` hands its work over the stick, `here` takes it and
+    // `there` takes the outcome; on the one file the two save in turn, `here` first.
+    static void MeetBoth(Way way, const fs::path& stick, TDataBase& here, TDataBase& there) {
+        if (way == Way::OneFile) {
+            ASSERT_NO_FATAL_FAILURE(SaveInTurnOnOneFile(here, there));
+            return;
+        }
+        ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
+        ASSERT_EQ(here.MergeFile(stick, u"", false), DataBaseResult::Done);
+        ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
+    }
+
     Bytes start;
 
 private:
