@@ -477,7 +477,7 @@ std::optional<DayCount> ReadNamedMonth(std::u16string_view text, std::u16string_
     const bool yearFirst = numbers[0].size() > 2 || (numbers[1].size() <= 2 && patternYearFirst);
     const std::u16string_view dayText = yearFirst ? numbers[1] : numbers[0];
     const std::u16string_view yearText = yearFirst ? numbers[0] : numbers[1];
-    if (dayText.size() > 2 || yearText.size() == 3) return std::nullopt;
+    if (dayText.size() > 2 || (yearText.size() != 2 && yearText.size() != 4)) return std::nullopt;
     const auto number = [](std::u16string_view digits) {
         int value = 0;
         for (const char16_t c : digits)
@@ -539,7 +539,7 @@ std::optional<DayCount> ReadDateAsWritten(std::u16string_view text, std::u16stri
             yearText.push_back(static_cast<char16_t>(c));
         adjusted = adjusted.substr(0, apostrophe) + u"/" + yearText + adjusted.substr(at);
     }
-    return ParseDateWith(adjusted, pattern, formats, today);
+    return ParseDateWith(adjusted, pattern, formats, today, YearDigits::TwoOrFour);
 }
 
 } // namespace

@@ -57,7 +57,8 @@ std::optional<std::u16string> DatePatternForOrder(std::u16string_view pattern, s
 // ("Mi, 16.12.2026", "mer. 16/12/2026"), named in the user's language or in one of the languages
 // of the banks' files; the name is passed over, never read. A month named in the user's language or
 // English is read whatever the pattern ("16-Dec-2026", "Dec 16, 2026"), with its day and year as
-// the only two numbers. Nullopt when no date can be read.
+// the only two numbers. A year has two or four digits: "16.12.202" is a year cut short and, like
+// "16.12.6", no date. Nullopt when no date can be read.
 std::optional<DayCount> ReadStatementDate(std::u16string_view text, std::u16string_view pattern,
                                           const Settings::TFormatSettings& formats, DayCount today);
 

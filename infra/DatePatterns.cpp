@@ -56,7 +56,8 @@ struct NumberToken {
     std::size_t length = 0;
 };
 
-std::optional<std::int64_t> FullYear(const NumberToken& year, DayCount today) {
+std::optional<std::int64_t> FullYear(const NumberToken& year, DayCount today, YearDigits digits) {
+    if (digits == YearDigits::TwoOrFour && year.length != 2 && year.length != 4) return std::nullopt;
     if (year.length > 2) return year.value;
     // Fifty years either side of today, as two-digit years are read by the component library.
     const std::int64_t base = CivilFromDays(today).year - 50;
@@ -106,7 +107,7 @@ bool IsTimeOrNothing(std::u16string_view rest, char16_t separator) {
 }
 
 std::optional<DayCount> ParseNumericDate(std::u16string_view text, DateOrder order, char16_t separator,
-                                         DayCount today) {
+                                         DayCount today, YearDigits digits) {
     std::size_t at = 0;
     const auto skipWhite = [&] {
         while (at < text.size() && IsWhite(text[at]))
@@ -147,7 +148,7 @@ std::optional<DayCount> ParseNumericDate(std::u16string_view text, DateOrder ord
     } else {
         year = numbers[0], month = numbers[1], day = numbers[2];
     }
-    const auto fullYear = FullYear(year, today);
+    const auto fullYear = FullYear(year, today, digits);
     if (!fullYear) return std::nullopt;
     return MakeDate(*fullYear, month.value, day.value);
 }
@@ -174,7 +175,8 @@ std::optional<int> MonthOfName(std::u16string_view word, const Settings::TFormat
 // Dates with month names: the month is the word that names one; the numbers are day and year in
 // the pattern's order, anything after them (a time) is ignored.
 std::optional<DayCount> ParseNamedMonthDate(std::u16string_view text, std::u16string_view pattern,
-                                            const Settings::TFormatSettings& settings, DayCount today) {
+                                            const Settings::TFormatSettings& settings, DayCount today,
+                                            YearDigits digits) {
     std::vector<NumberToken> numbers;
     std::optional<int> month;
     std::size_t at = 0;
@@ -196,7 +198,7 @@ std::optional<DayCount> ParseNamedMonthDate(std::u16string_view text, std::u16st
         std::u16string numeric(text);
         for (char16_t& c : numeric)
             if (!IsDigit(c) && !IsWhite(c)) c = u'/';
-        return ParseNumericDate(numeric, OrderOf(pattern), u'/', today);
+        return ParseNumericDate(numeric, OrderOf(pattern), u'/', today, digits);
     }
     if (numbers.empty()) return std::nullopt;
     const bool yearFirst = OrderOf(pattern) == DateOrder::YearMonthDay;
@@ -206,7 +208,7 @@ std::optional<DayCount> ParseNamedMonthDate(std::u16string_view text, std::u16st
         day = yearFirst ? numbers[1] : numbers[0];
         year = yearFirst ? numbers[0] : numbers[1];
     }
-    const auto fullYear = FullYear(year, today);
+    const auto fullYear = FullYear(year, today, digits);
     if (!fullYear) return std::nullopt;
     return MakeDate(*fullYear, *month, day.value);
 }
@@ -257,19 +259,20 @@ std::u16string FormatDateWith(DayCount date, std::u16string_view pattern,
 }
 
 std::optional<DayCount> ParseDateWith(std::u16string_view text, std::u16string_view pattern,
-                                      const Settings::TFormatSettings& settings, DayCount today) {
+                                      const Settings::TFormatSettings& settings, DayCount today,
+                                      YearDigits digits) {
     std::u16string upper(pattern);
     for (char16_t& c : upper)
         c = c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
     if (upper.find(u"MMM") != std::u16string::npos)
-        return ParseNamedMonthDate(text, pattern, settings, today);
+        return ParseNamedMonthDate(text, pattern, settings, today, digits);
 
     char16_t separator = Settings::FirstSeparatorIn(pattern);
     if (separator == 0) separator = settings.DateSeparator;
     std::u16string cleaned(text);
     for (char16_t& c : cleaned)
         if (!IsDigit(c) && !IsWhite(c)) c = separator;
-    return ParseNumericDate(cleaned, OrderOf(pattern), separator, today);
+    return ParseNumericDate(cleaned, OrderOf(pattern), separator, today, digits);
 }
 
 std::u16string FormatDateRangeWith(DayCount from, DayCount to,

@@ -13,10 +13,15 @@
 std::u16string FormatDateWith(DayCount date, std::u16string_view pattern,
                               const Settings::TFormatSettings& settings);
 
+// How many digits a written year may have: any number, as a user types it, or two or four, as
+// files write it ("16.12.202" in a file is a year cut short, not the year 202).
+enum class YearDigits { Any, TwoOrFour };
+
 // Nullopt when the text holds no valid date in the pattern's order. Two-digit years fall within
 // fifty years before and after today; a missing year is today's year.
 std::optional<DayCount> ParseDateWith(std::u16string_view text, std::u16string_view pattern,
-                                      const Settings::TFormatSettings& settings, DayCount today);
+                                      const Settings::TFormatSettings& settings, DayCount today,
+                                      YearDigits digits = YearDigits::Any);
 
 // The caption of a period: a day, a whole month, a quarter, a year, or both dates.
 std::u16string FormatDateRangeWith(DayCount from, DayCount to,

@@ -125,7 +125,17 @@ SaveResult SaveLoan(TDataBase& db, tavix::TLoan loan, const std::u16string& desc
         return SaveResult::Refused;
     }
     if (!MayChangeLoan(db, *stored) || !MayChangeLoan(db, loan)) return SaveResult::Refused;
-    const bool accountChosenNow = stored->accountId == 0 && loan.accountId != 0;
+    // Deleting its account took the loan's opening transaction with the account's own bookings:
+    // the link names nothing, and a new account gets an opening transaction as a loan stored
+    // without one does.
+    const tavix::TBaseEntry* account =
+        stored->accountId != 0 ? db.FindEntry(stored->accountId, tavix::kTableGeneral) : nullptr;
+    const bool accountGone =
+        stored->accountId != 0 && (account == nullptr || account->header.typeCode != tavix::kTypeAccount);
+    if (accountGone && loan.payoutTransactionId != 0 &&
+        db.FindEntry(loan.payoutTransactionId, tavix::kTableTransactions) == nullptr)
+        loan.payoutTransactionId = 0;
+    const bool accountChosenNow = (stored->accountId == 0 || accountGone) && loan.accountId != 0;
 
     tavix::UndoStepScope step(db, tavix::kUndoEdit);
     if (loan.payoutTransactionId != 0 && loan.accountId == 0) {

@@ -411,6 +411,27 @@ TEST(CsvRowsTest, FirstRowRunningDateAndBlankRows) {
     }
 }
 
+// A year cut short to three digits is marked unreadable, as any other date that does not read,
+// under either decimal mark; the line keeps the running date, not the year 202.
+TEST(CsvRowsTest, AYearOfThreeDigitsIsUnreadable) {
+    const struct {
+        const char16_t* amount;
+        char16_t decimal;
+    } cases[] = {{u"1.50", u'.'}, {u"1,50", u','}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<char>(c.decimal));
+        const CsvRows rows{{u"15.12.2026", u"1"}, {u"16.12.202", c.amount}, {u"17.12.26", u"2"}};
+        const ImportRecords records = Parse(rows, {kRoleDate, kRoleAmount}, 1, c.decimal, u"dd.MM.yyyy");
+        ASSERT_EQ(records.size(), 3u);
+        EXPECT_FALSE(records[0].DateUnreadable);
+        EXPECT_TRUE(records[1].DateUnreadable);
+        EXPECT_EQ(records[1].Date, DateTime(2026, 12, 15));
+        EXPECT_DOUBLE_EQ(records[1].Amount, 1.5);
+        EXPECT_FALSE(records[2].DateUnreadable);
+        EXPECT_EQ(records[2].Date, DateTime(2026, 12, 17));
+    }
+}
+
 TEST(CsvRowsTest, ExtraCellsAreNoContentAndNoRolesOrRowsFail) {
     const CsvRows rows{{u"", u"only beyond the roles"}, {u"x"}};
     const ImportRecords records = Parse(rows, {kRoleNone});

@@ -343,6 +343,16 @@ TEST(QifReaderTest, AccountBlocksKeepTheirRecordsWhenAClosingMarkIsMissing) {
     EXPECT_EQ(content.leftOut[0].records, 1u);
 }
 
+// A year cut short to three digits is no date: the line is marked unreadable, not booked in 202.
+TEST(QifReaderTest, AYearOfThreeDigitsIsUnreadable) {
+    const QifContent content =
+        Read("!Type:Bank\nD16.12.202\nT-1,00\n^\nD16.12.2026\nT2,00\n^\n", u"dd.MM.yyyy", u',');
+    ASSERT_EQ(content.records.size(), 2u);
+    EXPECT_TRUE(content.records[0].DateUnreadable);
+    EXPECT_FALSE(content.records[1].DateUnreadable);
+    EXPECT_EQ(content.records[1].Date, DateTime(2026, 12, 16));
+}
+
 // German exports write the day first and the decimal comma.
 TEST(QifReaderTest, DayFirstDatesAndDecimalComma) {
     const QifContent content = Read(

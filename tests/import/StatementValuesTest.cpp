@@ -188,6 +188,34 @@ TEST(StatementDateTest, ReadsPatternsTwoDigitYearsApostrophesAndIsoDates) {
     ExpectDates(cases, Settings::TFormatSettings{});
 }
 
+// A bank writes its years with two or four digits. One cut short to three ("16.12.202") or one
+// ("16.12.6") is no date: read as it stands it would book the line in the year 202 or 2006.
+TEST(StatementDateTest, AYearOfOneOrThreeDigitsIsNoDate) {
+    Settings::TFormatSettings german = GermanWeekdays();
+    german.ShortMonthNames[11] = u"Dez";
+    const DateCase cases[] = {
+        {"16.12.202", u"dd.MM.yyyy", 0},
+        {"16.12.202", u"dd.MM.yy", 0},
+        {"16.12.6", u"dd.MM.yy", 0},
+        {"12/16/202", u"MM/dd/yyyy", 0},
+        {"202-12-16", u"yyyy-MM-dd", 0},
+        {"12/16'202", u"MM/dd/yy", 0},
+        {"16 Dec 202", u"dd MMM yyyy", 0},
+        {"16. Dez 202", u"dd.MM.yy", 0},
+        {"16 Dec 6", u"dd/MM/yy", 0},
+        {"Mi, 16.12.202", u"dd.MM.yyyy", 0},
+        {"16.12.202 10:30", u"dd.MM.yyyy", 0},
+        // Two and four digits, a Quicken year after an apostrophe, and no year at all still read.
+        {"16.12.2026", u"dd.MM.yyyy", Ymd(2026, 12, 16)},
+        {"16.12.26", u"dd.MM.yyyy", Ymd(2026, 12, 16)},
+        {"12/16' 6", u"MM/dd/yy", Ymd(2006, 12, 16)},
+        {"16 Dec 26", u"dd MMM yyyy", Ymd(2026, 12, 16)},
+        {"16.12.2026 10:30", u"dd.MM.yyyy", Ymd(2026, 12, 16)},
+        {"16.12.", u"dd.MM.yyyy", Ymd(CivilFromDays(Today()).year, 12, 16)},
+    };
+    ExpectDates(cases, german);
+}
+
 // Banks that write the month's name do so in their own order ("16-Dec-2026", "Dec 16, 2026"); the
 // name says the month as a year-first date says its order, so the date reads under the patterns
 // of numbers the import offers. Only a date that can be read one way is: a word that names no

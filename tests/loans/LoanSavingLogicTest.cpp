@@ -204,6 +204,44 @@ TEST_F(LoanSavingTest, EditsMoveKeepOrDeleteTheOpeningTransaction) {
     EXPECT_EQ(StoredLoan(old)->payoutTransactionId, 0u);
 }
 
+// Deleting the loan's account takes its opening transaction with it, while the loan still names
+// the account. Given another account, the loan moves its money there as a new loan would; given
+// none, it keeps no link to the transaction that is gone.
+TEST_F(LoanSavingTest, ALoanWhoseAccountWasDeletedOpensAnewInTheAccountChosen) {
+    const struct {
+        const char* name;
+        bool another;
+    } cases[] = {{"another account", true}, {"no account", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t old = AddAccount(u"Old", home);
+        tavix::TLoan lent = NewLoan(false, old);
+        std::uint64_t loanId = 0;
+        ASSERT_EQ(loansaving::SaveLoan(*db, lent, u"Loan: Ann", &loanId), loansaving::SaveResult::Stored);
+        const std::uint64_t openingId = StoredLoan(loanId)->payoutTransactionId;
+        ASSERT_NE(StoredTransaction(openingId), nullptr);
+        db->BeginUndoStep(tavix::kUndoDelete);
+        ASSERT_TRUE(db->DeleteAccount(old));
+        ASSERT_EQ(StoredTransaction(openingId), nullptr);
+
+        tavix::TLoan loan = *StoredLoan(loanId);
+        loan.GetStrings(*db);
+        loan.accountId = c.another ? cash : 0;
+        ASSERT_EQ(loansaving::SaveLoan(*db, loan, u"Loan: Ann"), loansaving::SaveResult::Stored);
+        const tavix::TLoan* stored = StoredLoan(loanId);
+        EXPECT_EQ(stored->accountId, loan.accountId);
+        if (!c.another) {
+            EXPECT_EQ(stored->payoutTransactionId, 0u);
+            continue;
+        }
+        const tavix::TTransaction* opening = StoredTransaction(stored->payoutTransactionId);
+        ASSERT_NE(opening, nullptr);
+        EXPECT_EQ(opening->loanId, loanId);
+        EXPECT_EQ(opening->sourceAccount, cash);
+        EXPECT_DOUBLE_EQ(opening->amountOut, 500);
+    }
+}
+
 TEST_F(LoanSavingTest, ARefusedDeleteOfTheOpeningTransactionKeepsTheLink) {
     // The administrator's read-only transaction opens a loan of Bob's.
     const std::uint64_t loanId = AddLoan({.account = cash, .owner = bob});
