@@ -1,5 +1,7 @@
 // The Loans panel through its real widgets: debtors, creditors and the Total in the view currency,
 // grouping, order and column layout, each command with its rights, and a repayment.
+#include <initializer_list>
+
 #include "HiddenTagCases.h"
 #include "LoansTestSupport.h"
 #include "NamedChild.h"
@@ -66,6 +68,22 @@ protected:
     double CellValue(const TVTNode* node, int tag) {
         const VTColumn* cell = node != nullptr ? node->Row.CellOf(tag) : nullptr;
         return cell != nullptr ? cell->Value.get() : -999999;
+    }
+
+    // The three figures a row shows, in the home currency as the page writes them.
+    struct ShownFigures {
+        const char* name;
+        const TVTNode* row;
+        double toRepay, paid, remainder;
+    };
+    void ExpectShown(std::initializer_list<ShownFigures> rows) {
+        for (const ShownFigures& shown : rows) {
+            SCOPED_TRACE(shown.name);
+            ASSERT_NE(shown.row, nullptr);
+            EXPECT_EQ(CellText(shown.row, kLoanColToRepay), db->FormatAmount(shown.toRepay, home, true));
+            EXPECT_EQ(CellText(shown.row, kLoanColPaid), db->FormatAmount(shown.paid, home, true));
+            EXPECT_EQ(CellText(shown.row, kLoanColRemainder), db->FormatAmount(shown.remainder, home, true));
+        }
     }
 
     // The keys of a node's children, in tree order.
@@ -146,24 +164,12 @@ TEST_F(LoansPageTest, ConvertedRepaymentsAddUpAsTheRowsShowThem) {
     AddRepayment(second, false, 10, kLoansToday, euros);
     Show();
 
-    struct Case {
-        const char* name;
-        const TVTNode* row;
-        double toRepay, paid, remainder;
-    };
-    const Case cases[] = {
+    ExpectShown({
         {"first", Find(first, kRowEntry), 100, 12.35, 87.65},
         {"second", Find(second, kRowEntry), 50, 12.35, 37.65},
         {"debtors", Find(kLoanKeyDebtors, kRowSection), 150, 24.70, 125.30},
         {"total", Find(kLoanKeyTotal, kRowSection), 150, 24.70, 125.30},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_NE(c.row, nullptr);
-        EXPECT_EQ(CellText(c.row, kLoanColToRepay), db->FormatAmount(c.toRepay, home, true));
-        EXPECT_EQ(CellText(c.row, kLoanColPaid), db->FormatAmount(c.paid, home, true));
-        EXPECT_EQ(CellText(c.row, kLoanColRemainder), db->FormatAmount(c.remainder, home, true));
-    }
+    });
     EXPECT_DOUBLE_EQ(ComputeTodayTotals(*db, tavix::ADate::Today()).loans, 125.30) << "the Overview's Loans";
 }
 
@@ -204,22 +210,10 @@ TEST_F(LoansPageTest, ASectionsRemainderIsItsFiguresDifferenceAsShown) {
     AddRepayment(lent, false, 3, kLoansToday, euros);
     Show();
 
-    struct Case {
-        const char* name;
-        const TVTNode* row;
-        double toRepay, paid, remainder;
-    };
-    const Case cases[] = {
+    ExpectShown({
         {"debtors", Find(kLoanKeyDebtors, kRowSection), 12.35, 3.70, 8.65},
         {"total", Find(kLoanKeyTotal, kRowSection), 12.35, 3.70, 8.65},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_NE(c.row, nullptr);
-        EXPECT_EQ(CellText(c.row, kLoanColToRepay), db->FormatAmount(c.toRepay, home, true));
-        EXPECT_EQ(CellText(c.row, kLoanColPaid), db->FormatAmount(c.paid, home, true));
-        EXPECT_EQ(CellText(c.row, kLoanColRemainder), db->FormatAmount(c.remainder, home, true));
-    }
+    });
     EXPECT_EQ(ComputeTodayTotals(*db, tavix::ADate::Today()).loans, 8.65) << "the Overview's Loans";
 }
 

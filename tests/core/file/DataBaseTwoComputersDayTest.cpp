@@ -18,15 +18,8 @@
 namespace tavix::testing {
 namespace {
 
-class DataBaseTwoComputersDayTest : public TwoComputersTest {
+class DataBaseTwoComputersDayTest : public TwoComputersFromANewFileTest {
 protected:
-    void SetUp() override {
-        TwoComputersTest::SetUp();
-        TDataBase db;
-        OpenNew(db, file);
-        ASSERT_EQ(db.Close(true), DataBaseResult::Done);
-    }
-
     static void Change(TDataBase& db, uint64_t id, const std::function<void(TTransaction&)>& change) {
         const auto* stored = dynamic_cast<const TTransaction*>(db.FindEntry(id, kTableTransactions));
         ASSERT_NE(stored, nullptr);

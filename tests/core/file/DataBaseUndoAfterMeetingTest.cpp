@@ -12,15 +12,8 @@
 namespace tavix::testing {
 namespace {
 
-class DataBaseUndoAfterMeetingTest : public TwoComputersTest {
+class DataBaseUndoAfterMeetingTest : public TwoComputersFromANewFileTest {
 protected:
-    void SetUp() override {
-        TwoComputersTest::SetUp();
-        TDataBase db;
-        OpenNew(db, file);
-        ASSERT_EQ(db.Close(true), DataBaseResult::Done);
-    }
-
     // The transaction as the administrator sees it: amount, description and account.
     static std::string Seen(TDataBase& db, uint64_t id) {
         const auto* stored = dynamic_cast<const TTransaction*>(db.FindEntry(id, kTableTransactions));

@@ -124,5 +124,15 @@ protected:
 private:
     int rounds_ = 0;
 };
+// Both computers start from a new, empty data base.
+class TwoComputersFromANewFileTest : public TwoComputersTest {
+protected:
+    void SetUp() override {
+        TwoComputersTest::SetUp();
+        TDataBase db;
+        OpenNew(db, file);
+        ASSERT_EQ(db.Close(true), DataBaseResult::Done);
+    }
+};
 
 } // namespace tavix::testing
