@@ -167,9 +167,15 @@ TFrameActions::TFrameActions(QWidget* parent) : QWidget(parent) {
         }
     });
     const auto toggle = [this] {
+        // Pressed by keys, the toggle hides itself: the keys go to the one shown in its place, so
+        // that Enter or Space brings the buttons back.
+        const bool byKeys = BtShow->hasFocus() || BtHide->hasFocus();
         collapsed_ = !collapsed_;
         UpdateButtonsVisibility();
-        setFocus();
+        if (byKeys)
+            (collapsed_ ? BtShow : BtHide)->setFocus(Qt::TabFocusReason);
+        else
+            setFocus();
     };
     connect(BtShow, &QToolButton::clicked, this, toggle);
     connect(BtHide, &QToolButton::clicked, this, toggle);

@@ -249,6 +249,18 @@ TEST_F(PanelKeyboardFocus, TabAndEnterPressTheButtonsBesideTheRegister) {
     actions.CategorizeMenu->close();
     settle();
 
+    // "^" folds the buttons away and "..." brings them back, each by Enter on the other's keys.
+    tree->setFocus();
+    ASSERT_TRUE(tabTo(actions.BtHide));
+    QTest::keyClick(actions.BtHide, Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(actions.BtCategorize->isVisible());
+    ASSERT_EQ(QApplication::focusWidget(), actions.BtShow);
+    QTest::keyClick(actions.BtShow, Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(actions.BtCategorize->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), actions.BtHide);
+
     // "Add", a push button of the panel, opens the editor for a new entry, not the focused one.
     tree->setFocus();
     auto* add = frame.findChild<QPushButton*>(QStringLiteral("BtAdd"));
