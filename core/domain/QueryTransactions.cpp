@@ -117,8 +117,12 @@ void TTavixDB::QueryKeptTransactions(uint64_t displayCurrency, TTransactionQuery
     reserve(keptCount);
     // Rows come in date order from all over the store: a row read by keep is asked for a few keys
     // ahead, so that the waits for memory overlap instead of following one another.
+    // The keys themselves are read in date order too, from all over their list: each is asked for
+    // further ahead still.
     constexpr size_t kAhead = 6;
+    constexpr size_t kKeyAhead = 16;
     for (size_t i = 0; i < ordered.size(); ++i) {
+        if (i + kKeyAhead < ordered.size()) __builtin_prefetch(&keys[ordered[i + kKeyAhead]]);
         if (readsRows && i + kAhead < ordered.size()) PrefetchTransaction(keys[ordered[i + kAhead]].Row());
         const uint32_t place = ordered[i];
         const QueryKey& key = keys[place];
