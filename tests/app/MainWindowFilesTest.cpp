@@ -465,17 +465,16 @@ TEST_F(MainWindowFiles, AnAutoSaveThatTakesInAnotherProgramsWorkShowsItOnTheOpen
     };
     const double before = overall();
 
-    TDataBase other;
-    ASSERT_EQ(other.Open(path), DataBaseResult::Done);
-    ASSERT_TRUE(other.SetCurrentUser(0));
-    other.BeginUndoStep(tavix::kUndoAdd);
-    tavix::TTransaction theirs;
-    theirs.sourceAccount = other.defaultAccount;
-    theirs.amountOut = 40;
-    theirs.date = tavix::MakeDate(TestToday());
-    theirs.description = u"Bought elsewhere";
-    const std::uint64_t id = other.AddTransaction(theirs);
-    ASSERT_EQ(other.Save(true), DataBaseResult::Done);
+    std::uint64_t id = 0;
+    SaveElsewhere(path, [&id](TDataBase& other) {
+        other.BeginUndoStep(tavix::kUndoAdd);
+        tavix::TTransaction theirs;
+        theirs.sourceAccount = other.defaultAccount;
+        theirs.amountOut = 40;
+        theirs.date = tavix::MakeDate(TestToday());
+        theirs.description = u"Bought elsewhere";
+        id = other.AddTransaction(theirs);
+    });
     ASSERT_FALSE(shown(id));
 
     main.AutoSaveTimer->setInterval(1);
