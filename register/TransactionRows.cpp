@@ -45,6 +45,8 @@ void TTransactionRows::FillTotalRow(TVTNodeTree& tree) {
     }
     // Sums of figures as shown, five decimals at most: noise must not make a 0.00 a loss.
     amount = Settings::RoundAsWritten(amount, kMostDecimals);
+    debit = Settings::RoundAsWritten(debit, kMostDecimals);
+    credit = Settings::RoundAsWritten(credit, kMostDecimals);
     VTRow& total = TotalNode->Row;
     total.SetCellAmount(kColAmount, amount);
     total.SetCellText(kColAmount, AmountText(amount, DisplayCurrencyId, true));

@@ -366,6 +366,9 @@ void SumGroup(TVTNodeTree& tree, TVTNode* node, std::uint64_t currencyId, TDataB
         // The children hold figures as shown, of five decimals at most: so does their sum, less the
         // binary noise that would colour a day or group netting to nothing as a loss.
         row.Amount = Settings::RoundAsWritten(row.Amount, transactionrows::kMostDecimals);
+        // So are the debits and credits: a refund typed with a minus nets them to nothing.
+        row.Debit = Settings::RoundAsWritten(row.Debit, transactionrows::kMostDecimals);
+        row.Credit = Settings::RoundAsWritten(row.Credit, transactionrows::kMostDecimals);
         if (row.HasCell(kColAmount)) {
             row.SetCellAmount(kColAmount, row.Amount);
             row.SetCellText(kColAmount, db->FormatAmount(row.Amount, currencyId, false));

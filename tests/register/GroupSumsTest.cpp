@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace VTUtils;
 
 namespace {
@@ -79,6 +81,35 @@ TEST_F(GroupSums, RegisterGroupsAddTheirChildrenAndGiveShares) {
     EXPECT_EQ(Text(group, 11), u"") << "Debit and Credit stay empty at 0";
     EXPECT_EQ(Text(group, 12), u"");
     EXPECT_EQ(Text(group, 14), u"") << "top rows get no share";
+}
+
+// The Debit and Credit sums add figures as shown, as the Amount sum does: 0.10 + 0.20 is the 0.30 a
+// row of 0.30 holds, so the two sort as equals, and a debit of 0.30 netted by refunds typed with a
+// minus is nothing: a blank cell, not a red "0.00".
+TEST_F(GroupSums, DebitAndCreditSumsHoldTheFiguresAsShown) {
+    const struct {
+        const char* name;
+        std::vector<double> parts;
+        double sum;
+    } cases[] = {{"0.10 + 0.20", {0.1, 0.2}, 0.3}, {"netted by refunds", {0.3, -0.1, -0.2}, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TVTNodeTree local;
+        local.Columns() = tree.Columns();
+        VTRow& group = FindOrAddRow(local, local.Root(), 1, kRowGroup);
+        std::uint64_t key = 10;
+        for (double part : c.parts) {
+            VTRow& child = FindOrAddRow(local, group.Node, key++, kRowEntry);
+            child.Debit = child.Credit = part;
+        }
+        SumTransactionGroupTotals(local, local.Root(), eur, db);
+        for (int tag : {11, 12}) {
+            const VTColumn* cell = group.CellOf(tag);
+            EXPECT_EQ(cell->Value, c.sum) << tag;
+            EXPECT_FALSE(cell->Negative) << tag;
+            EXPECT_EQ(cell->Text.str(), c.sum == 0 ? u"" : db->FormatAmount(c.sum, eur, true)) << tag;
+        }
+    }
 }
 
 TEST_F(GroupSums, SharesRoundHalfUpAndNeverPassAHundred) {

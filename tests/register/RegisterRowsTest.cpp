@@ -466,6 +466,29 @@ TEST_F(RegisterRows, ABalanceBackAtZeroIsNoLoss) {
     }
 }
 
+// Refunds typed with a minus net a day's debits of 0.30 to nothing: the day shows no debit, and the
+// Total's 0.00 is no loss.
+TEST_F(RegisterRows, DebitsNettedByRefundsShowNothingOwed) {
+    const std::uint64_t purse = AddAccount(u"Purse", eur);
+    const std::uint64_t last = [&] {
+        Add(-2, purse, 0, 0.30, u"Stamps");
+        Add(-2, purse, 0, -0.10, u"Stamp back");
+        return Add(-2, purse, 0, -0.20, u"Stamp back");
+    }();
+    rows.AccountIds = {purse};
+    rows.Content = {.DateRows = true, .TotalRow = true};
+    rows.RebuildTree(tree, *db, ShownTransactions());
+    ASSERT_NE(Find(last), nullptr);
+    const VTRow& day = Find(last)->Parent->Row;
+    ASSERT_EQ(day.GroupType, kGroupDate);
+    EXPECT_EQ(day.CellOf(kColDebit)->Text.str(), u"");
+    EXPECT_FALSE(day.CellOf(kColDebit)->Negative);
+    ASSERT_NE(rows.TotalNode, nullptr);
+    const VTColumn* total = rows.TotalNode->Row.CellOf(kColDebit);
+    EXPECT_EQ(total->Text.str(), db->FormatAmount(0, eur, true));
+    EXPECT_FALSE(total->Negative) << "drawn as a loss";
+}
+
 // The running balance of converted rows holds binary noise: after -37.035 - 16.665 + 3 x 16.665
 // the sum is -3.7049999999999983, a balance of -3.705 that reads -3.71 as the calendar's day
 // shows it, not -3.70. A day without entries shows the balance of the last row before it, and a
