@@ -34,6 +34,11 @@ TVTNode* FindLoanRow(TVTNode* parent, std::uint64_t id) {
     return nullptr;
 }
 
+bool IsStoredAccount(TDataBase& db, std::uint64_t id) {
+    const tavix::TBaseEntry* found = id != 0 ? db.FindEntry(id, tavix::kTableGeneral) : nullptr;
+    return found != nullptr && found->header.typeCode == tavix::kTypeAccount;
+}
+
 } // namespace
 
 const TVTNode* TFrameLoansView::SingleLoanRow() const {
@@ -109,16 +114,20 @@ void TFrameLoansView::BtAddRepaymentClick() {
     query.loanId = loan.header.id;
     db_->CalculateLoans(query);
     const double remainder = figured.size() == 1 ? LoanFiguresAsShown(*db_, figured.front()).remainder : 0.0;
-    // Offered in the currency of the account the repayment goes through.
-    const std::uint64_t account = loan.accountId != 0 ? loan.accountId : db_->defaultAccount;
+    // Offered in the currency of the account the repayment goes through, and the editor opens on
+    // that account: the loan's, or the default account for a loan without one or whose account was
+    // deleted. A deleted account is never offered, and the offer never meets another currency.
+    std::uint64_t account = IsStoredAccount(*db_, loan.accountId) ? loan.accountId : 0;
+    if (account == 0 && IsStoredAccount(*db_, db_->defaultAccount) &&
+        !db_->IsAccountHidden(db_->defaultAccount))
+        account = db_->defaultAccount;
     std::uint64_t currency = db_->GetAccountCurrency(account);
     if (currency == 0) currency = db_->defaultCurrency;
     const double offer = loanmath::RepaymentOffer(remainder, db_->GetExRate(loan.currencyId, currency));
     const DayCount last = GetSettings()->LastEntryDate;
     const tavix::ADate date = last != 0 ? tavix::MakeDate(last) : tavix::ADate::Today();
     TFormTransaction editor(this);
-    if (editor.ExecuteNew(false, loan.borrowed != 0, offer, loan.header.id, date.ToDateTime(),
-                          loan.accountId) != 0)
+    if (editor.ExecuteNew(false, loan.borrowed != 0, offer, loan.header.id, date.ToDateTime(), account) != 0)
         Refresh();
 }
 

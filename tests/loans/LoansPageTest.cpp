@@ -1,5 +1,6 @@
 // The Loans panel through its real widgets: debtors, creditors and the Total in the view currency,
 // grouping, order and column layout, each command with its rights, and a repayment.
+#include <algorithm>
 #include <initializer_list>
 
 #include "HiddenTagCases.h"
@@ -11,7 +12,10 @@
 #include "LoanRows.h"
 #include "QtStrings.h"
 #include "ScreenshotFolder.h"
+#include "SuggestionThreads.h"
 #include "TodaySummary.h"
+#include "TransactionFormSlots.h"
+#include "TransactionFrames.h"
 #include "UnitEditLoan.h"
 #include "UnitFrameActions.h"
 #include "UnitFrameFilters.h"
@@ -25,6 +29,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -583,6 +588,48 @@ TEST_F(LoansPageTest, ARepaymentOffersTheRemainderAndLowersIt) {
         EXPECT_EQ(db->GetUndoKind(), tavix::kUndoAdd);
         ASSERT_TRUE(db->DeleteEntry(tavix::kTableGeneral, id, true));
     }
+}
+
+// A loan without an account, or whose account was deleted, is repaid through the default account:
+// the editor opens on it with the remainder in its currency, so 1000 at home go as 500 euros and
+// the loan is repaid in full, not half of it booked in another account nor into one that is gone.
+TEST_F(LoansPageTest, ARepaymentWithoutTheLoansAccountGoesThroughTheDefaultOne) {
+    InstallTransactionFrames();
+    db->defaultAccount = euros;
+    const std::uint64_t gone = AddAccount(u"Closed down", home);
+    {
+        tavix::UndoStepScope step(*db, tavix::kUndoDelete);
+        ASSERT_TRUE(db->DeleteAccount(gone));
+    }
+    Show();
+    for (const std::uint64_t account : {std::uint64_t{0}, gone}) {
+        SCOPED_TRACE(account == 0 ? "no account" : "a deleted account");
+        const std::uint64_t id = AddLoan({.name = u"Lent", .account = account});
+        page.Refresh();
+        Select({Find(id, kRowEntry)});
+        QString shown;
+        TTestResponder dialogs(FailTheTest());
+        dialogs.ExpectModal(QStringLiteral("FormTransaction"), [&](QDialog& dialog) {
+            QCoreApplication::processEvents();
+            auto* accounts = dialog.findChild<QComboBox*>(QStringLiteral("CBAccount"));
+            ASSERT_NE(accounts, nullptr);
+            shown = accounts->currentText();
+            QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("BtOk")), Qt::LeftButton);
+        });
+        QTest::mouseClick(page.BtAddRepayment, Qt::LeftButton);
+        dialogs.VerifyAllAnswered();
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("Euros"))) << shown.toStdString();
+        std::vector<tavix::TTransaction> stored;
+        db->GetTransactions(stored, false);
+        const auto repayment = std::find_if(stored.begin(), stored.end(),
+                                            [id](const tavix::TTransaction& t) { return t.loanId == id; });
+        ASSERT_NE(repayment, stored.end());
+        EXPECT_EQ(repayment->targetAccount, euros);
+        EXPECT_DOUBLE_EQ(repayment->amountIn, 500);
+        EXPECT_DOUBLE_EQ(CellValue(Find(id, kRowEntry), kLoanColRemainder), 0);
+    }
+    SetTransactionFormFramesMaker(nullptr);
+    SuggestionThreads::WaitUntilIdle();
 }
 
 // Enter on a focused button of the page presses that button; the main window's Enter, which
