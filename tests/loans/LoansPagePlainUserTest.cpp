@@ -6,6 +6,9 @@
 #include "FrameAccessRestrictions.h"
 #include "PlainUserBase.h"
 #include "QtStrings.h"
+#include "SuggestionThreads.h"
+#include "TransactionFormSlots.h"
+#include "TransactionFrames.h"
 #include "UnitEditLoan.h"
 #include "UnitFrameActions.h"
 #include "UnitLoansViewFrame.h"
@@ -186,6 +189,56 @@ TEST_F(LoansPagePlainUser, TheEditorOffersTheAccountsHeMayUse) {
         EXPECT_EQ(names, withOwn.join(QStringLiteral(", ")).toStdString());
         EXPECT_EQ(ToU16(chosen), db->GetAccountName(closed.account));
     }
+}
+
+// A repayment is a new entry of his own in an account: it writes nothing into the loan, so a loan he
+// may only read takes one from an account he may use. Through an account he may only read, the
+// editor opens on it with OK off until he picks another.
+TEST_F(LoansPagePlainUser, ARepaymentOfALoanHeMayOnlyReadLeavesTheLoanAsItWas) {
+    InstallTransactionFrames();
+    for (std::size_t i = 0; i < base.closed.size(); ++i) {
+        const TClosedCase& closed = base.closed[i];
+        if (closed.hidden) continue;
+        SCOPED_TRACE(closed.name);
+        const std::uint64_t id = closedLoans[i];
+        const std::uint64_t stamp = StoredLoan(id)->header.stamp;
+        TVTNodeTree& nodes = page.LoansTree->Nodes();
+        TVTNode* row = nullptr;
+        const std::function<void(TVTNode*)> find = [&](TVTNode* node) {
+            for (const auto& child : node->Children) {
+                if (child->Row.Kind == VTUtils::kRowEntry && child->Row.Key == id) row = child.get();
+                find(child.get());
+            }
+        };
+        find(nodes.Root());
+        ASSERT_NE(row, nullptr);
+        nodes.ClearSelection();
+        nodes.SetSelected(row, true);
+        nodes.SetFocused(row);
+        page.UpdateButtons();
+        ASSERT_TRUE(page.BtAddRepayment->isEnabled());
+
+        const bool openAccount = closed.account == base.openAccount;
+        TTestResponder dialogs(FailTheTest());
+        dialogs.ExpectModal(QStringLiteral("FormTransaction"), [&](QDialog& dialog) {
+            QCoreApplication::processEvents();
+            auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("BtOk"));
+            ASSERT_NE(ok, nullptr);
+            EXPECT_EQ(ok->isEnabled(), openAccount);
+            QTest::mouseClick(ok, Qt::LeftButton);
+            if (dialog.isVisible()) dialog.reject();
+        });
+        QTest::mouseClick(page.BtAddRepayment, Qt::LeftButton);
+        dialogs.VerifyAllAnswered();
+        EXPECT_EQ(StoredLoan(id)->header.stamp, stamp);
+        std::vector<tavix::TTransaction> stored;
+        db->GetTransactions(stored, false);
+        const auto repayments = std::count_if(stored.begin(), stored.end(),
+                                              [id](const tavix::TTransaction& t) { return t.loanId == id; });
+        EXPECT_EQ(repayments, openAccount ? 1 : 0);
+    }
+    SetTransactionFormFramesMaker(nullptr);
+    SuggestionThreads::WaitUntilIdle();
 }
 
 // With every income of the shared base a repayment of the open loan, the loan's paid amount and
