@@ -116,6 +116,9 @@ bool TTavixDB::CalculateLoans(TLoanQuery query) {
     const std::vector<const TTransaction*> none;
     kept = 0;
     for (TLoan& loan : loans) {
+        // Deleting its account took the money the loan was opened with: it is a loan without an
+        // account now, owed as its amount to pay says, not settled by its first repayment.
+        if (loan.accountId != 0 && FindAccount(loan.accountId) == nullptr) loan.accountId = 0;
         auto it = byLoan.find(loan.header.id);
         // A repayment through an account of another currency counts at the rate of its day.
         const TLoanRateOf rateOf = [this, &loan](const TTransaction& transaction) {

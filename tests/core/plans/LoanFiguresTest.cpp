@@ -303,6 +303,40 @@ TEST_F(CalculateLoansTest, ScheduledRepaymentsShowUpToTheRepaymentDate) {
     EXPECT_DOUBLE_EQ(loans[0].transactions.back().loanValues[kLoanRemainderAfter], 0);
 }
 
+// Deleting a loan's account takes the money it paid out with it: what the loan was opened with
+// is gone, while its repayments into another account stay. The loan is then one without an
+// account, figured from its amount to pay: 1000 lent and 300 repaid leave 700 open, not a loan
+// completed, and so it stays among those in progress.
+TEST_F(CalculateLoansTest, ALoanWhoseAccountWasDeletedKeepsWhatIsOwed) {
+    const uint64_t old = AddAccount(u"Old");
+    const uint64_t loan = AddEntryOf<TLoan>([&](TLoan& entry) {
+        entry.name = u"To cousin";
+        entry.borrowed = 0;
+        entry.fixed = 0;
+        entry.accountId = old;
+        entry.currencyId = eur;
+        entry.amount = entry.totalToPay = 1000;
+        entry.repaymentDate = Ymd(2024, 9, 30);
+    });
+    TTransaction payout = Movement(Ymd(2024, 1, 1), old, 0, 1000);
+    payout.loanId = loan;
+    AddEntryOf<TTransaction>([&](TTransaction& entry) { entry = payout; });
+    TTransaction repayment = Movement(Ymd(2024, 5, 1), 0, bank, 300);
+    repayment.loanId = loan;
+    AddEntryOf<TTransaction>([&](TTransaction& entry) { entry = repayment; });
+    for (const bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted ? "account deleted" : "account there");
+        if (deleted) {
+            ASSERT_TRUE(db.DeleteAccount(old));
+        }
+        const std::vector<TLoan> loans = Calculate({.statusFilterOn = true});
+        ASSERT_EQ(loans.size(), 1u);
+        EXPECT_DOUBLE_EQ(loans[0].repaymentAmount, 1000);
+        EXPECT_DOUBLE_EQ(loans[0].paidAmount, 300);
+        EXPECT_DOUBLE_EQ(loans[0].remainder, 700);
+    }
+}
+
 // The loan figures read the query's rows where the store keeps them; over varied loans they must
 // give what figuring the query's full copies gives: the same figures and the same listed copies,
 // texts, tags and query figures included.
