@@ -115,11 +115,12 @@ void TFrameLoansView::BtAddRepaymentClick() {
     db_->CalculateLoans(query);
     const double remainder = figured.size() == 1 ? LoanFiguresAsShown(*db_, figured.front()).remainder : 0.0;
     // Offered in the currency of the account the repayment goes through, and the editor opens on
-    // that account: the loan's, or the default account for a loan without one or whose account was
-    // deleted. A deleted account is never offered, and the offer never meets another currency.
+    // that account: the loan's, or for a loan without one or whose account was deleted the default
+    // account when the user may enter into it. A deleted account is never offered, and the offer
+    // never meets another currency.
     std::uint64_t account = IsStoredAccount(*db_, loan.accountId) ? loan.accountId : 0;
     if (account == 0 && IsStoredAccount(*db_, db_->defaultAccount) &&
-        !db_->IsAccountHidden(db_->defaultAccount))
+        loansaving::MayUseAccount(*db_, db_->defaultAccount))
         account = db_->defaultAccount;
     std::uint64_t currency = db_->GetAccountCurrency(account);
     if (currency == 0) currency = db_->defaultCurrency;

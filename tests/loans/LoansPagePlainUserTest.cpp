@@ -241,6 +241,41 @@ TEST_F(LoansPagePlainUser, ARepaymentOfALoanHeMayOnlyReadLeavesTheLoanAsItWas) {
     SuggestionThreads::WaitUntilIdle();
 }
 
+// A loan without an account is repaid through the default account only when he may enter into it:
+// one he may only read is not offered, and the editor opens ready for OK.
+TEST_F(LoansPagePlainUser, ARepaymentWithoutAnAccountIsNotOfferedALockedDefault) {
+    InstallTransactionFrames();
+    db->defaultAccount = base.readOnlyAccount;
+    page.Refresh();
+    TVTNodeTree& nodes = page.LoansTree->Nodes();
+    TVTNode* row = nullptr;
+    const std::function<void(TVTNode*)> find = [&](TVTNode* node) {
+        for (const auto& child : node->Children) {
+            if (child->Row.Kind == VTUtils::kRowEntry && child->Row.Key == openLoan) row = child.get();
+            find(child.get());
+        }
+    };
+    find(nodes.Root());
+    ASSERT_NE(row, nullptr);
+    nodes.ClearSelection();
+    nodes.SetSelected(row, true);
+    nodes.SetFocused(row);
+    page.UpdateButtons();
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormTransaction"), [&](QDialog& dialog) {
+        QCoreApplication::processEvents();
+        auto* accounts = dialog.findChild<QComboBox*>(QStringLiteral("CBAccount"));
+        ASSERT_NE(accounts, nullptr);
+        EXPECT_FALSE(accounts->currentText().startsWith(QStringLiteral("Locked account")));
+        EXPECT_TRUE(dialog.findChild<QPushButton*>(QStringLiteral("BtOk"))->isEnabled());
+        dialog.reject();
+    });
+    QTest::mouseClick(page.BtAddRepayment, Qt::LeftButton);
+    dialogs.VerifyAllAnswered();
+    SetTransactionFormFramesMaker(nullptr);
+    SuggestionThreads::WaitUntilIdle();
+}
+
 // With every income of the shared base a repayment of the open loan, the loan's paid amount and
 // remainder count the repayments he may see and none he may not.
 TEST_F(LoansPagePlainUser, FiguresCountOnlyTheRepaymentsHeMaySee) {
