@@ -546,8 +546,16 @@ void TTransactionBasicSettingsFrame::ReadTransaction(const tavix::TTransaction& 
     categoryId_ = t.category;
     recalculating_ = false;
     UpdateSignNote();
-    MaskHiddenSides(kind == 2 && dataBase_->IsAccountHidden(t.sourceAccount),
-                    kind == 2 && dataBase_->IsAccountHidden(t.targetAccount));
+    const bool sourceHidden = kind == 2 && dataBase_->IsAccountHidden(t.sourceAccount);
+    const bool targetHidden = kind == 2 && dataBase_->IsAccountHidden(t.targetAccount);
+    if (targetHidden && !sourceHidden) {
+        // The target amount written last made the withdrawn one anew (between accounts of one
+        // currency, a copy of it): he sees what left his account as stored, not the hidden figure.
+        recalculating_ = true;
+        SetFieldText(edPrice_, Amount(t.amountOut, CurrencyOf(cbAccount_)));
+        recalculating_ = false;
+    }
+    MaskHiddenSides(sourceHidden, targetHidden);
 }
 
 void TTransactionBasicSettingsFrame::MaskHiddenSides(bool sourceHidden, bool targetHidden) {

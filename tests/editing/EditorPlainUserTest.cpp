@@ -145,7 +145,9 @@ TEST_F(EditorPlainUser, EveryEntryHeMayOnlyReadOpensLockedAndStaysAsItWas) {
 
 // A transfer between an account he sees and one hidden from him opens locked and shows neither the
 // hidden side's amount nor the exchange rate, which with his own amount would give it away; between
-// two accounts he sees both amounts and the rate show.
+// two accounts he sees both amounts and the rate show. A shown amount is the one stored for its side,
+// also where both accounts count in one currency and the amounts differ (as after an account took
+// another currency): the recalculation must not carry the hidden figure into his field.
 TEST_F(EditorPlainUser, ATransferShowsNoAmountOfASideHiddenFromHim) {
     const std::uint64_t pounds = tavix::BuiltInCurrencyId(2);
     ASSERT_NE(pounds, db->dataBaseHeader.defaultCurrencyId);
@@ -163,12 +165,19 @@ TEST_F(EditorPlainUser, ATransferShowsNoAmountOfASideHiddenFromHim) {
     };
     const struct {
         const char* name;
-        std::uint64_t id;
+        std::uint64_t source, target, id;
         bool withdrawn, rate, received;
     } cases[] = {
-        {"out of a hidden account", transfer(secretPounds, base.openAccount), false, false, true},
-        {"into a hidden account", transfer(base.openAccount, secretPounds), true, false, false},
-        {"between accounts he sees", transfer(seenPounds, base.openAccount), true, true, true},
+        {"out of a hidden account", secretPounds, base.openAccount, transfer(secretPounds, base.openAccount),
+         false, false, true},
+        {"into a hidden account", base.openAccount, secretPounds, transfer(base.openAccount, secretPounds),
+         true, false, false},
+        {"into a hidden account of his currency", base.openAccount, base.hiddenAccount,
+         transfer(base.openAccount, base.hiddenAccount), true, false, false},
+        {"out of a hidden account of his currency", base.hiddenAccount, base.openAccount,
+         transfer(base.hiddenAccount, base.openAccount), false, false, true},
+        {"between accounts he sees", seenPounds, base.openAccount, transfer(seenPounds, base.openAccount),
+         true, true, true},
     };
     ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
     for (const auto& c : cases) {
@@ -185,6 +194,15 @@ TEST_F(EditorPlainUser, ATransferShowsNoAmountOfASideHiddenFromHim) {
             EXPECT_EQ(shown("EdPrice").isEmpty(), !c.withdrawn) << shown("EdPrice").toStdString();
             EXPECT_EQ(shown("EdQuantity").isEmpty(), !c.rate) << shown("EdQuantity").toStdString();
             EXPECT_EQ(shown("EdAmount").isEmpty(), !c.received) << shown("EdAmount").toStdString();
+            const auto stored = [this](double amount, std::uint64_t account) {
+                return QString::fromStdU16String(db->FormatAccountAmount(amount, account, false));
+            };
+            if (c.withdrawn) {
+                EXPECT_EQ(shown("EdPrice"), stored(77, c.source));
+            }
+            if (c.received) {
+                EXPECT_EQ(shown("EdAmount"), stored(40, c.target));
+            }
             EXPECT_EQ(form.AccessBar().IsOkEnabled(), c.rate) << "locked where a side is hidden";
             EXPECT_EQ(field("EdQuantity")->toolTip().isEmpty(), !c.rate);
             // Nor does the calculator show what the field does not, by its button or by a key.
@@ -195,7 +213,8 @@ TEST_F(EditorPlainUser, ATransferShowsNoAmountOfASideHiddenFromHim) {
             for (const auto& each : fields) {
                 SCOPED_TRACE(each.name);
                 auto* amount = static_cast<TAmountEdit*>(field(each.name));
-                EXPECT_EQ(amount->CalculatorButton()->isEnabled(), each.seen);
+                // Between accounts of one currency the withdrawn amount and the rate are off anyway.
+                EXPECT_EQ(amount->CalculatorButton()->isEnabled(), each.seen && amount->isEnabled());
                 if (!each.seen) {
                     // A calculator opened here would be an unexpected modal dialog.
                     QTest::keyClick(amount, Qt::Key_Plus);
