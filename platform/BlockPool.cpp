@@ -1,5 +1,7 @@
 #include "BlockPool.h"
 
+#include "RadixSortBy.h"
+
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -434,29 +436,10 @@ void OrderByFallingAddress(std::vector<void*>& blocks) {
     }
     // Blocks lie whole granules apart: the low bits tell none apart.
     constexpr int kGranuleBits = 4;
-    const std::uintptr_t span = (highest - lowest) >> kGranuleBits;
-    constexpr int kBits = 11;
-    constexpr std::size_t kBuckets = std::size_t{1} << kBits;
-    std::vector<std::size_t> starts(kBuckets);
     TRoomBuffer<void*> spare(blocks.size());
-    void** from = blocks.data();
-    void** to = spare.data();
-    for (int shift = 0; shift < 64 && (span >> shift) != 0; shift += kBits) {
-        const auto bucket = [&address, highest, shift](void* block) {
-            return static_cast<std::size_t>((((highest - address(block)) >> kGranuleBits) >> shift) &
-                                            (kBuckets - 1));
-        };
-        std::fill(starts.begin(), starts.end(), 0);
-        for (std::size_t i = 0; i < blocks.size(); ++i)
-            ++starts[bucket(from[i])];
-        std::size_t at = 0;
-        for (std::size_t& start : starts)
-            at += std::exchange(start, at);
-        for (std::size_t i = 0; i < blocks.size(); ++i)
-            to[starts[bucket(from[i])]++] = from[i];
-        std::swap(from, to);
-    }
-    if (from != blocks.data()) std::copy(from, from + blocks.size(), blocks.data());
+    vtsort::RadixSortBy(
+        blocks.data(), blocks.size(), spare.data(), (highest - lowest) >> kGranuleBits,
+        [&address, highest](void* block) { return (highest - address(block)) >> kGranuleBits; });
 }
 
 struct TSharedArena {

@@ -5,6 +5,7 @@
 
 #include "Currency.h"
 #include "NumberFormatting.h"
+#include "RadixSortBy.h"
 #include "TransactionRowParts.h"
 
 #include <algorithm>
@@ -19,10 +20,7 @@ using namespace transactionrows;
 
 namespace {
 
-// Orders by key, equal keys in the order given: a radix sort, eleven bits a pass over the bits in
-// which the keys differ from the smallest, costs a few passes where a comparison sort of a million
-// items costs twenty. `spare` is working room for as many items; what it holds does not matter, as
-// each pass writes every item before the next reads it.
+// Orders by key, equal keys in the order given. `spare` is working room for as many items.
 template <class TKeyed, class TAlloc> void SortByKey(std::vector<TKeyed, TAlloc>& items, TKeyed* spare) {
     if (items.size() < 2) return;
     std::uint64_t smallest = items.front().key;
@@ -31,27 +29,8 @@ template <class TKeyed, class TAlloc> void SortByKey(std::vector<TKeyed, TAlloc>
         smallest = std::min(smallest, item.key);
         largest = std::max(largest, item.key);
     }
-    const std::uint64_t span = largest - smallest;
-    constexpr int kBits = 11;
-    constexpr std::size_t kBuckets = std::size_t{1} << kBits;
-    std::vector<std::size_t> starts(kBuckets);
-    TKeyed* from = items.data();
-    TKeyed* to = spare;
-    for (int shift = 0; shift < 64 && (span >> shift) != 0; shift += kBits) {
-        const auto bucket = [smallest, shift](const TKeyed& item) {
-            return static_cast<std::size_t>(((item.key - smallest) >> shift) & (kBuckets - 1));
-        };
-        std::fill(starts.begin(), starts.end(), 0);
-        for (std::size_t i = 0; i < items.size(); ++i)
-            ++starts[bucket(from[i])];
-        std::size_t at = 0;
-        for (std::size_t& start : starts)
-            at += std::exchange(start, at);
-        for (std::size_t i = 0; i < items.size(); ++i)
-            to[starts[bucket(from[i])]++] = from[i];
-        std::swap(from, to);
-    }
-    if (from != items.data()) std::copy(from, from + items.size(), items.data());
+    vtsort::RadixSortBy(items.data(), items.size(), spare, largest - smallest,
+                        [smallest](const TKeyed& item) { return item.key - smallest; });
 }
 
 } // namespace

@@ -38,3 +38,15 @@ bool HandleListPanelMessage(const TListPanelParts& panel, unsigned message, std:
         return false;
     }
 }
+
+bool RegisterOrEventsPrintable(const TTransactionsFrame& transactions, const IEventsList* events) {
+    return !transactions.isHidden() || events != nullptr;
+}
+
+void PrintRegisterOrEvents(TTransactionsFrame& transactions, IEventsList* events, VTUtils::TPrintPage& page,
+                           int& y, int unit) {
+    if (!transactions.isHidden())
+        transactions.Print(page, y, unit);
+    else if (events != nullptr)
+        events->PrintList(page, y, unit);
+}

@@ -1,7 +1,7 @@
 #pragma once
 
-// The messages of a panel that shows the register or an events list, one at a time, under a tool
-// bar with a selection total (the Overview and the Scheduler).
+// The messages and the printing of a panel that shows the register or an events list, one at a
+// time, under a tool bar with a selection total (the Overview and the Scheduler).
 
 #include <cstdint>
 #include <functional>
@@ -10,6 +10,9 @@ class IEventsList;
 class QObject;
 class TToolBarBase;
 class TTransactionsFrame;
+namespace VTUtils {
+class TPrintPage;
+}
 
 struct TListPanelParts {
     TTransactionsFrame& transactions;
@@ -24,3 +27,9 @@ struct TListPanelParts {
 // False for a message that is none of these.
 bool HandleListPanelMessage(const TListPanelParts& panel, unsigned message, std::int64_t lParam,
                             QObject& context, const std::function<void()>& reload);
+
+// The panel has a list to print while the register is shown or an events list is there, and
+// prints the one shown.
+bool RegisterOrEventsPrintable(const TTransactionsFrame& transactions, const IEventsList* events);
+void PrintRegisterOrEvents(TTransactionsFrame& transactions, IEventsList* events, VTUtils::TPrintPage& page,
+                           int& y, int unit);

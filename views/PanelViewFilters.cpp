@@ -35,15 +35,12 @@ TPanelViewFilters::TPanelViewFilters(QWidget* parent, const char* objectName, co
     BtCleared = statuses.statuses.cleared;
     BtReconciled = statuses.statuses.reconciled;
 
-    EventFiltersMenu = toolbar::NewMenu(*this, "EventFiltersMenu");
-    const toolbar::TStatusItems eventStatuses =
-        toolbar::AddStatusNone(*EventFiltersMenu, "BtEventFilterNone");
+    const toolbar::TEventStatusMenu eventStatuses = toolbar::NewEventStatusMenu(*this);
+    EventFiltersMenu = eventStatuses.menu;
     BtEventFilterNone = eventStatuses.none;
-    const toolbar::TEventStatusItems eventStatusItems =
-        toolbar::AddEventStatuses(*EventFiltersMenu, eventStatuses.group);
-    BtFailed = eventStatusItems.failed;
-    BtInProgress = eventStatusItems.inProgress;
-    BtCompleted = eventStatusItems.completed;
+    BtFailed = eventStatuses.statuses.failed;
+    BtInProgress = eventStatuses.statuses.inProgress;
+    BtCompleted = eventStatuses.statuses.completed;
 
     for (QMenu* menu : {GroupMenu, FiltersMenu, EventFiltersMenu})
         ConnectMenu(*menu);

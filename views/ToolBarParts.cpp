@@ -122,6 +122,12 @@ TTransactionStatusMenu NewTransactionStatusMenu(QWidget& owner) {
     return {menu, none.none, AddTransactionStatuses(*menu, none.group)};
 }
 
+TEventStatusMenu NewEventStatusMenu(QWidget& owner) {
+    QMenu* menu = NewMenu(owner, "EventFiltersMenu");
+    const TStatusItems none = AddStatusNone(*menu, "BtEventFilterNone");
+    return {menu, none.none, AddEventStatuses(*menu, none.group)};
+}
+
 void LocalizeGroupItems(const TGroupItems& items) {
     items.flat->setText(Text(2030, u"<none>"));
     items.categories->setText(Text(1007, u"Categories"));

@@ -110,6 +110,14 @@ struct TTransactionStatusMenu {
 };
 TTransactionStatusMenu NewTransactionStatusMenu(QWidget& owner);
 
+// "EventFiltersMenu": "BtEventFilterNone" chosen, then the event statuses, in one exclusive group.
+struct TEventStatusMenu {
+    QMenu* menu;
+    QAction* none;
+    TEventStatusItems statuses;
+};
+TEventStatusMenu NewEventStatusMenu(QWidget& owner);
+
 // The captions every tool bar shares: the five groupings, "<none>" and the transaction or event statuses,
 // the View and Group by buttons and a Filters button (each with its caption as its hint).
 void LocalizeGroupItems(const TGroupItems& items);

@@ -28,14 +28,12 @@ TEventsFilterFrame::TEventsFilterFrame(QWidget* parent)
     ViewMenu->addSeparator();
     BtCustomizeColumns = AddItem(*ViewMenu, "BtCustomizeColumns", "view-column-symbolic", false);
 
-    EventFiltersMenu = toolbar::NewMenu(*this, "EventFiltersMenu");
-    const toolbar::TStatusItems statuses = toolbar::AddStatusNone(*EventFiltersMenu, "BtEventFilterNone");
+    const toolbar::TEventStatusMenu statuses = toolbar::NewEventStatusMenu(*this);
+    EventFiltersMenu = statuses.menu;
     BtEventFilterNone = statuses.none;
-    const toolbar::TEventStatusItems eventStatusItems =
-        toolbar::AddEventStatuses(*EventFiltersMenu, statuses.group);
-    BtFailed = eventStatusItems.failed;
-    BtInProgress = eventStatusItems.inProgress;
-    BtCompleted = eventStatusItems.completed;
+    BtFailed = statuses.statuses.failed;
+    BtInProgress = statuses.statuses.inProgress;
+    BtCompleted = statuses.statuses.completed;
 
     toolbar::ConnectCheckableItems({ViewMenu, GroupMenu, EventFiltersMenu}, *this,
                                    [this] { BtUpdateDataClick(); });

@@ -157,13 +157,9 @@ void TSchedulerViewFrame::Reload() {
 }
 
 bool TSchedulerViewFrame::HasPrintableList() const {
-    // The register or, in its place, the events list.
-    return !TransactionsFrame1->isHidden() || eventsList_ != nullptr;
+    return RegisterOrEventsPrintable(*TransactionsFrame1, eventsList_);
 }
 
 void TSchedulerViewFrame::PrintList(VTUtils::TPrintPage& page, int& y, int unit) {
-    if (!TransactionsFrame1->isHidden())
-        TransactionsFrame1->Print(page, y, unit);
-    else if (eventsList_ != nullptr)
-        eventsList_->PrintList(page, y, unit);
+    PrintRegisterOrEvents(*TransactionsFrame1, eventsList_, page, y, unit);
 }

@@ -1,6 +1,7 @@
 #include "Currency.h"
 
 #include "ByteOrder.h"
+#include "EntryTexts.h"
 
 namespace tavix {
 
@@ -28,27 +29,28 @@ template <typename Rate, typename Field> void ExRateFields(Rate& rate, Field fie
     field(28, rate.reservedAt28);
 }
 
+// Name first, though the body keeps the symbol's id first.
+std::array<TextSlot, 2> CurrencyTexts(TCurrency& currency) {
+    return {{{&currency.nameTextId, &currency.name}, {&currency.symbolTextId, &currency.symbol}}};
+}
+
 } // namespace
 
 void TCurrency::PutStrings(IEntryStore& store) {
-    nameTextId = store.PutString(nameTextId, name);
-    symbolTextId = store.PutString(symbolTextId, symbol);
+    PutTexts(store, CurrencyTexts(*this));
 }
 
 void TCurrency::Release(IEntryStore& store) {
     ClearStrings();
-    store.DeleteString(nameTextId, true);
-    store.DeleteString(symbolTextId, true);
+    DeleteTexts(store, CurrencyTexts(*this));
 }
 
 void TCurrency::ClearStrings() {
-    name.clear();
-    symbol.clear();
+    ClearTexts(CurrencyTexts(*this));
 }
 
 void TCurrency::GetStrings(IEntryStore& store) {
-    name = store.GetString(nameTextId);
-    symbol = store.GetString(symbolTextId);
+    GetTexts(store, CurrencyTexts(*this));
 }
 
 void TCurrency::WriteBody(IOutputStream& out) const {

@@ -1,5 +1,7 @@
 #include "Event.h"
 
+#include "EntryTexts.h"
+
 namespace tavix {
 namespace {
 
@@ -18,37 +20,35 @@ template <typename Event, typename Field> void EventBlockFields(Event& event, Fi
     field(38, event.priority);
 }
 
+std::array<TextSlot, 3> EventTexts(TEvent& event) {
+    return {{{&event.titleTextId, &event.title},
+             {&event.commentTextId, &event.comment},
+             {&event.attachedFilesTextId, &event.attachedFiles}}};
+}
+
 } // namespace
 
 TEvent::TEvent(int32_t typeCode, int32_t layoutVersion, int32_t bodySize)
     : TEntryClone(typeCode, layoutVersion, bodySize), date(ADate::Today()), secondDate(ADate::Today()) {}
 
 void TEvent::PutStrings(IEntryStore& store) {
-    titleTextId = store.PutString(titleTextId, title);
-    commentTextId = store.PutString(commentTextId, comment);
-    attachedFilesTextId = store.PutString(attachedFilesTextId, attachedFiles);
+    PutTexts(store, EventTexts(*this));
     SaveTags(header.id, store);
 }
 
 void TEvent::Release(IEntryStore& store) {
     ClearStrings();
-    store.DeleteString(titleTextId, true);
-    store.DeleteString(commentTextId, true);
-    store.DeleteString(attachedFilesTextId, true);
+    DeleteTexts(store, EventTexts(*this));
     SaveTags(header.id, store); // the emptied list removes every tag link
 }
 
 void TEvent::ClearStrings() {
-    title.clear();
-    comment.clear();
-    attachedFiles.clear();
+    ClearTexts(EventTexts(*this));
     tags.clear();
 }
 
 void TEvent::GetStrings(IEntryStore& store) {
-    title = store.GetString(titleTextId);
-    comment = store.GetString(commentTextId);
-    attachedFiles = store.GetString(attachedFilesTextId);
+    GetTexts(store, EventTexts(*this));
     LoadTags(header.id, store);
 }
 

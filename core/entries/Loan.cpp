@@ -1,5 +1,7 @@
 #include "Loan.h"
 
+#include "EntryTexts.h"
+
 namespace tavix {
 namespace {
 
@@ -26,6 +28,10 @@ template <typename Loan, typename Field> void LoanBlockFields(Loan& loan, Field 
     field(92, loan.repaymentDate.count);
 }
 
+std::array<TextSlot, 2> LoanTexts(TLoan& loan) {
+    return {{{&loan.nameTextId, &loan.name}, {&loan.commentTextId, &loan.comment}}};
+}
+
 } // namespace
 
 TLoan::TLoan()
@@ -33,27 +39,23 @@ TLoan::TLoan()
       date(ADate::Today()), repaymentDate{ADate::Today().count + 30} {}
 
 void TLoan::PutStrings(IEntryStore& store) {
-    nameTextId = store.PutString(nameTextId, name);
-    commentTextId = store.PutString(commentTextId, comment);
+    PutTexts(store, LoanTexts(*this));
     SaveTags(header.id, store);
 }
 
 void TLoan::Release(IEntryStore& store) {
     ClearStrings();
-    store.DeleteString(nameTextId, true);
-    store.DeleteString(commentTextId, true);
+    DeleteTexts(store, LoanTexts(*this));
     SaveTags(header.id, store); // the emptied list removes every tag link
 }
 
 void TLoan::ClearStrings() {
-    name.clear();
-    comment.clear();
+    ClearTexts(LoanTexts(*this));
     tags.clear();
 }
 
 void TLoan::GetStrings(IEntryStore& store) {
-    name = store.GetString(nameTextId);
-    comment = store.GetString(commentTextId);
+    GetTexts(store, LoanTexts(*this));
     LoadTags(header.id, store);
 }
 

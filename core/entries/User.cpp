@@ -1,6 +1,7 @@
 #include "User.h"
 
 #include "ByteOrder.h"
+#include "EntryTexts.h"
 
 namespace tavix {
 
@@ -26,6 +27,13 @@ template <typename Order, typename Field> void SortOrderFields(Order& order, Fie
     field(20, order.expanded);
 }
 
+std::array<TextSlot, 4> UserTexts(TUser& user) {
+    return {{{&user.nameTextId, &user.name},
+             {&user.commentTextId, &user.comment},
+             {&user.passwordTextId, &user.password},
+             {&user.passwordHintTextId, &user.passwordHint}}};
+}
+
 } // namespace
 
 TUser::TUser()
@@ -33,32 +41,20 @@ TUser::TUser()
       periodEnd(ADate::Today()) {}
 
 void TUser::PutStrings(IEntryStore& store) {
-    nameTextId = store.PutString(nameTextId, name);
-    commentTextId = store.PutString(commentTextId, comment);
-    passwordTextId = store.PutString(passwordTextId, password);
-    passwordHintTextId = store.PutString(passwordHintTextId, passwordHint);
+    PutTexts(store, UserTexts(*this));
 }
 
 void TUser::Release(IEntryStore& store) {
     ClearStrings();
-    store.DeleteString(nameTextId, true);
-    store.DeleteString(commentTextId, true);
-    store.DeleteString(passwordTextId, true);
-    store.DeleteString(passwordHintTextId, true);
+    DeleteTexts(store, UserTexts(*this));
 }
 
 void TUser::ClearStrings() {
-    name.clear();
-    comment.clear();
-    password.clear();
-    passwordHint.clear();
+    ClearTexts(UserTexts(*this));
 }
 
 void TUser::GetStrings(IEntryStore& store) {
-    name = store.GetString(nameTextId);
-    comment = store.GetString(commentTextId);
-    password = store.GetString(passwordTextId);
-    passwordHint = store.GetString(passwordHintTextId);
+    GetTexts(store, UserTexts(*this));
 }
 
 void TUser::WriteBody(IOutputStream& out) const {

@@ -7,6 +7,7 @@
 #include "BudgetFigures.h"
 #include "DataBase.h"
 #include "EntryIds.h"
+#include "FixedToday.h"
 #include "LocaleAmounts.h"
 #include "NewEntries.h"
 #include "NewTransaction.h"
@@ -25,12 +26,9 @@ namespace budgettest {
 
 using namespace tavix;
 
-class BudgetData : public FixtureEntries<TDataBase> {
+class BudgetData : public FixedMidJune2024, public FixtureEntries<TDataBase> {
 public:
-    static constexpr std::int32_t kToday = 19889; // 2024-06-15
-
     BudgetData() {
-        SetFixedToday(ADate{kToday});
         db = CreateLocaleDataBaseHolder();
         // An open file, as the panels want it; what the tests add is never saved.
         file =
@@ -53,10 +51,7 @@ public:
         ReleaseDataBaseHolder();
         std::error_code ignored;
         std::filesystem::remove(file, ignored);
-        ReleaseFixedToday();
     }
-
-    static ADate Day(int offset) { return ADate{kToday + offset}; }
 
     // A monthly spending budget (or saving target) without dates.
     std::uint64_t AddBudget(const char16_t* name, double amount, std::uint64_t category = 0,

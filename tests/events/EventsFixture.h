@@ -6,6 +6,7 @@
 
 #include "DataBase.h"
 #include "Event.h"
+#include "FixedToday.h"
 #include "NewEntries.h"
 #include "Settingsstorage.h"
 
@@ -18,12 +19,9 @@ namespace eventstest {
 
 using namespace tavix;
 
-class EventsData : public FixtureEntries<TDataBase> {
+class EventsData : public FixedMidJune2024, public FixtureEntries<TDataBase> {
 public:
-    static constexpr std::int32_t kToday = 19889; // 2024-06-15
-
     EventsData() {
-        SetFixedToday(ADate{kToday});
         // A store of the test's own: the list keeps its layout and sort per data base, and every
         // test's data base has the same id.
         CreateSettings(std::filesystem::path());
@@ -38,12 +36,7 @@ public:
         garden = AddCategory(kRootProjects, u"Garden");
         urgent = AddCategory(kRootTags, u"Urgent");
     }
-    ~EventsData() {
-        ReleaseDataBaseHolder();
-        ReleaseFixedToday();
-    }
-
-    static ADate Day(int offset) { return ADate{kToday + offset}; }
+    ~EventsData() { ReleaseDataBaseHolder(); }
 
     static TEvent Make(const char16_t* title, int offset, bool task, std::uint8_t status = kTaskInProgress,
                        std::uint64_t category = 0) {

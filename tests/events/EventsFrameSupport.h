@@ -58,19 +58,7 @@ protected:
         }
         return found;
     }
-    void Select(const std::vector<TVTNode*>& nodes) {
-        TVirtualDrawTree& tree = *frame.EventsTree;
-        tree.selectionModel()->clearSelection();
-        for (TVTNode* node : nodes) {
-            ASSERT_NE(node, nullptr);
-            tree.selectionModel()->select(tree.IndexOf(node, 0),
-                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        }
-        if (!nodes.empty())
-            tree.selectionModel()->setCurrentIndex(tree.IndexOf(nodes.front(), 0),
-                                                   QItemSelectionModel::NoUpdate);
-        QCoreApplication::processEvents();
-    }
+    void Select(const std::vector<TVTNode*>& nodes) { SelectOnlyRows(*frame.EventsTree, nodes); }
     void SelectEvents(const std::vector<std::uint64_t>& ids) {
         std::vector<TVTNode*> nodes;
         for (std::uint64_t id : ids)

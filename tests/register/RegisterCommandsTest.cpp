@@ -130,19 +130,7 @@ protected:
     TVTNode* Find(int kind, std::uint64_t key, TVTNode* from = nullptr) {
         return FindRowBelow(from != nullptr ? from : frame.Tree().Nodes().Root(), kind, key);
     }
-    void Select(const std::vector<TVTNode*>& nodes) {
-        TVirtualDrawTree& tree = frame.Tree();
-        tree.selectionModel()->clearSelection();
-        for (TVTNode* node : nodes) {
-            ASSERT_NE(node, nullptr);
-            const QModelIndex index = tree.IndexOf(node, 0);
-            tree.selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        }
-        if (!nodes.empty())
-            tree.selectionModel()->setCurrentIndex(tree.IndexOf(nodes.front(), 0),
-                                                   QItemSelectionModel::NoUpdate);
-        QCoreApplication::processEvents();
-    }
+    void Select(const std::vector<TVTNode*>& nodes) { SelectOnlyRows(frame.Tree(), nodes); }
     void SelectEntries(const std::vector<std::uint64_t>& ids) {
         std::vector<TVTNode*> nodes;
         for (std::uint64_t id : ids)

@@ -5,6 +5,7 @@
 // and today fixed on 15 June 2024. Amounts print in the marks of the locale in force.
 
 #include "DataBase.h"
+#include "FixedToday.h"
 #include "LocaleAmounts.h"
 #include "NewEntries.h"
 #include "NewTransaction.h"
@@ -20,12 +21,9 @@ namespace registertest {
 
 using namespace tavix;
 
-class RegisterData : public FixtureEntries<TDataBase> {
+class RegisterData : public FixedMidJune2024, public FixtureEntries<TDataBase> {
 public:
-    static constexpr std::int32_t kToday = 19889; // 2024-06-15
-
     RegisterData() {
-        SetFixedToday(ADate{kToday});
         db = CreateLocaleDataBaseHolder();
         db->BeginUndoStep(kUndoAdd);
         std::tie(eur, usd) = AddEuroAndDollarIn(*db);
@@ -39,12 +37,7 @@ public:
         me = AddCategory(kRootFamilyMembers, u"Me");
         shop = AddCategory(kRootPayees, u"Shop");
     }
-    ~RegisterData() {
-        ReleaseDataBaseHolder();
-        ReleaseFixedToday();
-    }
-
-    static ADate Day(int offset) { return ADate{kToday + offset}; }
+    ~RegisterData() { ReleaseDataBaseHolder(); }
 
     std::uint64_t Add(int offset, std::uint64_t source, std::uint64_t target, double amount,
                       const char16_t* description = u"", std::uint64_t category = 0,

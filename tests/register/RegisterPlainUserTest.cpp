@@ -61,8 +61,6 @@ protected:
     }
     // Selects every transaction row the panel shows, through the tree's selection.
     void SelectAllEntries() {
-        TVirtualDrawTree& tree = frame.Tree();
-        tree.selectionModel()->clearSelection();
         std::vector<TVTNode*> rows;
         const std::function<void(TVTNode*)> walk = [&](TVTNode* node) {
             for (const auto& child : node->Children) {
@@ -70,14 +68,8 @@ protected:
                 walk(child.get());
             }
         };
-        walk(tree.Nodes().Root());
-        for (TVTNode* node : rows)
-            tree.selectionModel()->select(tree.IndexOf(node, 0),
-                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        if (!rows.empty())
-            tree.selectionModel()->setCurrentIndex(tree.IndexOf(rows.front(), 0),
-                                                   QItemSelectionModel::NoUpdate);
-        QCoreApplication::processEvents();
+        walk(frame.Tree().Nodes().Root());
+        SelectOnlyRows(frame.Tree(), rows);
     }
     const TTransaction* Transaction(std::uint64_t id) const {
         return static_cast<const TTransaction*>(db->FindEntry(id, kTableTransactions));

@@ -6,6 +6,7 @@
 // on 15 June 2024; amounts print in the marks of the locale in force.
 
 #include "DataBase.h"
+#include "FixedToday.h"
 #include "GuiTestSupport.h"
 #include "LocaleAmounts.h"
 #include "Messages.h"
@@ -47,12 +48,9 @@ struct RecordingOwner {
     std::vector<Message> received;
 };
 
-class AccountData {
+class AccountData : public FixedMidJune2024 {
 public:
-    static constexpr std::int32_t kToday = 19889; // 2024-06-15
-
     AccountData() {
-        SetFixedToday(ADate{kToday});
         GetSettings()->AccountIds.clear();
         db = CreateLocaleDataBaseHolder();
         db->BeginUndoStep(kUndoAdd);
@@ -71,7 +69,6 @@ public:
     ~AccountData() {
         GetSettings()->AccountIds.clear();
         ReleaseDataBaseHolder();
-        ReleaseFixedToday();
     }
 
     std::uint64_t AddCurrency(const char16_t* code) { return AddCurrencyIn(*db, code); }
