@@ -18,6 +18,11 @@ namespace ExportUtils {
 // "Balance transfer", "Saldo Ausgleich Kreditkarte" or "Перевод остатка на вклад" say more.
 bool NamesBalance(std::u16string_view cell);
 
+// The cell says nothing but that its line sums the bookings: "Summe", "Summe der Umsätze",
+// "Total debits", "Total des opérations", "Totaal", "Итого за период". "TOTAL 12345 PARIS" (a
+// station's name) or "Summe Rechnung 4711" say more.
+bool NamesTotal(std::u16string_view cell);
+
 // A word of the cell is one that names a balance itself ("Saldo", "Kontostand", "Endsaldo"): a
 // quick test that most booking texts fail before NamesBalance looks at every word.
 bool HoldsBalanceWord(std::u16string_view cell);

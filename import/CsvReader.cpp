@@ -374,11 +374,12 @@ enum class RowKind : uint8_t {
     Booking,  // dated, with an amount and words or a number of its own
     Balance,  // words that name a balance alone, dated or not, with an amount or none
     Wordless, // dated, with an amount, and nothing beside but dates and codes
+    Total,    // words that name a sum of the bookings alone ("Summe", "Total debits")
 };
 
 // What the cells of a row hold, by the column roles.
 struct RowFacts {
-    bool dated = false, amount = false, words = false, balance = false, figures = false;
+    bool dated = false, amount = false, words = false, balance = false, figures = false, total = false;
     std::optional<DayCount> day;      // the date cell's, else the one the balance's text names
     std::u16string_view balanceText;  // the first cell that names a balance
     std::optional<double> figure;     // the last cell of no role that reads as an amount
@@ -406,8 +407,8 @@ RowFacts FactsOfRow(const CsvRowView& row, const std::vector<int32_t>& roles, st
             } else {
                 facts.dated = false;
                 // A summary line may write its text where the bookings have their date:
-                // "Kontostand am 16.12.2026;;;1.234,56".
-                namesBalance(cell);
+                // "Kontostand am 16.12.2026;;;1.234,56", "Summe;;;-123,45".
+                if (!namesBalance(cell) && NamesTotal(cell)) facts.total = true;
             }
             break;
         case kRoleAmount:
@@ -425,6 +426,10 @@ RowFacts FactsOfRow(const CsvRowView& row, const std::vector<int32_t>& roles, st
             break;
         default:
             if (namesBalance(cell)) break;
+            if (NamesTotal(cell)) {
+                facts.total = true;
+                break;
+            }
             if (HoldsWords(cell)) {
                 facts.words = true;
                 break;
@@ -452,6 +457,7 @@ RowFacts FactsOfRow(const CsvRowView& row, const std::vector<int32_t>& roles, st
 RowKind KindOf(const RowFacts& facts) {
     // Named, the balance is one whatever else the line lacks: a date, an amount in the amount column.
     if (facts.balance && !facts.words) return RowKind::Balance;
+    if (facts.total && !facts.words) return RowKind::Total;
     if (!facts.dated || !facts.amount) return RowKind::Other;
     if (facts.words) return RowKind::Booking;
     return facts.figures ? RowKind::Booking : RowKind::Wordless;
@@ -498,6 +504,17 @@ std::pair<std::size_t, std::size_t> BookingReach(const CsvRows& rows, const std:
     return {firstBooking, lastBooking};
 }
 
+// A total line's figure is the sum of the bookings, or of those of money in or of money out, as
+// banks write the sum of debits with its minus or without; with debit and credit cells, each is
+// the sum of its own side.
+bool SumsTheBookings(const ImportTransactionInfo& total, double net, double in, double out) {
+    const auto same = [](double a, double b) { return std::fabs(a - b) < 0.005; };
+    if (total.HasDebit && total.HasCredit && !total.HasAmount)
+        return same(std::fabs(total.Debit), -out) && same(total.Credit, in);
+    const double figure = SignedAmountOf(total);
+    return same(figure, net) || same(figure, in) || same(std::fabs(figure), -out);
+}
+
 bool FilledBeyond(const CsvRowView& row, std::size_t fields) {
     for (std::size_t i = fields; i < row.size(); ++i)
         if (!TrimControls(row[i]).empty()) return true;
@@ -534,6 +551,10 @@ bool ForEachCsvRow(const CsvRows& rows, const std::vector<int32_t>& roles, uint3
     // "Endsaldo" or "Anfangssaldo" do, is one; a bare "Saldo" there may be a booking's text.
     const auto [firstBooking, lastBooking] = BookingReach(rows, roles, first, datePattern, formats, today);
     const std::vector<bool> markWords = CsvMarkColumnsOfWords(rows, roles, firstRow);
+    // The bookings read so far, for telling a total line by its figure: their sum, what came in
+    // and what went out.
+    double net = 0, in = 0, out = 0;
+    std::size_t summed = 0;
     for (std::size_t number = first; number <= rows.size(); ++number) {
         const CsvRowView row = rows[number - 1];
         if (!CsvRowToRecord(row, roles, datePattern, decimal, formats, today, runningDate, record, markWords))
@@ -546,11 +567,18 @@ bool ForEachCsvRow(const CsvRows& rows, const std::vector<int32_t>& roles, uint3
         record.DateMissing = (number < reachFirst || number > reachLast) && !HasDateCell(row, roles);
         record.BalanceLine = false;
         record.BalanceNamed = false;
+        record.TotalLine = false;
         const bool outside = firstBooking == 0 || number < firstBooking || number > lastBooking;
         if (outside || MayNameBalance(row, roles)) {
             const RowFacts facts = FactsOfRow(row, roles, datePattern, decimal, formats, today);
             const RowKind kind = KindOf(facts);
-            if (outside) {
+            if (outside && kind == RowKind::Total) {
+                // "TOTAL" may be a station's name on a real booking: the line is only held back,
+                // and never booked once its figure is the sum of two bookings or more above it.
+                record.BalanceLine = record.TotalLine = true;
+                record.BalanceNamed =
+                    summed >= 2 && !record.AmountUnreadable && SumsTheBookings(record, net, in, out);
+            } else if (outside) {
                 record.BalanceNamed = kind == RowKind::Balance;
                 record.BalanceLine = record.BalanceNamed || (kind == RowKind::Wordless && firstBooking != 0);
             } else {
@@ -567,6 +595,12 @@ bool ForEachCsvRow(const CsvRows& rows, const std::vector<int32_t>& roles, uint3
                     record.DateUnreadable = false;
                 }
             }
+        }
+        if (!record.BalanceLine && !record.AmountUnreadable) {
+            const double amount = SignedAmountOf(record);
+            net += amount;
+            (amount < 0 ? out : in) += amount;
+            ++summed;
         }
         if (!onRecord(number, record)) return false;
     }
@@ -622,8 +656,10 @@ void MeasureBlocks(const CsvRows& rows, const std::vector<int32_t>& roles, uint3
     std::optional<double> lastDate;
     (void)ForEachCsvRow(rows, roles, firstRow, datePattern, decimal, formats, today,
                         [&](std::size_t number, const ImportTransactionInfo& record) {
-                            never[number] = record.BalanceNamed;
-                            if (record.BalanceNamed) lastDate.reset();
+                            // A total of the bookings is no end of a block: the bookings above it
+                            // still belong to the balance below it.
+                            never[number] = record.BalanceNamed && !record.TotalLine;
+                            if (never[number]) lastDate.reset();
                             // A line that looks like a balance is left out unless the user checks it.
                             if (record.BalanceNamed || record.BalanceLine || record.AmountUnreadable)
                                 return true;

@@ -31,6 +31,7 @@ TImportCandidate StartCandidate(const ImportTransactionInfo& record) {
     candidate.dateMissing = record.DateMissing;
     candidate.balanceLine = record.BalanceLine;
     candidate.balanceNamed = record.BalanceNamed;
+    candidate.totalLine = record.TotalLine;
     candidate.selected = !candidate.Guessed();
     return candidate;
 }
