@@ -574,10 +574,13 @@ bool ForEachCsvRow(const CsvRows& rows, const std::vector<int32_t>& roles, uint3
             const RowKind kind = KindOf(facts);
             if (outside && kind == RowKind::Total) {
                 // "TOTAL" may be a station's name on a real booking: the line is only held back,
-                // and never booked once its figure is the sum of two bookings or more above it.
+                // and never booked once its figure is the sum of two bookings or more above it, or
+                // when it has no amount to book (its figure in a column of no role).
                 record.BalanceLine = record.TotalLine = true;
-                record.BalanceNamed =
-                    summed >= 2 && !record.AmountUnreadable && SumsTheBookings(record, net, in, out);
+                const bool noAmount =
+                    !record.HasAmount && !record.HasDebit && !record.HasCredit && !record.HasPrice;
+                record.BalanceNamed = noAmount || (summed >= 2 && !record.AmountUnreadable &&
+                                                   SumsTheBookings(record, net, in, out));
             } else if (outside) {
                 record.BalanceNamed = kind == RowKind::Balance;
                 record.BalanceLine = record.BalanceNamed || (kind == RowKind::Wordless && firstBooking != 0);
