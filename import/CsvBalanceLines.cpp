@@ -273,10 +273,11 @@ template <typename F> bool ForEachWord(std::u16string_view cell, F&& f) {
 
 // The words that name a sum of the bookings itself.
 constexpr std::u16string_view kTotalWords[] = {
-    u"summe",  u"gesamtsumme", u"umsatzsumme", u"endsumme",  u"zwischensumme", u"gesamt", u"total",
-    u"totals", u"subtotal",    u"totaal",      u"subtotaal", u"totale",        u"totali", u"somme",
-    u"suma",   u"summa",       u"итого",       u"всего",     u"всього",        u"разом",  u"συνολο",
-    u"合計",   u"合计",        u"총계",        u"합계"};
+    u"summe",    u"summen",        u"gesamtsumme", u"gesamtbetrag", u"gesamtumsatz", u"umsatzsumme",
+    u"endsumme", u"zwischensumme", u"gesamt",      u"total",        u"totals",       u"subtotal",
+    u"totaal",   u"subtotaal",     u"totale",      u"totali",       u"somme",        u"suma",
+    u"summa",    u"итого",         u"всего",       u"всього",       u"разом",        u"συνολο",
+    u"合計",     u"合计",          u"총계",        u"합계"};
 
 // The words that stand beside them in a total line's text: what was summed, and of when.
 constexpr std::u16string_view kTotalBesideWords[] = {
@@ -287,7 +288,7 @@ constexpr std::u16string_view kTotalBesideWords[] = {
     // English
     u"of", u"all", u"the", u"debits", u"credits", u"debit", u"credit", u"transactions", u"deposits",
     u"withdrawals", u"payments", u"money", u"in", u"out", u"paid", u"received", u"amount", u"amounts", u"for",
-    u"period", u"statement", u"month",
+    u"period", u"statement", u"month", u"grand", u"net",
     // French, Dutch, Spanish and Italian
     u"des", u"débits", u"crédits", u"débit", u"crédit", u"opérations", u"operations", u"mouvements", u"du",
     u"de", u"la", u"période", u"periode", u"mois", u"bij", u"af", u"van", u"alle", u"transacties",
