@@ -339,6 +339,16 @@ bool HoldsBalanceWord(std::u16string_view cell) {
     });
 }
 
+bool HoldsTotalWord(std::u16string_view cell) {
+    return !ForEachWord(cell, [](std::u16string_view token) {
+        if (token.size() > kLongestWord) return true;
+        std::array<char16_t, kLongestWord> folded{};
+        for (std::size_t k = 0; k < token.size(); ++k)
+            folded[k] = Folded(token[k]);
+        return !IsTotalWord(std::u16string_view(folded.data(), token.size()));
+    });
+}
+
 bool NamesBalance(std::u16string_view cell) {
     return NamesAlone(cell, IsBalanceWord, IsBesideWord);
 }

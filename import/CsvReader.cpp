@@ -468,8 +468,8 @@ RowKind KindOfRow(const CsvRowView& row, const std::vector<int32_t>& roles, std:
     return KindOf(FactsOfRow(row, roles, datePattern, u'.', formats, today));
 }
 
-// A cell of the row names a balance: only such a row between bookings need be looked at closer.
-// A balance's text stands where a booking has its date or its texts, or in a column of no role.
+// A cell of the row names a balance or a sum: only such a row between bookings need be looked at
+// closer. Its text stands where a booking has its date or its texts, or in a column of no role.
 bool MayNameBalance(const CsvRowView& row, const std::vector<int32_t>& roles) {
     for (std::size_t c = 0; c < row.size(); ++c) {
         const int32_t role = c < roles.size() ? roles[c] : kRoleNone;
@@ -483,7 +483,8 @@ bool MayNameBalance(const CsvRowView& row, const std::vector<int32_t>& roles) {
         if (cell.empty() || (cell.front() >= u'0' && cell.front() <= u'9') || cell.front() == u'-' ||
             cell.front() == u'+')
             continue;
-        if (HoldsBalanceWord(cell) && NamesBalance(cell)) return true;
+        if ((HoldsBalanceWord(cell) && NamesBalance(cell)) || (HoldsTotalWord(cell) && NamesTotal(cell)))
+            return true;
     }
     return false;
 }
@@ -504,16 +505,28 @@ std::pair<std::size_t, std::size_t> BookingReach(const CsvRows& rows, const std:
     return {firstBooking, lastBooking};
 }
 
-// A total line's figure is the sum of the bookings, or of those of money in or of money out, as
-// banks write the sum of debits with its minus or without; with debit and credit cells, each is
-// the sum of its own side.
-bool SumsTheBookings(const ImportTransactionInfo& total, double net, double in, double out) {
-    const auto same = [](double a, double b) { return std::fabs(a - b) < 0.005; };
-    if (total.HasDebit && total.HasCredit && !total.HasAmount)
-        return same(std::fabs(total.Debit), -out) && same(total.Credit, in);
-    const double figure = SignedAmountOf(total);
-    return same(figure, net) || same(figure, in) || same(std::fabs(figure), -out);
-}
+// Bookings summed for telling a total line by its figure: their sum, what came in and what went out.
+struct BookingSums {
+    double net = 0, in = 0, out = 0;
+    std::size_t count = 0;
+
+    void Add(double amount) {
+        net += amount;
+        (amount < 0 ? out : in) += amount;
+        ++count;
+    }
+    // The total's figure is the sum of two bookings or more, or of those of money in or of money
+    // out, as banks write the sum of debits with its minus or without; with debit and credit cells,
+    // each is the sum of its own side.
+    bool SummedBy(const ImportTransactionInfo& total) const {
+        if (count < 2 || total.AmountUnreadable) return false;
+        const auto same = [](double a, double b) { return std::fabs(a - b) < 0.005; };
+        if (total.HasDebit && total.HasCredit && !total.HasAmount)
+            return same(std::fabs(total.Debit), -out) && same(total.Credit, in);
+        const double figure = SignedAmountOf(total);
+        return same(figure, net) || same(figure, in) || same(std::fabs(figure), -out);
+    }
+};
 
 bool FilledBeyond(const CsvRowView& row, std::size_t fields) {
     for (std::size_t i = fields; i < row.size(); ++i)
@@ -551,10 +564,9 @@ bool ForEachCsvRow(const CsvRows& rows, const std::vector<int32_t>& roles, uint3
     // "Endsaldo" or "Anfangssaldo" do, is one; a bare "Saldo" there may be a booking's text.
     const auto [firstBooking, lastBooking] = BookingReach(rows, roles, first, datePattern, formats, today);
     const std::vector<bool> markWords = CsvMarkColumnsOfWords(rows, roles, firstRow);
-    // The bookings read so far, for telling a total line by its figure: their sum, what came in
-    // and what went out.
-    double net = 0, in = 0, out = 0;
-    std::size_t summed = 0;
+    // The bookings read so far, and those since the last line never booked: a total sums the
+    // file's bookings or its block's.
+    BookingSums file, block;
     for (std::size_t number = first; number <= rows.size(); ++number) {
         const CsvRowView row = rows[number - 1];
         if (!CsvRowToRecord(row, roles, datePattern, decimal, formats, today, runningDate, record, markWords))
@@ -572,6 +584,7 @@ bool ForEachCsvRow(const CsvRows& rows, const std::vector<int32_t>& roles, uint3
         if (outside || MayNameBalance(row, roles)) {
             const RowFacts facts = FactsOfRow(row, roles, datePattern, decimal, formats, today);
             const RowKind kind = KindOf(facts);
+            const bool sums = kind == RowKind::Total && (file.SummedBy(record) || block.SummedBy(record));
             if (outside && kind == RowKind::Total) {
                 // "TOTAL" may be a station's name on a real booking: the line is only held back,
                 // and never booked once its figure is the sum of two bookings or more above it, or
@@ -579,8 +592,10 @@ bool ForEachCsvRow(const CsvRows& rows, const std::vector<int32_t>& roles, uint3
                 record.BalanceLine = record.TotalLine = true;
                 const bool noAmount =
                     !record.HasAmount && !record.HasDebit && !record.HasCredit && !record.HasPrice;
-                record.BalanceNamed = noAmount || (summed >= 2 && !record.AmountUnreadable &&
-                                                   SumsTheBookings(record, net, in, out));
+                record.BalanceNamed = noAmount || sums;
+            } else if (kind == RowKind::Total) {
+                // Between bookings (a block's sum) only a figure that sums them tells it from one.
+                record.BalanceLine = record.BalanceNamed = record.TotalLine = sums;
             } else if (outside) {
                 record.BalanceNamed = kind == RowKind::Balance;
                 record.BalanceLine = record.BalanceNamed || (kind == RowKind::Wordless && firstBooking != 0);
@@ -599,11 +614,11 @@ bool ForEachCsvRow(const CsvRows& rows, const std::vector<int32_t>& roles, uint3
                 }
             }
         }
-        if (!record.BalanceLine && !record.AmountUnreadable) {
-            const double amount = SignedAmountOf(record);
-            net += amount;
-            (amount < 0 ? out : in) += amount;
-            ++summed;
+        if (record.BalanceNamed) {
+            block = {};
+        } else if (!record.BalanceLine && !record.AmountUnreadable) {
+            file.Add(SignedAmountOf(record));
+            block.Add(SignedAmountOf(record));
         }
         if (!onRecord(number, record)) return false;
     }

@@ -631,9 +631,10 @@ TEST(CsvRowsTest, BalanceLinesAboveOrBelowTheBookingsAreMarked) {
 }
 
 // A line at the foot or head that sums the bookings is held back; it is never booked once its
-// figure is the sum of the bookings above it (all of them, or those of one way), and a booking at a
-// station called "TOTAL" stays one the user can check.
-TEST(CsvRowsTest, TotalLinesOutsideTheBookingsAreHeldBackAndNeverBookedWhenTheyAddUp) {
+// figure is the sum of the bookings above it (all of them, or those of one way, of the file or of
+// its block), and a booking at a station called "TOTAL" stays one the user can check. Between the
+// bookings only a line whose figure sums its block's is a sum.
+TEST(CsvRowsTest, TotalLinesAreHeldBackAndNeverBookedWhenTheyAddUp) {
     const std::vector<int32_t> dateTextAmount{kRoleDate, kRoleDescription, kRoleAmount};
     const std::vector<int32_t> debitCredit{kRoleDate, kRoleDescription, kRoleDebit, kRoleCredit};
     struct Line {
@@ -693,6 +694,17 @@ TEST(CsvRowsTest, TotalLinesOutsideTheBookingsAreHeldBackAndNeverBookedWhenTheyA
          {{u"02.12.2026", u"Shell", u"-45,00"}, {u"03.12.2026", u"TOTAL", u"-45,00"}},
          dateTextAmount,
          {booking, held}},
+        {"each block's sum between the blocks and at the foot",
+         {{u"02.12.2026", u"REWE Markt", u"-23,45"},
+          {u"15.12.2026", u"Gehalt", u"2.500,00"},
+          {u"16.12.2026", u"Summe", u"2.476,55"},
+          {u"16.12.2026", u"Endsaldo", u"3.476,55"},
+          {u"10.12.2026", u"Zinsen", u"1,25"},
+          {u"11.12.2026", u"Gebühr", u"-3,00"},
+          {u"16.12.2026", u"Summe", u"-1,75"},
+          {u"16.12.2026", u"Endsaldo", u"4.998,25"}},
+         dateTextAmount,
+         {booking, booking, never, never, booking, booking, never, never}},
         {"texts that say more, and a total between bookings, stay bookings",
          {{u"02.12.2026", u"REWE Markt", u"-23,45"},
           {u"03.12.2026", u"Summe", u"-23,45"},
