@@ -298,7 +298,8 @@ constexpr std::u16string_view kTotalBesideWords[] = {
     u"по", u"за", u"период", u"оборотов", u"обороты", u"період", u"оборотів", u"κινησεων", u"περιοδου"};
 
 bool IsTotalWord(std::u16string_view word) {
-    return std::find(std::begin(kTotalWords), std::end(kTotalWords), word) != std::end(kTotalWords);
+    static const std::vector<std::u16string_view> sorted = SortedWords(kTotalWords);
+    return std::binary_search(sorted.begin(), sorted.end(), word);
 }
 
 bool IsTotalBesideWord(std::u16string_view word) {
@@ -339,13 +340,14 @@ bool HoldsBalanceWord(std::u16string_view cell) {
     });
 }
 
-bool HoldsTotalWord(std::u16string_view cell) {
+bool HoldsBalanceOrTotalWord(std::u16string_view cell) {
     return !ForEachWord(cell, [](std::u16string_view token) {
         if (token.size() > kLongestWord) return true;
         std::array<char16_t, kLongestWord> folded{};
         for (std::size_t k = 0; k < token.size(); ++k)
             folded[k] = Folded(token[k]);
-        return !IsTotalWord(std::u16string_view(folded.data(), token.size()));
+        const std::u16string_view word(folded.data(), token.size());
+        return !IsBalanceWord(word) && !IsTotalWord(word);
     });
 }
 

@@ -22,9 +22,9 @@ bool NamesBalance(std::u16string_view cell);
 // "Total debits", "Total des opérations", "Totaal", "Итого за период". "TOTAL 12345 PARIS" (a
 // station's name) or "Summe Rechnung 4711" say more.
 bool NamesTotal(std::u16string_view cell);
-// A word of the cell is one that names a total itself ("Summe", "Total"): the quick test before
-// NamesTotal.
-bool HoldsTotalWord(std::u16string_view cell);
+// A word of the cell names a balance or a total itself: the quick test that most booking texts
+// fail before NamesBalance and NamesTotal look at every word.
+bool HoldsBalanceOrTotalWord(std::u16string_view cell);
 
 // A word of the cell is one that names a balance itself ("Saldo", "Kontostand", "Endsaldo"): a
 // quick test that most booking texts fail before NamesBalance looks at every word.

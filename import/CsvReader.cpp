@@ -483,8 +483,7 @@ bool MayNameBalance(const CsvRowView& row, const std::vector<int32_t>& roles) {
         if (cell.empty() || (cell.front() >= u'0' && cell.front() <= u'9') || cell.front() == u'-' ||
             cell.front() == u'+')
             continue;
-        if ((HoldsBalanceWord(cell) && NamesBalance(cell)) || (HoldsTotalWord(cell) && NamesTotal(cell)))
-            return true;
+        if (HoldsBalanceOrTotalWord(cell) && (NamesBalance(cell) || NamesTotal(cell))) return true;
     }
     return false;
 }
