@@ -351,6 +351,18 @@ bool HoldsBalanceOrTotalWord(std::u16string_view cell) {
     });
 }
 
+bool IsBareTotal(std::u16string_view cell) {
+    std::size_t words = 0;
+    bool total = false;
+    ForEachWord(cell, [&](std::u16string_view token) {
+        ++words;
+        total = token.size() == 5 && std::equal(token.begin(), token.end(), u"total",
+                                                [](char16_t c, char16_t t) { return Folded(c) == t; });
+        return words == 1;
+    });
+    return words == 1 && total;
+}
+
 bool NamesBalance(std::u16string_view cell) {
     return NamesAlone(cell, IsBalanceWord, IsBesideWord);
 }

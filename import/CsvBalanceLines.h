@@ -22,6 +22,9 @@ bool NamesBalance(std::u16string_view cell);
 // "Total debits", "Total des opérations", "Totaal", "Итого за период". "TOTAL 12345 PARIS" (a
 // station's name) or "Summe Rechnung 4711" say more.
 bool NamesTotal(std::u16string_view cell);
+// The cell's one word is "Total": a sum's text, and a petrol station's name on a booking as well.
+bool IsBareTotal(std::u16string_view cell);
+
 // A word of the cell names a balance or a total itself: the quick test that most booking texts
 // fail before NamesBalance and NamesTotal look at every word.
 bool HoldsBalanceOrTotalWord(std::u16string_view cell);

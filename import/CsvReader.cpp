@@ -382,6 +382,7 @@ struct RowFacts {
     bool dated = false, amount = false, words = false, balance = false, figures = false, total = false;
     std::optional<DayCount> day;      // the date cell's, else the one the balance's text names
     std::u16string_view balanceText;  // the first cell that names a balance
+    std::u16string_view totalText;    // the first cell that names a sum of the bookings
     std::optional<double> figure;     // the last cell of no role that reads as an amount
     std::optional<DayCount> otherDay; // the first cell of no role that reads as a date
 };
@@ -408,7 +409,10 @@ RowFacts FactsOfRow(const CsvRowView& row, const std::vector<int32_t>& roles, st
                 facts.dated = false;
                 // A summary line may write its text where the bookings have their date:
                 // "Kontostand am 16.12.2026;;;1.234,56", "Summe;;;-123,45".
-                if (!namesBalance(cell) && NamesTotal(cell)) facts.total = true;
+                if (!namesBalance(cell) && NamesTotal(cell)) {
+                    facts.total = true;
+                    if (facts.totalText.empty()) facts.totalText = cell;
+                }
             }
             break;
         case kRoleAmount:
@@ -428,6 +432,7 @@ RowFacts FactsOfRow(const CsvRowView& row, const std::vector<int32_t>& roles, st
             if (namesBalance(cell)) break;
             if (NamesTotal(cell)) {
                 facts.total = true;
+                if (facts.totalText.empty()) facts.totalText = cell;
                 break;
             }
             if (HoldsWords(cell)) {
@@ -584,17 +589,21 @@ bool ForEachCsvRow(const CsvRows& rows, const std::vector<int32_t>& roles, uint3
             const RowFacts facts = FactsOfRow(row, roles, datePattern, decimal, formats, today);
             const RowKind kind = KindOf(facts);
             const bool sums = kind == RowKind::Total && (file.SummedBy(record) || block.SummedBy(record));
+            // "TOTAL" alone may be a station's name on a real booking whose figure happens to be
+            // the sum: such a line is held back at most, for the user to check.
+            const bool sure = sums && !IsBareTotal(facts.totalText);
             if (outside && kind == RowKind::Total) {
-                // "TOTAL" may be a station's name on a real booking: the line is only held back,
-                // and never booked once its figure is the sum of two bookings or more above it, or
-                // when it has no amount to book (its figure in a column of no role).
+                // The line is held back, and never booked once its figure is the sum of two
+                // bookings or more above it, or when it has no amount to book (its figure in a
+                // column of no role).
                 record.BalanceLine = record.TotalLine = true;
                 const bool noAmount =
                     !record.HasAmount && !record.HasDebit && !record.HasCredit && !record.HasPrice;
-                record.BalanceNamed = noAmount || sums;
+                record.BalanceNamed = noAmount || sure;
             } else if (kind == RowKind::Total) {
                 // Between bookings (a block's sum) only a figure that sums them tells it from one.
-                record.BalanceLine = record.BalanceNamed = record.TotalLine = sums;
+                record.BalanceLine = record.TotalLine = sums;
+                record.BalanceNamed = sure;
             } else if (outside) {
                 record.BalanceNamed = kind == RowKind::Balance;
                 record.BalanceLine = record.BalanceNamed || (kind == RowKind::Wordless && firstBooking != 0);
