@@ -57,8 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                      kRoleNotes, kRoleNotes,    kRoleDebitCreditMark};
     ImportRecords records;
     ParseCsvRows(rows, roles, 1, u"dd/MM/yyyy", u'.', records, Settings::TFormatSettings{}, 20000);
+    // A sum of the bookings is held back as a balance line is.
     for (const ImportTransactionInfo& r : records)
-        Check(std::isfinite(r.Date) && r.Price >= 0 && !std::isnan(r.Amount));
+        Check(std::isfinite(r.Date) && r.Price >= 0 && !std::isnan(r.Amount) &&
+              (!r.TotalLine || r.BalanceLine));
     // The closing balances are looked for in the head above the first row and between blocks too.
     // Each block's bookings lie in the rows, and each balance is judged once.
     const std::vector<TCsvClosingBalance> closing =

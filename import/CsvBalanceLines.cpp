@@ -271,6 +271,63 @@ template <typename F> bool ForEachWord(std::u16string_view cell, F&& f) {
     return true;
 }
 
+// The words that name a sum of the bookings itself.
+constexpr std::u16string_view kTotalWords[] = {
+    u"summe",    u"summen",        u"gesamtsumme", u"gesamtbetrag", u"gesamtumsatz", u"umsatzsumme",
+    u"endsumme", u"zwischensumme", u"gesamt",      u"total",        u"totals",       u"subtotal",
+    u"totaal",   u"subtotaal",     u"totale",      u"totali",       u"somme",        u"suma",
+    u"summa",    u"итого",         u"всего",       u"всього",       u"разом",        u"συνολο",
+    u"合計",     u"合计",          u"총계",        u"합계"};
+
+// The words that stand beside them in a total line's text: what was summed, and of when.
+constexpr std::u16string_view kTotalBesideWords[] = {
+    // German
+    u"der", u"aller", u"alle", u"umsätze", u"umsatz", u"buchungen", u"lastschriften", u"gutschriften",
+    u"belastungen", u"einnahmen", u"ausgaben", u"eingänge", u"ausgänge", u"zahlungseingänge",
+    u"zahlungsausgänge", u"im", u"zeitraum", u"monat", u"auszug", u"betrag", u"beträge",
+    // English
+    u"of", u"all", u"the", u"debits", u"credits", u"debit", u"credit", u"transactions", u"deposits",
+    u"withdrawals", u"payments", u"money", u"in", u"out", u"paid", u"received", u"amount", u"amounts", u"for",
+    u"period", u"statement", u"month", u"grand", u"net",
+    // French, Dutch, Spanish and Italian
+    u"des", u"débits", u"crédits", u"débit", u"crédit", u"opérations", u"operations", u"mouvements", u"du",
+    u"de", u"la", u"période", u"periode", u"mois", u"bij", u"af", u"van", u"alle", u"transacties",
+    u"mutaties", u"movimientos", u"cargos", u"abonos", u"movimenti", u"dare", u"avere", u"addebiti",
+    u"accrediti",
+    // Russian, Ukrainian and Greek, as folded
+    u"по", u"за", u"период", u"оборотов", u"обороты", u"період", u"оборотів", u"κινησεων", u"περιοδου"};
+
+bool IsTotalWord(std::u16string_view word) {
+    static const std::vector<std::u16string_view> sorted = SortedWords(kTotalWords);
+    return std::binary_search(sorted.begin(), sorted.end(), word);
+}
+
+bool IsTotalBesideWord(std::u16string_view word) {
+    return std::find(std::begin(kTotalBesideWords), std::end(kTotalBesideWords), word) !=
+           std::end(kTotalBesideWords);
+}
+
+// Every word of the cell is one that names the thing or stands beside it, and one names it.
+bool NamesAlone(std::u16string_view cell, bool (*names)(std::u16string_view),
+                bool (*beside)(std::u16string_view)) {
+    bool named = false;
+    const bool onlyItsWords = ForEachWord(cell, [&](std::u16string_view token) {
+        // Every row of a statement is asked, so its words are folded without allocating; none of
+        // the lists holds a word that long.
+        if (token.size() > kLongestWord) return false;
+        std::array<char16_t, kLongestWord> folded{};
+        for (std::size_t k = 0; k < token.size(); ++k)
+            folded[k] = Folded(token[k]);
+        const std::u16string_view word(folded.data(), token.size());
+        if (names(word)) {
+            named = true;
+            return true;
+        }
+        return beside(word);
+    });
+    return named && onlyItsWords;
+}
+
 } // namespace
 
 bool HoldsBalanceWord(std::u16string_view cell) {
@@ -283,23 +340,35 @@ bool HoldsBalanceWord(std::u16string_view cell) {
     });
 }
 
-bool NamesBalance(std::u16string_view cell) {
-    bool named = false;
-    const bool onlyBalanceWords = ForEachWord(cell, [&](std::u16string_view token) {
-        // Every row of a statement is asked, so its words are folded without allocating; none of
-        // the lists holds a word that long.
-        if (token.size() > kLongestWord) return false;
+bool HoldsBalanceOrTotalWord(std::u16string_view cell) {
+    return !ForEachWord(cell, [](std::u16string_view token) {
+        if (token.size() > kLongestWord) return true;
         std::array<char16_t, kLongestWord> folded{};
         for (std::size_t k = 0; k < token.size(); ++k)
             folded[k] = Folded(token[k]);
         const std::u16string_view word(folded.data(), token.size());
-        if (IsBalanceWord(word)) {
-            named = true;
-            return true;
-        }
-        return IsBesideWord(word);
+        return !IsBalanceWord(word) && !IsTotalWord(word);
     });
-    return named && onlyBalanceWords;
+}
+
+bool IsBareTotal(std::u16string_view cell) {
+    std::size_t words = 0;
+    bool total = false;
+    ForEachWord(cell, [&](std::u16string_view token) {
+        ++words;
+        total = token.size() == 5 && std::equal(token.begin(), token.end(), u"total",
+                                                [](char16_t c, char16_t t) { return Folded(c) == t; });
+        return words == 1;
+    });
+    return words == 1 && total;
+}
+
+bool NamesBalance(std::u16string_view cell) {
+    return NamesAlone(cell, IsBalanceWord, IsBesideWord);
+}
+
+bool NamesTotal(std::u16string_view cell) {
+    return NamesAlone(cell, IsTotalWord, IsTotalBesideWord);
 }
 
 BalanceKind KindOfBalance(std::u16string_view cell) {

@@ -18,6 +18,17 @@ namespace ExportUtils {
 // "Balance transfer", "Saldo Ausgleich Kreditkarte" or "Перевод остатка на вклад" say more.
 bool NamesBalance(std::u16string_view cell);
 
+// The cell says nothing but that its line sums the bookings: "Summe", "Summe der Umsätze",
+// "Total debits", "Total des opérations", "Totaal", "Итого за период". "TOTAL 12345 PARIS" (a
+// station's name) or "Summe Rechnung 4711" say more.
+bool NamesTotal(std::u16string_view cell);
+// The cell's one word is "Total": a sum's text, and a petrol station's name on a booking as well.
+bool IsBareTotal(std::u16string_view cell);
+
+// A word of the cell names a balance or a total itself: the quick test that most booking texts
+// fail before NamesBalance and NamesTotal look at every word.
+bool HoldsBalanceOrTotalWord(std::u16string_view cell);
+
 // A word of the cell is one that names a balance itself ("Saldo", "Kontostand", "Endsaldo"): a
 // quick test that most booking texts fail before NamesBalance looks at every word.
 bool HoldsBalanceWord(std::u16string_view cell);

@@ -374,13 +374,15 @@ enum class RowKind : uint8_t {
     Booking,  // dated, with an amount and words or a number of its own
     Balance,  // words that name a balance alone, dated or not, with an amount or none
     Wordless, // dated, with an amount, and nothing beside but dates and codes
+    Total,    // words that name a sum of the bookings alone ("Summe", "Total debits")
 };
 
 // What the cells of a row hold, by the column roles.
 struct RowFacts {
-    bool dated = false, amount = false, words = false, balance = false, figures = false;
+    bool dated = false, amount = false, words = false, balance = false, figures = false, total = false;
     std::optional<DayCount> day;      // the date cell's, else the one the balance's text names
     std::u16string_view balanceText;  // the first cell that names a balance
+    std::u16string_view totalText;    // the first cell that names a sum of the bookings
     std::optional<double> figure;     // the last cell of no role that reads as an amount
     std::optional<DayCount> otherDay; // the first cell of no role that reads as a date
 };
@@ -406,8 +408,11 @@ RowFacts FactsOfRow(const CsvRowView& row, const std::vector<int32_t>& roles, st
             } else {
                 facts.dated = false;
                 // A summary line may write its text where the bookings have their date:
-                // "Kontostand am 16.12.2026;;;1.234,56".
-                namesBalance(cell);
+                // "Kontostand am 16.12.2026;;;1.234,56", "Summe;;;-123,45".
+                if (!namesBalance(cell) && NamesTotal(cell)) {
+                    facts.total = true;
+                    if (facts.totalText.empty()) facts.totalText = cell;
+                }
             }
             break;
         case kRoleAmount:
@@ -425,6 +430,11 @@ RowFacts FactsOfRow(const CsvRowView& row, const std::vector<int32_t>& roles, st
             break;
         default:
             if (namesBalance(cell)) break;
+            if (NamesTotal(cell)) {
+                facts.total = true;
+                if (facts.totalText.empty()) facts.totalText = cell;
+                break;
+            }
             if (HoldsWords(cell)) {
                 facts.words = true;
                 break;
@@ -452,6 +462,7 @@ RowFacts FactsOfRow(const CsvRowView& row, const std::vector<int32_t>& roles, st
 RowKind KindOf(const RowFacts& facts) {
     // Named, the balance is one whatever else the line lacks: a date, an amount in the amount column.
     if (facts.balance && !facts.words) return RowKind::Balance;
+    if (facts.total && !facts.words) return RowKind::Total;
     if (!facts.dated || !facts.amount) return RowKind::Other;
     if (facts.words) return RowKind::Booking;
     return facts.figures ? RowKind::Booking : RowKind::Wordless;
@@ -462,8 +473,8 @@ RowKind KindOfRow(const CsvRowView& row, const std::vector<int32_t>& roles, std:
     return KindOf(FactsOfRow(row, roles, datePattern, u'.', formats, today));
 }
 
-// A cell of the row names a balance: only such a row between bookings need be looked at closer.
-// A balance's text stands where a booking has its date or its texts, or in a column of no role.
+// A cell of the row names a balance or a sum: only such a row between bookings need be looked at
+// closer. Its text stands where a booking has its date or its texts, or in a column of no role.
 bool MayNameBalance(const CsvRowView& row, const std::vector<int32_t>& roles) {
     for (std::size_t c = 0; c < row.size(); ++c) {
         const int32_t role = c < roles.size() ? roles[c] : kRoleNone;
@@ -477,7 +488,7 @@ bool MayNameBalance(const CsvRowView& row, const std::vector<int32_t>& roles) {
         if (cell.empty() || (cell.front() >= u'0' && cell.front() <= u'9') || cell.front() == u'-' ||
             cell.front() == u'+')
             continue;
-        if (HoldsBalanceWord(cell) && NamesBalance(cell)) return true;
+        if (HoldsBalanceOrTotalWord(cell) && (NamesBalance(cell) || NamesTotal(cell))) return true;
     }
     return false;
 }
@@ -497,6 +508,29 @@ std::pair<std::size_t, std::size_t> BookingReach(const CsvRows& rows, const std:
         if (kind(number) == RowKind::Booking) lastBooking = number;
     return {firstBooking, lastBooking};
 }
+
+// Bookings summed for telling a total line by its figure: their sum, what came in and what went out.
+struct BookingSums {
+    double net = 0, in = 0, out = 0;
+    std::size_t count = 0;
+
+    void Add(double amount) {
+        net += amount;
+        (amount < 0 ? out : in) += amount;
+        ++count;
+    }
+    // The total's figure is the sum of two bookings or more, or of those of money in or of money
+    // out, as banks write the sum of debits with its minus or without; with debit and credit cells,
+    // each is the sum of its own side.
+    bool SummedBy(const ImportTransactionInfo& total) const {
+        if (count < 2 || total.AmountUnreadable) return false;
+        const auto same = [](double a, double b) { return std::fabs(a - b) < 0.005; };
+        if (total.HasDebit && total.HasCredit && !total.HasAmount)
+            return same(std::fabs(total.Debit), -out) && same(total.Credit, in);
+        const double figure = SignedAmountOf(total);
+        return same(figure, net) || same(figure, in) || same(std::fabs(figure), -out);
+    }
+};
 
 bool FilledBeyond(const CsvRowView& row, std::size_t fields) {
     for (std::size_t i = fields; i < row.size(); ++i)
@@ -534,6 +568,9 @@ bool ForEachCsvRow(const CsvRows& rows, const std::vector<int32_t>& roles, uint3
     // "Endsaldo" or "Anfangssaldo" do, is one; a bare "Saldo" there may be a booking's text.
     const auto [firstBooking, lastBooking] = BookingReach(rows, roles, first, datePattern, formats, today);
     const std::vector<bool> markWords = CsvMarkColumnsOfWords(rows, roles, firstRow);
+    // The bookings read so far, and those since the last line never booked: a total sums the
+    // file's bookings or its block's.
+    BookingSums file, block;
     for (std::size_t number = first; number <= rows.size(); ++number) {
         const CsvRowView row = rows[number - 1];
         if (!CsvRowToRecord(row, roles, datePattern, decimal, formats, today, runningDate, record, markWords))
@@ -546,11 +583,28 @@ bool ForEachCsvRow(const CsvRows& rows, const std::vector<int32_t>& roles, uint3
         record.DateMissing = (number < reachFirst || number > reachLast) && !HasDateCell(row, roles);
         record.BalanceLine = false;
         record.BalanceNamed = false;
+        record.TotalLine = false;
         const bool outside = firstBooking == 0 || number < firstBooking || number > lastBooking;
         if (outside || MayNameBalance(row, roles)) {
             const RowFacts facts = FactsOfRow(row, roles, datePattern, decimal, formats, today);
             const RowKind kind = KindOf(facts);
-            if (outside) {
+            const bool sums = kind == RowKind::Total && (file.SummedBy(record) || block.SummedBy(record));
+            // "TOTAL" alone may be a station's name on a real booking whose figure happens to be
+            // the sum: such a line is held back at most, for the user to check.
+            const bool sure = sums && !IsBareTotal(facts.totalText);
+            if (outside && kind == RowKind::Total) {
+                // The line is held back, and never booked once its figure is the sum of two
+                // bookings or more above it, or when it has no amount to book (its figure in a
+                // column of no role).
+                record.BalanceLine = record.TotalLine = true;
+                const bool noAmount =
+                    !record.HasAmount && !record.HasDebit && !record.HasCredit && !record.HasPrice;
+                record.BalanceNamed = noAmount || sure;
+            } else if (kind == RowKind::Total) {
+                // Between bookings (a block's sum) only a figure that sums them tells it from one.
+                record.BalanceLine = record.TotalLine = sums;
+                record.BalanceNamed = sure;
+            } else if (outside) {
                 record.BalanceNamed = kind == RowKind::Balance;
                 record.BalanceLine = record.BalanceNamed || (kind == RowKind::Wordless && firstBooking != 0);
             } else {
@@ -567,6 +621,12 @@ bool ForEachCsvRow(const CsvRows& rows, const std::vector<int32_t>& roles, uint3
                     record.DateUnreadable = false;
                 }
             }
+        }
+        if (record.BalanceNamed) {
+            block = {};
+        } else if (!record.BalanceLine && !record.AmountUnreadable) {
+            file.Add(SignedAmountOf(record));
+            block.Add(SignedAmountOf(record));
         }
         if (!onRecord(number, record)) return false;
     }
@@ -622,8 +682,10 @@ void MeasureBlocks(const CsvRows& rows, const std::vector<int32_t>& roles, uint3
     std::optional<double> lastDate;
     (void)ForEachCsvRow(rows, roles, firstRow, datePattern, decimal, formats, today,
                         [&](std::size_t number, const ImportTransactionInfo& record) {
-                            never[number] = record.BalanceNamed;
-                            if (record.BalanceNamed) lastDate.reset();
+                            // A total of the bookings is no end of a block: the bookings above it
+                            // still belong to the balance below it.
+                            never[number] = record.BalanceNamed && !record.TotalLine;
+                            if (never[number]) lastDate.reset();
                             // A line that looks like a balance is left out unless the user checks it.
                             if (record.BalanceNamed || record.BalanceLine || record.AmountUnreadable)
                                 return true;

@@ -319,7 +319,10 @@ std::vector<bool> CsvMarkColumnsOfWords(const CsvRows& rows, const std::vector<i
 // 16.12.2026", whose date it then takes), dated or not, with an amount or with its figure in no
 // amount cell (its amount is then not marked unreadable); a dated row there is marked BalanceLine
 // alone when it has an amount and nothing but dates and codes where the bookings have words or
-// numbers of their own.
+// numbers of their own. A row there whose words name a sum of the bookings alone ("Summe",
+// "Total debits") is marked BalanceLine and TotalLine, and BalanceNamed as well where its figure is
+// the sum of two bookings or more above it (all of them, those of money in, or those of money out)
+// or where it has no amount cell filled.
 // ForEachCsvRecord hands each record on as it is read, so that no list of them need be kept; the
 // record is reused from row to row, and false from the handler stops (the result is then false).
 bool ForEachCsvRecord(const CsvRows& rows, const std::vector<int32_t>& roles, uint32_t firstRow,

@@ -31,6 +31,7 @@ TImportCandidate StartCandidate(const ImportTransactionInfo& record) {
     candidate.dateMissing = record.DateMissing;
     candidate.balanceLine = record.BalanceLine;
     candidate.balanceNamed = record.BalanceNamed;
+    candidate.totalLine = record.TotalLine;
     candidate.selected = !candidate.Guessed();
     return candidate;
 }
@@ -122,12 +123,21 @@ void AddCsvCandidate(const ImportTransactionInfo& record, uint64_t& defaultAccou
         }
     }
 
+    // A line whose only figure stands on the other side than its one account column (a credit
+    // beside a withdraw account, a debit beside a target account) has no amount for that side:
+    // it is left unchecked rather than booked as 0.
+    const auto noAmountForTheSide = [&candidate] {
+        candidate.amountUnreadable = true;
+        candidate.selected = false;
+    };
     if (withdraw != 0 && target == 0) {
         t.sourceAccount = withdraw;
         t.amountOut = hasAmount ? amount : debit;
+        if (!hasAmount && !hasDebit && record.HasCredit && record.Credit != 0) noAmountForTheSide();
     } else if (withdraw == 0 && target != 0) {
         t.targetAccount = target;
         t.amountIn = hasAmount ? amount : record.Credit;
+        if (!hasAmount && !record.HasCredit && hasDebit && record.Debit != 0) noAmountForTheSide();
     } else if (withdraw == 0 && target == 0) {
         if (const uint64_t named = accounts.Find(record.Account)) defaultAccount = named;
         if (hasAmount) {

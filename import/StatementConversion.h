@@ -35,6 +35,8 @@ struct TImportCandidate {
     // Its words name the balance (ImportTransactionInfo::BalanceNamed): never booked, not even
     // when checked.
     bool balanceNamed = false;
+    // Of those, one whose words name a sum of the bookings (ImportTransactionInfo::TotalLine).
+    bool totalLine = false;
     // The data base already holds a transaction like it.
     bool duplicate = false;
     // A transfer whose other account, as the statement names it, is neither in the data base nor

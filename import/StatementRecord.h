@@ -56,6 +56,9 @@ struct ImportTransactionInfo {
     // Of those, one whose words name the balance ("Kontostand", "Closing balance"): it is never
     // booked, whatever the user checks; one marked for its lack of words alone may still be a booking.
     bool BalanceNamed = false;
+    // Of the balance lines, one whose words name a sum of the bookings ("Summe", "Total debits"):
+    // never booked only when its figure is that sum, which tells it from a booking at "TOTAL".
+    bool TotalLine = false;
     // Where the line came from, for showing and counting per account: the statement's own account
     // (OFX ACCTID, the QIF account list's last name) and its kind ("Bank", "CCard", "Invst", ...).
     std::u16string StatementAccount;

@@ -193,7 +193,8 @@ public:
             r.AmountUnreadable ? std::string("(unreadable)") : Amount(SignedAmountOf(r));
         std::printf("%s\t%s\t%s\t%s\t%s\t%s%s\n", DateText(r).c_str(), amount.c_str(), Text(payee).c_str(),
                     Text(memo).c_str(), Text(category).c_str(), Text(SummaryAccountOf(r, format_)).c_str(),
-                    r.BalanceLine       ? "\t(balance line)"
+                    r.TotalLine         ? "\t(total line)"
+                    : r.BalanceLine     ? "\t(balance line)"
                     : r.SplitGroup != 0 ? "\t(split)"
                                         : "");
         summary_.Add(r);

@@ -235,7 +235,10 @@ VTColumn TPreviewModel::Cell(int row, int column) const {
         if (c.dateUnreadable) marks << ToQString(Translate(19048, u"Date not readable"));
         if (c.dateMissing) marks << ToQString(Translate(19127, u"No date of its own"));
         if (c.amountUnreadable) marks << ToQString(Translate(19049, u"Amount not readable"));
-        if (c.balanceLine) marks << ToQString(Translate(19128, u"Looks like a balance, not a booking"));
+        if (c.totalLine)
+            marks << ToQString(Translate(19144, u"Looks like a sum of the bookings, not a booking"));
+        else if (c.balanceLine)
+            marks << ToQString(Translate(19128, u"Looks like a balance, not a booking"));
         if (c.fieldsShifted)
             marks << ToQString(Translate(19126, u"More fields than the other rows: columns may be shifted"));
         if (c.transferToItself)

@@ -216,3 +216,38 @@ TEST(CsvBalanceLinesTest, HebrewAndArabicWordsWithAJoinedPrefix) {
         }
     }
 }
+
+// A sum line's text says nothing but that it sums the bookings; a booking's text that holds the
+// word says more. "Total" alone is both.
+TEST(CsvBalanceLinesTest, WhatNamesASumOfTheBookings) {
+    struct Case {
+        const char16_t* cell;
+        bool namesTotal;
+        bool bare;
+    };
+    const Case cases[] = {
+        {u"Summe", true, false},
+        {u"Summe Soll/Haben", true, false},
+        {u"SUMME DER UMSÄTZE", true, false},
+        {u"Gesamtbetrag EUR", true, false},
+        {u"Total des débits", true, false},
+        {u"TOTAL DEBITS", true, false},
+        {u"Grand Total:", true, false},
+        {u"Totaal bij", true, false},
+        {u"Итого за период", true, false},
+        {u"Σύνολο κινήσεων", true, false},
+        {u"Total", true, true},
+        {u"TOTAL:", true, true},
+        {u"TOTAL 12345 PARIS", false, false},
+        {u"Total Tankstelle Hamburg", false, false},
+        {u"Summe Rechnung 4711", false, false},
+        {u"Kontostand", false, false},
+        {u"", false, false},
+        {u"1.234,56", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::u16string(c.cell)));
+        EXPECT_EQ(NamesTotal(c.cell), c.namesTotal);
+        EXPECT_EQ(IsBareTotal(c.cell), c.bare);
+    }
+}

@@ -630,6 +630,127 @@ TEST(CsvRowsTest, BalanceLinesAboveOrBelowTheBookingsAreMarked) {
     }
 }
 
+// A line at the foot or head that sums the bookings is held back; it is never booked once its
+// figure is the sum of the bookings above it (all of them, or those of one way, of the file or of
+// its block), and a booking at a station called "TOTAL" stays one the user can check. Between the
+// bookings only a line whose figure sums its block's is a sum.
+TEST(CsvRowsTest, TotalLinesAreHeldBackAndNeverBookedWhenTheyAddUp) {
+    const std::vector<int32_t> dateTextAmount{kRoleDate, kRoleDescription, kRoleAmount};
+    const std::vector<int32_t> debitCredit{kRoleDate, kRoleDescription, kRoleDebit, kRoleCredit};
+    struct Line {
+        bool held;  // BalanceLine: unchecked, marked
+        bool never; // BalanceNamed: never booked
+    };
+    constexpr Line booking{false, false}, held{true, false}, never{true, true};
+    struct Case {
+        const char* name;
+        CsvRows rows;
+        std::vector<int32_t> roles;
+        std::vector<Line> lines;
+    };
+    const Case cases[] = {
+        {"German sum of the bookings",
+         {{u"02.12.2026", u"REWE Markt", u"-23,45"},
+          {u"15.12.2026", u"Gehalt", u"2.500,00"},
+          {u"16.12.2026", u"Miete", u"-800,00"},
+          {u"16.12.2026", u"Summe", u"1.676,55"}},
+         dateTextAmount,
+         {booking, booking, booking, never}},
+        {"sums of debits and credits in their own columns, the text where the date stands",
+         {{u"02.12.2026", u"REWE Markt", u"23,45", u""},
+          {u"15.12.2026", u"Gehalt", u"", u"2.500,00"},
+          {u"16.12.2026", u"Miete", u"800,00", u""},
+          {u"Summe Soll/Haben", u"", u"823,45", u"2.500,00"}},
+         debitCredit,
+         {booking, booking, booking, never}},
+        {"the sum of the debits alone, with its minus or without",
+         {{u"02.12.2026", u"Carrefour", u"-23,45"},
+          {u"15.12.2026", u"Salaire", u"2.500,00"},
+          {u"16.12.2026", u"Loyer", u"-800,00"},
+          {u"31.12.2026", u"Total des débits", u"-823,45"},
+          {u"31.12.2026", u"Total des crédits", u"2.500,00"},
+          {u"31.12.2026", u"TOTAL DEBITS", u"823,45"}},
+         dateTextAmount,
+         {booking, booking, booking, never, never, never}},
+        {"US grand total",
+         {{u"16.12.2026", u"AMAZON MKTPLACE", u"-45,99"},
+          {u"16.12.2026", u"PAYROLL", u"2.500,00"},
+          {u"16.12.2026", u"Grand Total:", u"2.454,01"}},
+         dateTextAmount,
+         {booking, booking, never}},
+        {"a station's booking at the foot that sums nothing is only held back",
+         {{u"02.12.2026", u"REWE Markt", u"-23,45"},
+          {u"15.12.2026", u"Gehalt", u"2.500,00"},
+          {u"16.12.2026", u"TOTAL", u"-45,00"}},
+         dateTextAmount,
+         {booking, booking, held}},
+        {"a sum whose figure stands in a column of no role books nothing",
+         {{u"02.12.2026", u"REWE Markt", u"-23,45", u"976,55"},
+          {u"15.12.2026", u"Gehalt", u"2.500,00", u"3.476,55"},
+          {u"16.12.2026", u"Summe", u"", u"2.476,55"}},
+         {kRoleDate, kRoleDescription, kRoleAmount, kRoleNone},
+         {booking, booking, never}},
+        {"a bare TOTAL whose figure happens to be the sum is held back for the user, at the foot or between",
+         {{u"02.12.2026", u"Shell", u"-20,00"},
+          {u"02.12.2026", u"Aral", u"-25,00"},
+          {u"03.12.2026", u"TOTAL", u"-45,00"},
+          {u"04.12.2026", u"Gehalt", u"2.500,00"},
+          {u"05.12.2026", u"Total:", u"2.455,00"}},
+         dateTextAmount,
+         {booking, booking, held, booking, held}},
+        {"one booking above is no sum to tell a total by",
+         {{u"02.12.2026", u"Shell", u"-45,00"}, {u"03.12.2026", u"TOTAL", u"-45,00"}},
+         dateTextAmount,
+         {booking, held}},
+        {"each block's sum between the blocks and at the foot",
+         {{u"02.12.2026", u"REWE Markt", u"-23,45"},
+          {u"15.12.2026", u"Gehalt", u"2.500,00"},
+          {u"16.12.2026", u"Summe", u"2.476,55"},
+          {u"16.12.2026", u"Endsaldo", u"3.476,55"},
+          {u"10.12.2026", u"Zinsen", u"1,25"},
+          {u"11.12.2026", u"Gebühr", u"-3,00"},
+          {u"16.12.2026", u"Summe", u"-1,75"},
+          {u"16.12.2026", u"Endsaldo", u"4.998,25"}},
+         dateTextAmount,
+         {booking, booking, never, never, booking, booking, never, never}},
+        {"texts that say more, and a total between bookings, stay bookings",
+         {{u"02.12.2026", u"REWE Markt", u"-23,45"},
+          {u"03.12.2026", u"Summe", u"-23,45"},
+          {u"15.12.2026", u"Gehalt", u"2.500,00"},
+          {u"16.12.2026", u"Summe Rechnung 4711", u"-2.476,55"},
+          {u"16.12.2026", u"TOTAL 12345 PARIS", u"-2.476,55"}},
+         dateTextAmount,
+         {booking, booking, booking, booking, booking}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImportRecords records = Parse(c.rows, c.roles, 1, u',', u"dd.MM.yyyy");
+        ASSERT_EQ(records.size(), c.lines.size());
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            EXPECT_EQ(records[i].BalanceLine, c.lines[i].held) << i;
+            EXPECT_EQ(records[i].BalanceNamed, c.lines[i].never) << i;
+            EXPECT_FALSE(records[i].AmountUnreadable) << i;
+        }
+    }
+}
+
+// A sum written between the bookings and the closing balance below them takes no booking out of
+// the balance's block.
+TEST(CsvRowsTest, ASumAboveTheClosingBalanceLeavesItsBlockWhole) {
+    const CsvRows rows{{u"01.12.2026", u"Anfangssaldo", u"1.000,00"},
+                       {u"02.12.2026", u"REWE Markt", u"-23,45"},
+                       {u"15.12.2026", u"Gehalt", u"2.500,00"},
+                       {u"16.12.2026", u"Summe", u"2.476,55"},
+                       {u"16.12.2026", u"Endsaldo", u"3.476,55"}};
+    const std::vector<int32_t> roles{kRoleDate, kRoleDescription, kRoleAmount};
+    const auto closing =
+        FindCsvClosingBalances(rows, roles, 1, u"dd.MM.yyyy", u',', Settings::TFormatSettings{}, Today());
+    ASSERT_EQ(closing.size(), 1u);
+    EXPECT_EQ(closing[0].bookings, 2u);
+    EXPECT_NEAR(closing[0].booked, 2476.55, 1e-9);
+    EXPECT_FALSE(BlockDisagreesWithItsBalances(closing[0]));
+}
+
 // The balance a statement closes with, wherever its summary line stands, and the line itself
 // never offered as a booking. Figures as the bank writes them; days in the table as (y, m, d).
 TEST(CsvRowsTest, TheClosingBalanceIsTheLatestBalanceTheStatementNames) {

@@ -265,3 +265,34 @@ TEST_F(PlainUserImportGuiTest, AClosingBalanceIsShownOnlyForAnAccountHeSees) {
         responder.VerifyAllAnswered();
     }
 }
+
+// A German statement that sums its bookings at the foot: the sum is shown for what it is and left
+// unchecked, Select all takes it no more than his own click, and only the bookings come in.
+TEST_F(PlainUserImportGuiTest, ASumOfTheBookingsAtTheFootIsNeverBooked) {
+    const auto file = folder / "umsaetze.csv";
+    WriteBytes(file, "Buchungstag;Text;Betrag\r\n"
+                     "02.03.2026;B\xe4"
+                     "ckerei;-1,00\r\n"
+                     "03.03.2026;Gehalt;1.500,00\r\n"
+                     "04.03.2026;Miete;-700,00\r\n"
+                     "04.03.2026;Summe der Ums\xe4tze;799,00\r\n");
+    TTestResponder responder(FailTheTest());
+    responder
+        .ExpectModal(QStringLiteral("FormImportFromCSV"),
+                     SharedCsvForm(2, {ExportUtils::kRoleDate, ExportUtils::kRoleDescription,
+                                       ExportUtils::kRoleAmount}))
+        .ExpectModal(QStringLiteral("FormImportPreview"), [](QDialog& form) {
+            auto& preview = static_cast<TFormImportPreview&>(form);
+            ASSERT_EQ(preview.Model()->Rows().size(), 4u);
+            EXPECT_EQ(preview.Model()->Text(3, TPreviewModel::kMark),
+                      QStringLiteral("Looks like a sum of the bookings, not a booking"));
+            EXPECT_FALSE(preview.Model()->Rows()[3].selected);
+            Click(form, "BtSelectAll");
+            preview.Model()->Toggle(3);
+            EXPECT_FALSE(preview.Model()->Rows()[3].selected);
+            Click(form, "BtOk");
+        });
+    responder.ExpectMessage(QStringLiteral("Transactions: 4\nTransactions imported: 3"), MessageButton::Ok);
+    EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Csv, QString::fromStdString(file.string())));
+    responder.VerifyAllAnswered();
+}

@@ -130,6 +130,40 @@ TEST_F(CsvCandidatesTest, AccountCellMovesTheDefaultAndUnreadableDatesOrAmountsS
     EXPECT_TRUE(candidates[6].dateMissing);
 }
 
+// One account column and the only figure in the column of the other side: no 0 is booked
+// checked in its place; the figure on its own side, or beside it a 0, is booked as before.
+TEST_F(CsvCandidatesTest, AFigureOnlyOnTheOtherSideOfTheOneAccountIsLeftUnchecked) {
+    struct Case {
+        const char* name;
+        std::function<void(ImportTransactionInfo&)> fill;
+        bool selected;
+    };
+    const Case cases[] = {
+        {"a credit beside a withdraw account",
+         [](auto& r) { r.WithdrawAccount = u"B", r.HasCredit = true, r.Credit = 40; }, false},
+        {"a credit beside a withdraw account and an empty-valued debit",
+         [](auto& r) {
+             r.WithdrawAccount = u"B", r.HasDebit = r.HasCredit = true, r.Debit = 0, r.Credit = 40;
+         },
+         false},
+        {"a debit beside a target account",
+         [](auto& r) { r.TargetAccount = u"C", r.HasDebit = true, r.Debit = 30; }, false},
+        {"a debit beside a withdraw account",
+         [](auto& r) { r.WithdrawAccount = u"B", r.HasDebit = true, r.Debit = 30; }, true},
+        {"a credit beside a target account",
+         [](auto& r) { r.TargetAccount = u"C", r.HasCredit = true, r.Credit = 40; }, true},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        ImportTransactionInfo record;
+        row.fill(record);
+        const auto candidates = Build({record});
+        ASSERT_EQ(candidates.size(), 1u);
+        EXPECT_EQ(candidates[0].selected, row.selected);
+        EXPECT_EQ(candidates[0].amountUnreadable, !row.selected);
+    }
+}
+
 TEST_F(CsvCandidatesTest, PathsAreCreatedOnlyWhenTheImportIsConfirmed) {
     ImportTransactionInfo record = WithAmount(-1);
     record.Category = u"Food:Groceries";
