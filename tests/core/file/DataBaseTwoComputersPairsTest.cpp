@@ -11,6 +11,7 @@
 #include "Budget.h"
 #include "DataBaseTestKit.h"
 #include "Loan.h"
+#include "LoanFigures.h"
 #include "MergeBase.h"
 #include "PlainUserBase.h"
 #include "StoredCopies.h"
@@ -158,17 +159,51 @@ TEST_F(DataBaseTwoComputersPairsTest, BothEndAlikeWithNothingLostNorBroughtBack)
     const auto payBikeFrom = [&](const uint64_t* account) {
         return [&, account](TDataBase& db) {
             db.BeginUndoStep(kUndoEdit);
+            const auto* stored = dynamic_cast<const TLoan*>(db.FindEntry(bike, kTableGeneral));
+            ASSERT_NE(stored, nullptr);
+            TLoan given = *stored;
+            given.accountId = *account;
             TTransaction payout;
-            payout.sourceAccount = *account;
-            payout.amountOut = 120;
-            payout.loanId = bike;
-            payout.date = ADate::FromYmd(2024, 0, 1);
+            FillLoanPayout(db, given, payout);
             const uint64_t paid = db.AddTransaction(payout);
             ASSERT_NE(paid, 0u);
             ASSERT_TRUE(StoreChanged<TLoan>(db, bike, kTableGeneral, [&](TLoan& loan) {
                 loan.accountId = *account;
                 loan.payoutTransactionId = paid;
             }));
+        };
+    };
+    const auto lendMoreForBike = [&](TDataBase& db) {
+        db.BeginUndoStep(kUndoEdit);
+        ASSERT_TRUE(StoreChanged<TLoan>(db, bike, kTableGeneral, [](TLoan& loan) {
+            loan.amount = 150;
+            loan.totalToPay = 150;
+        }));
+    };
+    // The bike's payouts: every transaction of the loan but its repayment.
+    const auto bikePayouts = [&](TDataBase& db) {
+        std::vector<TTransaction> transactions;
+        db.GetTransactions(transactions, false);
+        std::vector<TTransaction> payouts;
+        for (const TTransaction& t : transactions)
+            if (t.loanId == bike && t.header.id != repayment) payouts.push_back(t);
+        return payouts;
+    };
+    // The loan keeps the account given and names its one payout, which pays `paid`, or the loan's
+    // amount where `paid` is 0.
+    const auto bikePaidOutOnce = [&](double paid) {
+        return [&, paid](TDataBase& db) {
+            const auto* loan = dynamic_cast<const TLoan*>(db.FindEntry(bike, kTableGeneral));
+            ASSERT_NE(loan, nullptr);
+            EXPECT_EQ(loan->accountId, base.openAccount);
+            const std::vector<TTransaction> payouts = bikePayouts(db);
+            ASSERT_EQ(payouts.size(), 1u);
+            EXPECT_EQ(payouts[0].header.id, loan->payoutTransactionId);
+            // The bike was borrowed: its payout brings the money into the account.
+            EXPECT_EQ(payouts[0].amountIn, paid != 0 ? paid : loan->amount);
+            if (paid == 0) {
+                EXPECT_EQ(payouts[0].secondAmount, loan->amount);
+            }
         };
     };
     const auto referencesStand = [&](TDataBase& db) {
@@ -218,6 +253,19 @@ TEST_F(DataBaseTwoComputersPairsTest, BothEndAlikeWithNothingLostNorBroughtBack)
                  if (t.loanId == bike && t.header.id != repayment) payouts.push_back(t.header.id);
              EXPECT_EQ(payouts, std::vector<uint64_t>{loan->payoutTransactionId});
          }},
+        {"a loan's amount changed here, given an account there", lendMoreForBike,
+         payBikeFrom(&base.openAccount), bikePaidOutOnce(0)},
+        // A payout the user changed by hand is his: the loan's new amount does not overwrite it.
+        {"a loan's amount changed here, given an account there whose payout is changed by hand",
+         lendMoreForBike,
+         [&](TDataBase& db) {
+             ASSERT_NO_FATAL_FAILURE(payBikeFrom(&base.openAccount)(db));
+             const auto* loan = dynamic_cast<const TLoan*>(db.FindEntry(bike, kTableGeneral));
+             ASSERT_NE(loan, nullptr);
+             ASSERT_TRUE(StoreChanged<TTransaction>(db, loan->payoutTransactionId, kTableTransactions,
+                                                    [](TTransaction& t) { t.amountIn = 125; }));
+         },
+         bikePaidOutOnce(125)},
         {"the open category hidden here while his transaction is refiled there",
          [&](TDataBase& db) {
              db.BeginUndoStep(kUndoEdit);
