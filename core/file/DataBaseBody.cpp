@@ -206,6 +206,7 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
             for (const auto& drop : loans.PayoutsToDrop(*this, mode == TBodyMode::MergeWithoutDeletions))
                 (void)DeleteEntryOfMerge(tavix::kTableTransactions, drop.id, drop.mark);
             (void)loans.FollowKeptLoans(*this, mode == TBodyMode::MergeWithoutDeletions);
+            (void)splits.KeepPartsOnTheirSplitsDay(*this, mode == TBodyMode::MergeWithoutDeletions);
             if (!keptAccounts.empty()) {
                 std::vector<tavix::TBaseEntry*> namers;
                 for (const int32_t typeCode :
