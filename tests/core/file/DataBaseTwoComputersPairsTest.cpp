@@ -71,7 +71,7 @@ struct TPairCase {
 
 TEST_F(DataBaseTwoComputersPairsTest, BothEndAlikeWithNothingLostNorBroughtBack) {
     TPlainUserBase base;
-    uint64_t card = 0, transfer = 0, budget = 0, cornerShop = 0, repayment = 0, bike = 0;
+    uint64_t card = 0, transfer = 0, budget = 0, cornerShop = 0, repayment = 0, bike = 0, garage = 0;
     {
         TDataBase first;
         OpenNew(first, file);
@@ -113,6 +113,15 @@ TEST_F(DataBaseTwoComputersPairsTest, BothEndAlikeWithNothingLostNorBroughtBack)
         paid.loanId = bike;
         paid.date = ADate::FromYmd(2024, 1, 1);
         repayment = first.AddTransaction(paid);
+        TSplit split;
+        split.date = ADate::FromYmd(2024, 0, 8);
+        split.parts.resize(2);
+        for (TTransaction& part : split.parts)
+            part.sourceAccount = base.openAccount;
+        split.parts[0].amountOut = 10;
+        split.parts[1].amountOut = 5;
+        ASSERT_TRUE(first.AddSplit(split));
+        garage = split.parts[0].splitId;
         ASSERT_EQ(first.Save(true), DataBaseResult::Done);
         start = ReadFileBytes(file);
         ASSERT_EQ(first.Close(true), DataBaseResult::Done);
@@ -206,6 +215,34 @@ TEST_F(DataBaseTwoComputersPairsTest, BothEndAlikeWithNothingLostNorBroughtBack)
             }
         };
     };
+    const auto garageParts = [&](TDataBase& db) {
+        std::vector<TTransaction> transactions, parts;
+        db.GetTransactions(transactions, false);
+        for (const TTransaction& t : transactions)
+            if (t.splitId == garage) parts.push_back(t);
+        return parts;
+    };
+    // As the editor moves a split: one part to the day, the rest follow it.
+    const auto moveGarage = [&](TDataBase& db) {
+        db.BeginUndoStep(kUndoEdit);
+        const std::vector<TTransaction> parts = garageParts(db);
+        ASSERT_FALSE(parts.empty());
+        ASSERT_TRUE(
+            StoreChanged<TTransaction>(db, parts[0].header.id, kTableTransactions,
+                                       [](TTransaction& t) { t.date = ADate::FromYmd(2024, 0, 20); }));
+        ASSERT_TRUE(db.MoveSplitToPartDate(parts[0].header.id));
+    };
+    const auto addGaragePart = [&](TDataBase& db) {
+        db.BeginUndoStep(kUndoAdd);
+        const auto* split = dynamic_cast<const TSplit*>(db.FindEntry(garage, kTableGeneral));
+        ASSERT_NE(split, nullptr);
+        TTransaction part;
+        part.sourceAccount = base.openAccount;
+        part.amountOut = 7;
+        part.splitId = garage;
+        part.date = split->date;
+        ASSERT_NE(db.AddTransaction(part), 0u);
+    };
     const auto referencesStand = [&](TDataBase& db) {
         std::vector<TTransaction> transactions;
         db.GetTransactions(transactions, false);
@@ -266,6 +303,15 @@ TEST_F(DataBaseTwoComputersPairsTest, BothEndAlikeWithNothingLostNorBroughtBack)
                                                     [](TTransaction& t) { t.amountIn = 125; }));
          },
          bikePaidOutOnce(125)},
+        {"a split moved here, a part added to it there", moveGarage, addGaragePart,
+         [&](TDataBase& db) {
+             const auto* split = dynamic_cast<const TSplit*>(db.FindEntry(garage, kTableGeneral));
+             ASSERT_NE(split, nullptr);
+             const std::vector<TTransaction> parts = garageParts(db);
+             EXPECT_EQ(parts.size(), 3u);
+             for (const TTransaction& part : parts)
+                 EXPECT_EQ(part.date, split->date) << part.header.id;
+         }},
         {"the open category hidden here while his transaction is refiled there",
          [&](TDataBase& db) {
              db.BeginUndoStep(kUndoEdit);
