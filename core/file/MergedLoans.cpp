@@ -141,11 +141,15 @@ bool TLoansOfMerge::FollowKeptLoans(TTavixDB& db, bool import) const {
         if (local == local_.end() || !kept) continue;
         const TTransaction* payout =
             kept->payoutTransactionId != 0 ? PayoutOf(db, kept->payoutTransactionId, id) : nullptr;
-        if (!payout || (import && (ClosedToUser(db, payout->header) || ClosedToUser(db, kept->header))))
-            continue;
+        if (!payout) continue;
         TTransaction wanted = *payout;
         FillLoanPayout(db, *kept, wanted);
         if (SameLoanFields(*payout, wanted)) continue;
+        // A plain user's import changes no booking he may not change as any other.
+        if (import && (ClosedToUser(db, payout->header) || ClosedToUser(db, kept->header) ||
+                       db.IsEntryHidden(*payout) || db.IsEntryReadOnly(*payout) ||
+                       !db.MayEnterInAccounts(*payout) || !db.MayEnterInAccounts(wanted)))
+            continue;
         // Only a payout that stands as the loan made it on one of the copies: one that differs
         // from both was changed by hand.
         bool asMade = false;
