@@ -153,6 +153,15 @@ TEST_F(DataBaseMergeLoansTest, ASyncKeepsThePayoutOfTheAccountGivenOnTheOtherCop
             EXPECT_EQ(payouts[0].secondAmount, 150);
             ExpectBalancesAddUp(*copy);
         }
+        // Settled: meeting the copy written back again changes nothing on either side.
+        const Bytes merged = WrittenRecords(merging);
+        const Bytes writtenBack = ReadFileBytes(reversed ? here : there);
+        const uint32_t step = merging.CurrentUndoStep();
+        Later();
+        ASSERT_EQ(merging.MergeFile(reversed ? here : there, u"", false), DataBaseResult::Done);
+        EXPECT_EQ(WrittenRecords(merging), merged);
+        EXPECT_EQ(merging.CurrentUndoStep(), step);
+        EXPECT_EQ(ReadFileBytes(reversed ? here : there), writtenBack);
     }
 }
 
