@@ -71,7 +71,7 @@ struct TPairCase {
 
 TEST_F(DataBaseTwoComputersPairsTest, BothEndAlikeWithNothingLostNorBroughtBack) {
     TPlainUserBase base;
-    uint64_t card = 0, transfer = 0, budget = 0, cornerShop = 0, repayment = 0, bike = 0, garage = 0;
+    uint64_t card = 0, transfer = 0, budget = 0, cornerShop = 0, repayment = 0, bike = 0, garage = 0, car = 0;
     {
         TDataBase first;
         OpenNew(first, file);
@@ -122,6 +122,19 @@ TEST_F(DataBaseTwoComputersPairsTest, BothEndAlikeWithNothingLostNorBroughtBack)
         split.parts[1].amountOut = 5;
         ASSERT_TRUE(first.AddSplit(split));
         garage = split.parts[0].splitId;
+        auto carLoan = std::make_unique<TLoan>();
+        carLoan->name = u"Car";
+        carLoan->currencyId = first.defaultCurrency;
+        carLoan->amount = carLoan->totalToPay = 900;
+        carLoan->borrowed = 0;
+        carLoan->accountId = base.openAccount;
+        carLoan->date = ADate::FromYmd(2024, 0, 2);
+        car = NewEntryId();
+        carLoan->header.id = car;
+        TTransaction carPayout;
+        FillLoanPayout(first, *carLoan, carPayout);
+        carLoan->payoutTransactionId = first.AddTransaction(carPayout);
+        ASSERT_NE(first.AddEntry(carLoan, car), 0u);
         ASSERT_EQ(first.Save(true), DataBaseResult::Done);
         start = ReadFileBytes(file);
         ASSERT_EQ(first.Close(true), DataBaseResult::Done);
@@ -215,6 +228,16 @@ TEST_F(DataBaseTwoComputersPairsTest, BothEndAlikeWithNothingLostNorBroughtBack)
             }
         };
     };
+    // As the loan editor stores a loan that has its payout: the payout follows the loan.
+    const auto changeCar = [&](const std::function<void(TLoan&)>& change) {
+        return [&, change](TDataBase& db) {
+            db.BeginUndoStep(kUndoEdit);
+            ASSERT_TRUE(StoreChanged<TLoan>(db, car, kTableGeneral, change));
+            const auto* loan = dynamic_cast<const TLoan*>(db.FindEntry(car, kTableGeneral));
+            ASSERT_TRUE(StoreChanged<TTransaction>(db, loan->payoutTransactionId, kTableTransactions,
+                                                   [&](TTransaction& t) { FillLoanPayout(db, *loan, t); }));
+        };
+    };
     const auto garageParts = [&](TDataBase& db) {
         std::vector<TTransaction> transactions, parts;
         db.GetTransactions(transactions, false);
@@ -276,7 +299,7 @@ TEST_F(DataBaseTwoComputersPairsTest, BothEndAlikeWithNothingLostNorBroughtBack)
              db.GetTransactions(transactions, false);
              int repayments = 0;
              for (const TTransaction& t : transactions)
-                 if (t.loanId != 0) ++repayments;
+                 if (t.loanId == bike) ++repayments;
              EXPECT_EQ(repayments, 1);
          }},
         {"a loan without an account given one on each", payBikeFrom(&card), payBikeFrom(&base.openAccount),
@@ -303,6 +326,18 @@ TEST_F(DataBaseTwoComputersPairsTest, BothEndAlikeWithNothingLostNorBroughtBack)
                                                     [](TTransaction& t) { t.amountIn = 125; }));
          },
          bikePaidOutOnce(125)},
+        {"a loan moved to another account here, lent more there",
+         changeCar([&](TLoan& loan) { loan.accountId = card; }),
+         changeCar([](TLoan& loan) { loan.amount = loan.totalToPay = 950; }),
+         [&](TDataBase& db) {
+             const auto* loan = dynamic_cast<const TLoan*>(db.FindEntry(car, kTableGeneral));
+             ASSERT_NE(loan, nullptr);
+             const auto* payout = dynamic_cast<const TTransaction*>(
+                 db.FindEntry(loan->payoutTransactionId, kTableTransactions));
+             ASSERT_NE(payout, nullptr);
+             EXPECT_EQ(payout->sourceAccount, loan->accountId);
+             EXPECT_EQ(payout->amountOut, loan->amount);
+         }},
         {"a split moved here, a part added to it there", moveGarage, addGaragePart,
          [&](TDataBase& db) {
              const auto* split = dynamic_cast<const TSplit*>(db.FindEntry(garage, kTableGeneral));
