@@ -182,6 +182,7 @@ TEST_F(DataBaseMergeSplitsTest, ASplitKeepsThePartsOfOneCopy) {
          22},
         {"moved here, parts rechecked there later", TSplitEdit::Move, 0, TSplitEdit::Recheck, 0, false, false,
          15},
+        {"refilled there, moved here later", TSplitEdit::Refill, 20, TSplitEdit::Move, 0, true, false, 20},
         {"a part added here, moved there later", TSplitEdit::AddPart, 7, TSplitEdit::Move, 0, false, false,
          22},
         {"imported refill, parts rechecked here", TSplitEdit::Recheck, 0, TSplitEdit::Refill, 20, false, true,
