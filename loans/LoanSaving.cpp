@@ -2,6 +2,7 @@
 
 #include "DataBase.h"
 #include "EntryIds.h"
+#include "LoanFigures.h"
 #include "LoanMath.h"
 #include "UndoStepScope.h"
 
@@ -58,25 +59,7 @@ bool UpdateOpeningTransaction(TDataBase& db, const tavix::TLoan& loan) {
 } // namespace
 
 void FillOpeningTransaction(const TDataBase& db, const tavix::TLoan& loan, tavix::TTransaction& transaction) {
-    const bool borrowed = loan.borrowed != 0;
-    // As a transfer between two currencies keeps each side in its account's currency; the loan
-    // figures read the second amount, so they stay in the loan's currency whatever the rate.
-    const std::uint64_t accountCurrency = db.GetAccountCurrency(loan.accountId);
-    const double accountAmount =
-        accountCurrency != 0 && loan.currencyId != 0
-            ? loan.amount * static_cast<double>(db.GetExRateOn(loan.currencyId, accountCurrency, loan.date))
-            : loan.amount;
-    transaction.sourceAccount = borrowed ? 0 : loan.accountId;
-    transaction.amountOut = borrowed ? 0.0 : accountAmount;
-    transaction.targetAccount = borrowed ? loan.accountId : 0;
-    transaction.amountIn = borrowed ? accountAmount : 0.0;
-    transaction.secondCurrency = loan.currencyId;
-    transaction.secondAmount = loan.amount;
-    transaction.date = loan.date;
-    transaction.familyMember = loan.familyMember;
-    transaction.payee = loan.payee;
-    transaction.project = loan.project;
-    transaction.loanId = loan.header.id;
+    tavix::FillLoanPayout(db, loan, transaction);
 }
 
 bool MayUseAccount(const TDataBase& db, std::uint64_t accountId) {

@@ -134,6 +134,7 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
         std::vector<tavix::TBaseEntry*> transactions =
             ListAllEntries(tavix::kTypeTransaction, tavix::kTableTransactions);
         splits.NoteLocal(transactions);
+        loans.NoteLocal(ListAllEntries(tavix::kTypeLoan, tavix::kTableGeneral));
         bookings.NoteLocal(transactions, ListAllEntries(tavix::kTypeSplit, tavix::kTableGeneral));
         const std::vector<tavix::TBaseEntry*> localCategories =
             ListAllEntries(tavix::kTypeCategory, tavix::kTableGeneral);
@@ -201,8 +202,11 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
                 (void)DeleteEntryOfMerge(tavix::kTableTransactions, drop.id, drop.mark);
             for (const auto& drop : tagLinks.LinksToDrop(*this, mode == TBodyMode::MergeWithoutDeletions))
                 (void)DeleteEntryOfMerge(tavix::kTableChildren, drop.id, drop.mark);
+            (void)loans.KeepPayoutsNamed(*this, mode == TBodyMode::MergeWithoutDeletions);
             for (const auto& drop : loans.PayoutsToDrop(*this, mode == TBodyMode::MergeWithoutDeletions))
                 (void)DeleteEntryOfMerge(tavix::kTableTransactions, drop.id, drop.mark);
+            (void)loans.FollowKeptLoans(*this, mode == TBodyMode::MergeWithoutDeletions);
+            (void)splits.KeepPartsOnTheirSplitsDay(*this, mode == TBodyMode::MergeWithoutDeletions);
             if (!keptAccounts.empty()) {
                 std::vector<tavix::TBaseEntry*> namers;
                 for (const int32_t typeCode :

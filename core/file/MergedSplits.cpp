@@ -38,6 +38,10 @@ bool StampAbove(TCoreDB& store, uint64_t id, int table,
     return store.StoreEntryKeepingAccess(copy);
 }
 
+bool ClosedToUser(const TCoreDB& store, const THeader& header) {
+    return store.IsHiddenForCurrentUser(header) || store.IsReadOnlyForCurrentUser(header);
+}
+
 } // namespace
 
 void TSplitPartsOfMerge::NoteLocal(const std::vector<TBaseEntry*>& transactions) {
@@ -153,6 +157,32 @@ std::vector<TSplitPartsOfMerge::TDrop> TSplitPartsOfMerge::PartsToDrop(const TCo
             if (!kept.parts.count(id)) drops.push_back({id, !import});
     }
     return drops;
+}
+
+bool TSplitPartsOfMerge::KeepPartsOnTheirSplitsDay(TCoreDB& store, bool import) const {
+    static const TSide kNone;
+    bool stored = false;
+    for (const auto& [splitId, theirs] : incoming_) {
+        const auto* split = dynamic_cast<const TSplit*>(store.FindEntry(splitId, kTableGeneral));
+        if (!split || (import && ClosedToUser(store, split->header))) continue;
+        const auto l = local_.find(splitId);
+        const TSide& ours = l != local_.end() ? l->second : kNone;
+        std::set<uint64_t> behind;
+        for (const auto* side : {&ours, &theirs})
+            for (const auto& [id, stamp] : side->parts)
+                if (const TTransaction* part = PartOf(store, id, splitId);
+                    part && part->date != split->date && !(import && ClosedToUser(store, part->header)))
+                    behind.insert(id);
+        for (uint64_t id : behind) {
+            const TBaseEntry* part = store.FindEntry(id, kTableTransactions);
+            std::unique_ptr<TBaseEntry> copy = part->Clone();
+            copy->GetStrings(store);
+            static_cast<TTransaction&>(*copy).date = split->date;
+            copy->header.stamp = NextStampAfter(part->header.stamp);
+            stored = store.StoreEntryKeepingAccess(copy) || stored;
+        }
+    }
+    return stored;
 }
 
 } // namespace tavix

@@ -41,6 +41,11 @@ public:
     // that a deletion removed go with it.
     std::vector<TDrop> PartsToDrop(const TCoreDB& store, bool import) const;
 
+    // Last: the parts of each split that came through the merge stand on their split's day, which
+    // the copy that moved the split last gave it. An import by a plain user leaves alone the parts
+    // and splits closed to him. True when a part was stored anew.
+    bool KeepPartsOnTheirSplitsDay(TCoreDB& store, bool import) const;
+
 private:
     struct TSide {
         std::map<uint64_t, uint64_t> parts; // id to stamp

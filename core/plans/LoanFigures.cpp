@@ -75,6 +75,28 @@ void FigureLoan(TLoan& loan, const std::vector<const TTransaction*>& transaction
     loan.remainder = SettledRemainder(borrowed, toRepay - paid);
 }
 
+void FillLoanPayout(const TTavixDB& db, const TLoan& loan, TTransaction& payout) {
+    const bool borrowed = loan.borrowed != 0;
+    // As a transfer between two currencies keeps each side in its account's currency; the loan
+    // figures read the second amount, so they stay in the loan's currency whatever the rate.
+    const uint64_t accountCurrency = db.GetAccountCurrency(loan.accountId);
+    const double accountAmount =
+        accountCurrency != 0 && loan.currencyId != 0
+            ? loan.amount * static_cast<double>(db.GetExRateOn(loan.currencyId, accountCurrency, loan.date))
+            : loan.amount;
+    payout.sourceAccount = borrowed ? 0 : loan.accountId;
+    payout.amountOut = borrowed ? 0.0 : accountAmount;
+    payout.targetAccount = borrowed ? loan.accountId : 0;
+    payout.amountIn = borrowed ? accountAmount : 0.0;
+    payout.secondCurrency = loan.currencyId;
+    payout.secondAmount = loan.amount;
+    payout.date = loan.date;
+    payout.familyMember = loan.familyMember;
+    payout.payee = loan.payee;
+    payout.project = loan.project;
+    payout.loanId = loan.header.id;
+}
+
 bool TTavixDB::CalculateLoans(TLoanQuery query) {
     if (!query.result) return false;
     std::vector<TLoan>& loans = *query.result;

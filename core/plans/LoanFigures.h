@@ -60,4 +60,9 @@ bool PassesLoanState(bool completedWanted, double remainder);
 void FigureLoan(TLoan& loan, const std::vector<const TTransaction*>& transactions, ADate today,
                 const TLoanRateOf& rateOf = {});
 
+// Sets the loan's payout transaction's money fields, date, references and loan link from the loan.
+// The account's side is in the account's currency, converted at the rate of the loan's date when
+// the loan is in another; the second amount keeps the loan's own figure.
+void FillLoanPayout(const TTavixDB& db, const TLoan& loan, TTransaction& payout);
+
 } // namespace tavix

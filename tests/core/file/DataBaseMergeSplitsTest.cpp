@@ -11,7 +11,7 @@ namespace tavix::testing {
 namespace {
 
 // What one copy does to the split, whose parts pay 10 and 5.
-enum class TSplitEdit { Refill, Recheck, Delete, AddPart };
+enum class TSplitEdit { Refill, Recheck, Delete, AddPart, Move };
 
 struct TSplitCase {
     const char* name;
@@ -77,12 +77,21 @@ protected:
                     }));
             }
             break;
-        case TSplitEdit::AddPart: { // as the editor adds a part to a split
+        case TSplitEdit::AddPart: { // as the editor adds a part to a split, on the split's day
+            const auto* split = dynamic_cast<const TSplit*>(writer.FindEntry(splitId, kTableGeneral));
+            ASSERT_NE(split, nullptr);
             TTransaction part = Part(writer, amount);
             part.splitId = splitId;
+            part.date = split->date;
             ASSERT_NE(writer.AddTransaction(part), 0u);
             break;
         }
+        case TSplitEdit::Move: // as the editor moves a split: one part to the day, the rest follow
+            ASSERT_FALSE(parts.empty());
+            ASSERT_TRUE(StoreChanged<TTransaction>(writer, parts[0], kTableTransactions,
+                                                   [](TTransaction& part) { part.date = MovedTo(); }));
+            ASSERT_TRUE(writer.MoveSplitToPartDate(parts[0]));
+            break;
         case TSplitEdit::Delete:
             for (uint64_t id : parts)
                 ASSERT_TRUE(writer.DeleteEntry(kTableTransactions, id, true));
@@ -107,6 +116,16 @@ protected:
             paid += part.amountOut;
         return paid;
     }
+
+    // Every part that stays is on its split's day.
+    void ExpectThePartsOnTheSplitsDay(TDataBase& from) const {
+        const auto* split = dynamic_cast<const TSplit*>(from.FindEntry(splitId, kTableGeneral));
+        if (split == nullptr) return;
+        for (const TTransaction& part : Parts(from))
+            EXPECT_EQ(part.date, split->date) << part.header.id;
+    }
+
+    static ADate MovedTo() { return ADate::FromYmd(2024, 0, 20); }
 
     // The split and the parts first stored, where they stay, keep their texts and tags.
     void ExpectTheFirstPartsWhole(TDataBase& from) const {
@@ -158,6 +177,14 @@ TEST_F(DataBaseMergeSplitsTest, ASplitKeepsThePartsOfOneCopy) {
         {"imported, deleted here, a part added there later", TSplitEdit::Delete, 0, TSplitEdit::AddPart, 7,
          false, true, 22},
         {"imported refill, refilled here", TSplitEdit::Refill, 30, TSplitEdit::Refill, 20, false, true, 30},
+        // The parts share the split's day: a part added on the old day follows the split's move.
+        {"moved here, a part added there later", TSplitEdit::Move, 0, TSplitEdit::AddPart, 7, false, false,
+         22},
+        {"moved here, parts rechecked there later", TSplitEdit::Move, 0, TSplitEdit::Recheck, 0, false, false,
+         15},
+        {"refilled there, moved here later", TSplitEdit::Refill, 20, TSplitEdit::Move, 0, true, false, 20},
+        {"a part added here, moved there later", TSplitEdit::AddPart, 7, TSplitEdit::Move, 0, false, false,
+         22},
         {"imported refill, parts rechecked here", TSplitEdit::Recheck, 0, TSplitEdit::Refill, 20, false, true,
          15},
     };
@@ -182,6 +209,7 @@ TEST_F(DataBaseMergeSplitsTest, ASplitKeepsThePartsOfOneCopy) {
             ASSERT_EQ(merging.MergeFile(reversed ? here : there, u"", c.importOnly), DataBaseResult::Done);
             EXPECT_EQ(Paid(merging), c.paid);
             ExpectTheFirstPartsWhole(merging);
+            ExpectThePartsOnTheSplitsDay(merging);
             if (!c.importOnly) {
                 // The other copy, written back, holds the same.
                 TDataBase written;
@@ -189,6 +217,7 @@ TEST_F(DataBaseMergeSplitsTest, ASplitKeepsThePartsOfOneCopy) {
                 ASSERT_TRUE(written.SetCurrentUser(0));
                 EXPECT_EQ(Paid(written), c.paid);
                 ExpectTheFirstPartsWhole(written);
+                ExpectThePartsOnTheSplitsDay(written);
             }
             // Undone, a merge that changed anything gives back the parts the merging copy had.
             if (merging.GetUndoKind() == kUndoImport) {

@@ -11,6 +11,7 @@
 #include "Budget.h"
 #include "DataBaseTestKit.h"
 #include "Loan.h"
+#include "LoanFigures.h"
 #include "MergeBase.h"
 #include "PlainUserBase.h"
 #include "StoredCopies.h"
@@ -70,7 +71,7 @@ struct TPairCase {
 
 TEST_F(DataBaseTwoComputersPairsTest, BothEndAlikeWithNothingLostNorBroughtBack) {
     TPlainUserBase base;
-    uint64_t card = 0, transfer = 0, budget = 0, cornerShop = 0, repayment = 0, bike = 0;
+    uint64_t card = 0, transfer = 0, budget = 0, cornerShop = 0, repayment = 0, bike = 0, garage = 0, car = 0;
     {
         TDataBase first;
         OpenNew(first, file);
@@ -112,6 +113,28 @@ TEST_F(DataBaseTwoComputersPairsTest, BothEndAlikeWithNothingLostNorBroughtBack)
         paid.loanId = bike;
         paid.date = ADate::FromYmd(2024, 1, 1);
         repayment = first.AddTransaction(paid);
+        TSplit split;
+        split.date = ADate::FromYmd(2024, 0, 8);
+        split.parts.resize(2);
+        for (TTransaction& part : split.parts)
+            part.sourceAccount = base.openAccount;
+        split.parts[0].amountOut = 10;
+        split.parts[1].amountOut = 5;
+        ASSERT_TRUE(first.AddSplit(split));
+        garage = split.parts[0].splitId;
+        auto carLoan = std::make_unique<TLoan>();
+        carLoan->name = u"Car";
+        carLoan->currencyId = first.defaultCurrency;
+        carLoan->amount = carLoan->totalToPay = 900;
+        carLoan->borrowed = 0;
+        carLoan->accountId = base.openAccount;
+        carLoan->date = ADate::FromYmd(2024, 0, 2);
+        car = NewEntryId();
+        carLoan->header.id = car;
+        TTransaction carPayout;
+        FillLoanPayout(first, *carLoan, carPayout);
+        carLoan->payoutTransactionId = first.AddTransaction(carPayout);
+        ASSERT_NE(first.AddEntry(carLoan, car), 0u);
         ASSERT_EQ(first.Save(true), DataBaseResult::Done);
         start = ReadFileBytes(file);
         ASSERT_EQ(first.Close(true), DataBaseResult::Done);
@@ -158,11 +181,12 @@ TEST_F(DataBaseTwoComputersPairsTest, BothEndAlikeWithNothingLostNorBroughtBack)
     const auto payBikeFrom = [&](const uint64_t* account) {
         return [&, account](TDataBase& db) {
             db.BeginUndoStep(kUndoEdit);
+            const auto* stored = dynamic_cast<const TLoan*>(db.FindEntry(bike, kTableGeneral));
+            ASSERT_NE(stored, nullptr);
+            TLoan given = *stored;
+            given.accountId = *account;
             TTransaction payout;
-            payout.sourceAccount = *account;
-            payout.amountOut = 120;
-            payout.loanId = bike;
-            payout.date = ADate::FromYmd(2024, 0, 1);
+            FillLoanPayout(db, given, payout);
             const uint64_t paid = db.AddTransaction(payout);
             ASSERT_NE(paid, 0u);
             ASSERT_TRUE(StoreChanged<TLoan>(db, bike, kTableGeneral, [&](TLoan& loan) {
@@ -170,6 +194,77 @@ TEST_F(DataBaseTwoComputersPairsTest, BothEndAlikeWithNothingLostNorBroughtBack)
                 loan.payoutTransactionId = paid;
             }));
         };
+    };
+    const auto lendMoreForBike = [&](TDataBase& db) {
+        db.BeginUndoStep(kUndoEdit);
+        ASSERT_TRUE(StoreChanged<TLoan>(db, bike, kTableGeneral, [](TLoan& loan) {
+            loan.amount = 150;
+            loan.totalToPay = 150;
+        }));
+    };
+    // The bike's payouts: every transaction of the loan but its repayment.
+    const auto bikePayouts = [&](TDataBase& db) {
+        std::vector<TTransaction> transactions;
+        db.GetTransactions(transactions, false);
+        std::vector<TTransaction> payouts;
+        for (const TTransaction& t : transactions)
+            if (t.loanId == bike && t.header.id != repayment) payouts.push_back(t);
+        return payouts;
+    };
+    // The loan keeps the account given and names its one payout, which pays `paid`, or the loan's
+    // amount where `paid` is 0.
+    const auto bikePaidOutOnce = [&](double paid) {
+        return [&, paid](TDataBase& db) {
+            const auto* loan = dynamic_cast<const TLoan*>(db.FindEntry(bike, kTableGeneral));
+            ASSERT_NE(loan, nullptr);
+            EXPECT_EQ(loan->accountId, base.openAccount);
+            const std::vector<TTransaction> payouts = bikePayouts(db);
+            ASSERT_EQ(payouts.size(), 1u);
+            EXPECT_EQ(payouts[0].header.id, loan->payoutTransactionId);
+            // The bike was borrowed: its payout brings the money into the account.
+            EXPECT_EQ(payouts[0].amountIn, paid != 0 ? paid : loan->amount);
+            if (paid == 0) {
+                EXPECT_EQ(payouts[0].secondAmount, loan->amount);
+            }
+        };
+    };
+    // As the loan editor stores a loan that has its payout: the payout follows the loan.
+    const auto changeCar = [&](const std::function<void(TLoan&)>& change) {
+        return [&, change](TDataBase& db) {
+            db.BeginUndoStep(kUndoEdit);
+            ASSERT_TRUE(StoreChanged<TLoan>(db, car, kTableGeneral, change));
+            const auto* loan = dynamic_cast<const TLoan*>(db.FindEntry(car, kTableGeneral));
+            ASSERT_TRUE(StoreChanged<TTransaction>(db, loan->payoutTransactionId, kTableTransactions,
+                                                   [&](TTransaction& t) { FillLoanPayout(db, *loan, t); }));
+        };
+    };
+    const auto garageParts = [&](TDataBase& db) {
+        std::vector<TTransaction> transactions, parts;
+        db.GetTransactions(transactions, false);
+        for (const TTransaction& t : transactions)
+            if (t.splitId == garage) parts.push_back(t);
+        return parts;
+    };
+    // As the editor moves a split: one part to the day, the rest follow it.
+    const auto moveGarage = [&](TDataBase& db) {
+        db.BeginUndoStep(kUndoEdit);
+        const std::vector<TTransaction> parts = garageParts(db);
+        ASSERT_FALSE(parts.empty());
+        ASSERT_TRUE(
+            StoreChanged<TTransaction>(db, parts[0].header.id, kTableTransactions,
+                                       [](TTransaction& t) { t.date = ADate::FromYmd(2024, 0, 20); }));
+        ASSERT_TRUE(db.MoveSplitToPartDate(parts[0].header.id));
+    };
+    const auto addGaragePart = [&](TDataBase& db) {
+        db.BeginUndoStep(kUndoAdd);
+        const auto* split = dynamic_cast<const TSplit*>(db.FindEntry(garage, kTableGeneral));
+        ASSERT_NE(split, nullptr);
+        TTransaction part;
+        part.sourceAccount = base.openAccount;
+        part.amountOut = 7;
+        part.splitId = garage;
+        part.date = split->date;
+        ASSERT_NE(db.AddTransaction(part), 0u);
     };
     const auto referencesStand = [&](TDataBase& db) {
         std::vector<TTransaction> transactions;
@@ -204,7 +299,7 @@ TEST_F(DataBaseTwoComputersPairsTest, BothEndAlikeWithNothingLostNorBroughtBack)
              db.GetTransactions(transactions, false);
              int repayments = 0;
              for (const TTransaction& t : transactions)
-                 if (t.loanId != 0) ++repayments;
+                 if (t.loanId == bike) ++repayments;
              EXPECT_EQ(repayments, 1);
          }},
         {"a loan without an account given one on each", payBikeFrom(&card), payBikeFrom(&base.openAccount),
@@ -217,6 +312,40 @@ TEST_F(DataBaseTwoComputersPairsTest, BothEndAlikeWithNothingLostNorBroughtBack)
              for (const TTransaction& t : transactions)
                  if (t.loanId == bike && t.header.id != repayment) payouts.push_back(t.header.id);
              EXPECT_EQ(payouts, std::vector<uint64_t>{loan->payoutTransactionId});
+         }},
+        {"a loan's amount changed here, given an account there", lendMoreForBike,
+         payBikeFrom(&base.openAccount), bikePaidOutOnce(0)},
+        // A payout the user changed by hand is his: the loan's new amount does not overwrite it.
+        {"a loan's amount changed here, given an account there whose payout is changed by hand",
+         lendMoreForBike,
+         [&](TDataBase& db) {
+             ASSERT_NO_FATAL_FAILURE(payBikeFrom(&base.openAccount)(db));
+             const auto* loan = dynamic_cast<const TLoan*>(db.FindEntry(bike, kTableGeneral));
+             ASSERT_NE(loan, nullptr);
+             ASSERT_TRUE(StoreChanged<TTransaction>(db, loan->payoutTransactionId, kTableTransactions,
+                                                    [](TTransaction& t) { t.amountIn = 125; }));
+         },
+         bikePaidOutOnce(125)},
+        {"a loan moved to another account here, lent more there",
+         changeCar([&](TLoan& loan) { loan.accountId = card; }),
+         changeCar([](TLoan& loan) { loan.amount = loan.totalToPay = 950; }),
+         [&](TDataBase& db) {
+             const auto* loan = dynamic_cast<const TLoan*>(db.FindEntry(car, kTableGeneral));
+             ASSERT_NE(loan, nullptr);
+             const auto* payout = dynamic_cast<const TTransaction*>(
+                 db.FindEntry(loan->payoutTransactionId, kTableTransactions));
+             ASSERT_NE(payout, nullptr);
+             EXPECT_EQ(payout->sourceAccount, loan->accountId);
+             EXPECT_EQ(payout->amountOut, loan->amount);
+         }},
+        {"a split moved here, a part added to it there", moveGarage, addGaragePart,
+         [&](TDataBase& db) {
+             const auto* split = dynamic_cast<const TSplit*>(db.FindEntry(garage, kTableGeneral));
+             ASSERT_NE(split, nullptr);
+             const std::vector<TTransaction> parts = garageParts(db);
+             EXPECT_EQ(parts.size(), 3u);
+             for (const TTransaction& part : parts)
+                 EXPECT_EQ(part.date, split->date) << part.header.id;
          }},
         {"the open category hidden here while his transaction is refiled there",
          [&](TDataBase& db) {
