@@ -21,6 +21,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -107,6 +108,10 @@ TFormApplicationSettings::TFormApplicationSettings(QWidget* owner) : QDialog(own
     BtBrowseBackupFolder = EdBackupFolder->addAction(SymbolicIcon(QStringLiteral("folder-open-symbolic")),
                                                      QLineEdit::TrailingPosition);
     BtBrowseBackupFolder->setObjectName(QStringLiteral("BtBrowseBackupFolder"));
+    // The picker inside the field is no Tab stop: Alt+Down in the field opens it, as it opens the
+    // list of a drop-down field; only there, so that the drop-down fields keep that key.
+    BtBrowseBackupFolder->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Down));
+    BtBrowseBackupFolder->setShortcutContext(Qt::WidgetShortcut);
     auto* backupRow = new QHBoxLayout;
     backupRow->addWidget(CBBackup);
     backupRow->addWidget(CBBackupTime, 1);
