@@ -6,8 +6,12 @@
 #include <QDialog>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -37,6 +41,31 @@ bool IsTypedDropDownOfADialog(QObject* receiver) {
     return combo != nullptr && combo->isEditable() && combo->window()->focusWidget() == combo &&
            qobject_cast<const QDialog*>(combo->window()) != nullptr;
 }
+
+// Marks the menu's first item once the menu shows, as a menu opened from the menu bar by the keys
+// starts: Enter then takes it at once, and Down moves on from it. Items made as the menu opens are
+// there by then. A first item that opens a menu of its own is left unmarked: marking it would open
+// that menu over the one just opened.
+class TMarkFirstItem final : public QObject {
+public:
+    explicit TMarkFirstItem(QMenu& menu) : QObject(&menu), menu_(menu) { menu.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != &menu_ || event->type() != QEvent::Show) return false;
+        const QList<QAction*> items = menu_.actions();
+        const auto first = std::find_if(items.begin(), items.end(), [](const QAction* item) {
+            return item->isVisible() && item->isEnabled() && !item->isSeparator();
+        });
+        if (first != items.end() && (*first)->menu() == nullptr && menu_.activeAction() == nullptr)
+            menu_.setActiveAction(*first);
+        menu_.removeEventFilter(this);
+        return false;
+    }
+
+private:
+    QMenu& menu_;
+};
 
 class TPressOnEnter final : public QObject {
 public:
@@ -75,7 +104,12 @@ protected:
         if (IsAltDown(*key) && split != nullptr && split->menu() != nullptr &&
             split->popupMode() == QToolButton::MenuButtonPopup) {
             event->accept();
-            if (press) split->showMenu();
+            if (press) {
+                // The menu runs till it closes; a menu that never showed leaves no mark for later.
+                QPointer<TMarkFirstItem> mark = new TMarkFirstItem(*split->menu());
+                split->showMenu();
+                delete mark.data();
+            }
             return true;
         }
         return false;

@@ -170,15 +170,18 @@ TEST_F(PressOnEnterTest, OutsideDialogsEnterPressesTheFocusedButtonBeforeTheWind
     }
 }
 
-// The arrow of a split button takes no key of its own: Alt+Down opens its menu, and an item chosen
-// there by the keys runs; the face keeps Enter and Space.
-TEST_F(PressOnEnterTest, AltDownOpensTheMenuOfASplitButton) {
+// The arrow of a split button takes no key of its own: Alt+Down opens its menu with the first item
+// marked, as a menu opened by the keys from the menu bar, so that Enter takes it at once and Down
+// moves on from it; the face keeps Enter and Space. The menu had opened with no item marked: Enter
+// chose nothing, and the first Down only marked the first item.
+TEST_F(PressOnEnterTest, AltDownOpensTheMenuOfASplitButtonWithItsFirstItemMarked) {
     QDialog dialog;
     auto* layout = new QVBoxLayout(&dialog);
     auto* split = new QToolButton(&dialog);
     auto* menu = new QMenu(split);
     QAction* first = menu->addAction(QStringLiteral("Uncleared"));
     QAction* second = menu->addAction(QStringLiteral("Cleared"));
+    menu->addAction(QStringLiteral("Reconciled"));
     split->setMenu(menu);
     split->setPopupMode(QToolButton::MenuButtonPopup);
     layout->addWidget(split);
@@ -192,19 +195,39 @@ TEST_F(PressOnEnterTest, AltDownOpensTheMenuOfASplitButton) {
     EXPECT_EQ(faces, 1);
     EXPECT_FALSE(menu->isVisible());
 
-    bool shown = false;
-    QTimer::singleShot(0, menu, [&] {
-        shown = menu->isVisible();
-        QTest::keyClick(menu, Qt::Key_Down);
-        QTest::keyClick(menu, Qt::Key_Down);
-        QTest::keyClick(menu, Qt::Key_Return);
-    });
-    QTest::keyClick(split, Qt::Key_Down, Qt::AltModifier);
-    EXPECT_TRUE(shown);
-    EXPECT_EQ(chosen, second);
-    EXPECT_NE(chosen, first);
+    const struct {
+        const char* name;
+        int downs;
+        QAction* chosen;
+    } cases[] = {
+        {"Enter at once takes the first item", 0, first},
+        {"one Down and Enter take the second", 1, second},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        chosen = nullptr;
+        QAction* marked = nullptr;
+        QTimer::singleShot(0, menu, [&] {
+            marked = menu->activeAction();
+            for (int down = 0; down < c.downs; ++down)
+                QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+            // A menu whose Enter took nothing stays open: closed here, so that the test goes on.
+            menu->close();
+        });
+        QTest::keyClick(split, Qt::Key_Down, Qt::AltModifier);
+        EXPECT_EQ(marked, first);
+        EXPECT_EQ(chosen, c.chosen);
+    }
     EXPECT_EQ(faces, 1);
     EXPECT_TRUE(dialog.isVisible());
+
+    // Opened by the pointer, the menu marks nothing of its own.
+    QTimer::singleShot(0, menu, [&] {
+        EXPECT_EQ(menu->activeAction(), nullptr);
+        menu->close();
+    });
+    split->showMenu();
 }
 
 } // namespace
