@@ -7,8 +7,8 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -18,6 +18,10 @@ namespace {
 bool IsPlainEnter(const QKeyEvent& key) {
     return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) &&
            (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+bool IsPlainSpace(const QKeyEvent& key) {
+    return key.key() == Qt::Key_Space && key.modifiers() == Qt::NoModifier;
 }
 
 bool IsAltDown(const QKeyEvent& key) {
@@ -42,13 +46,18 @@ bool IsTypedDropDownOfADialog(QObject* receiver) {
            qobject_cast<const QDialog*>(combo->window()) != nullptr;
 }
 
-// Marks the menu's first item once the menu shows, as a menu opened from the menu bar by the keys
-// starts: Enter then takes it at once, and Down moves on from it. Items made as the menu opens are
-// there by then. A first item that opens a menu of its own is left unmarked: marking it would open
-// that menu over the one just opened.
+// Marks the menu's first item when the menu shows right away, as a menu opened from the menu bar
+// by the keys starts: Enter then takes it at once, and Down moves on from it. Items made as the
+// menu opens are there by then. A first item that opens a menu of its own is left unmarked: marking
+// it would open that menu over the one just opened. The button shows its menu before it returns to
+// the event loop; the mark is gone by the loop's next round, so a menu that did not show is not
+// marked when the pointer opens it later.
 class TMarkFirstItem final : public QObject {
 public:
-    explicit TMarkFirstItem(QMenu& menu) : QObject(&menu), menu_(menu) { menu.installEventFilter(this); }
+    explicit TMarkFirstItem(QMenu& menu) : QObject(&menu), menu_(menu) {
+        menu.installEventFilter(this);
+        QTimer::singleShot(0, this, &QObject::deleteLater);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -86,6 +95,11 @@ protected:
         if (button == nullptr || button->window()->focusWidget() != button || !button->isEnabled())
             return false;
         const bool press = event->type() == QEvent::KeyPress && !key->isAutoRepeat();
+        auto* split = qobject_cast<QToolButton*>(button);
+        // A drop-down button opens its menu on Enter or Space: opened by the keys, it starts marked.
+        if (press && split != nullptr && split->menu() != nullptr &&
+            split->popupMode() == QToolButton::InstantPopup && (IsPlainEnter(*key) || IsPlainSpace(*key)))
+            new TMarkFirstItem(*split->menu());
         if (IsPlainEnter(*key) && EnterPressesButton(*button)) {
             // Taking the shortcut check keeps a window's own Enter command from running instead.
             event->accept();
@@ -93,7 +107,6 @@ protected:
             if (press) button->click();
             return true;
         }
-        auto* split = qobject_cast<QToolButton*>(button);
         // A push button of a dialog presses itself on Enter when it is the default or auto-default
         // one; the shortcut check is taken so that a window's Enter command leaves it that key.
         if (IsPlainEnter(*key) && event->type() == QEvent::ShortcutOverride &&
@@ -105,10 +118,8 @@ protected:
             split->popupMode() == QToolButton::MenuButtonPopup) {
             event->accept();
             if (press) {
-                // The menu runs till it closes; a menu that never showed leaves no mark for later.
-                QPointer<TMarkFirstItem> mark = new TMarkFirstItem(*split->menu());
+                new TMarkFirstItem(*split->menu());
                 split->showMenu();
-                delete mark.data();
             }
             return true;
         }
