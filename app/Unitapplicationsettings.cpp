@@ -6,6 +6,7 @@
 #include "DialogService.h"
 #include "FormFonts.h"
 #include "ImageList.h"
+#include "MenuMnemonics.h"
 #include "Settingsstorage.h"
 #include "Shellhelper.h"
 #include "StartModes.h"
@@ -162,6 +163,9 @@ void TFormApplicationSettings::Localize() {
     CBBackupTime->setItemText(1, Tr(21011, u"Week"));
     CBBackupTime->setItemText(2, Tr(21013, u"Month"));
     folderPickerTitle_ = Tr(21008, u"Select folder");
+    // The hint of the picker inside the field names its key.
+    BtBrowseBackupFolder->setText(folderPickerTitle_);
+    ShowShortcutInHint(*BtBrowseBackupFolder);
     static constexpr std::u16string_view kDays[] = {u"Monday", u"Tuesday",  u"Wednesday", u"Thursday",
                                                     u"Friday", u"Saturday", u"Sunday"};
     const int chosenDay = CBFirstDayOfWeek->currentIndex();

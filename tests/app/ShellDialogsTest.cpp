@@ -472,6 +472,7 @@ TEST_F(SettingsDialog, AltDownInTheBackupFolderFieldOpensTheFolderPicker) {
         EXPECT_TRUE(dialogs.Asked().empty() || dialogs.Asked().back().kind != DialogKind::Folder);
         settings.CBFontSize->hidePopup();
 
+        EXPECT_EQ(settings.BtBrowseBackupFolder->toolTip(), QStringLiteral("Select folder (Alt+Down)"));
         settings.CBBackupTime->setFocus(Qt::TabFocusReason);
         QTest::keyClick(settings.CBBackupTime, Qt::Key_Tab);
         ASSERT_EQ(QApplication::focusWidget(), settings.EdBackupFolder);
