@@ -8,7 +8,9 @@
 #include "UnitTextInput.h"
 #include "UserAccounts.h"
 
+#include <QAction>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -98,6 +100,14 @@ TFormUsers::TFormUsers(QWidget* owner) : QDialog(owner) {
 
     connect(LvUsers, &QListWidget::currentRowChanged, this, [this] { UpdateButtons(); });
     connect(LvUsers, &QListWidget::itemDoubleClicked, this, [this] { BtRenameClick(); });
+    // Enter on a user does what a double click does, as in the other lists; the window's default
+    // button ("Close") would take it otherwise and shut the window on the user the keys chose.
+    auto* editKey = new QAction(LvUsers);
+    editKey->setObjectName(QStringLiteral("EditKey"));
+    editKey->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    editKey->setShortcutContext(Qt::WidgetShortcut);
+    LvUsers->addAction(editKey);
+    connect(editKey, &QAction::triggered, this, [this] { BtRenameClick(); });
     connect(BtAdd, &QPushButton::clicked, this, [this] { BtAddClick(); });
     connect(BtRename, &QPushButton::clicked, this, [this] { BtRenameClick(); });
     connect(BtPassword, &QPushButton::clicked, this, [this] { BtPasswordClick(); });

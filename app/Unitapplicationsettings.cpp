@@ -6,6 +6,7 @@
 #include "DialogService.h"
 #include "FormFonts.h"
 #include "ImageList.h"
+#include "MenuMnemonics.h"
 #include "Settingsstorage.h"
 #include "Shellhelper.h"
 #include "StartModes.h"
@@ -21,6 +22,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -107,6 +109,10 @@ TFormApplicationSettings::TFormApplicationSettings(QWidget* owner) : QDialog(own
     BtBrowseBackupFolder = EdBackupFolder->addAction(SymbolicIcon(QStringLiteral("folder-open-symbolic")),
                                                      QLineEdit::TrailingPosition);
     BtBrowseBackupFolder->setObjectName(QStringLiteral("BtBrowseBackupFolder"));
+    // The picker inside the field is no Tab stop: Alt+Down in the field opens it, as it opens the
+    // list of a drop-down field; only there, so that the drop-down fields keep that key.
+    BtBrowseBackupFolder->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Down));
+    BtBrowseBackupFolder->setShortcutContext(Qt::WidgetShortcut);
     auto* backupRow = new QHBoxLayout;
     backupRow->addWidget(CBBackup);
     backupRow->addWidget(CBBackupTime, 1);
@@ -157,6 +163,9 @@ void TFormApplicationSettings::Localize() {
     CBBackupTime->setItemText(1, Tr(21011, u"Week"));
     CBBackupTime->setItemText(2, Tr(21013, u"Month"));
     folderPickerTitle_ = Tr(21008, u"Select folder");
+    // The hint of the picker inside the field names its key.
+    BtBrowseBackupFolder->setText(folderPickerTitle_);
+    ShowShortcutInHint(*BtBrowseBackupFolder);
     static constexpr std::u16string_view kDays[] = {u"Monday", u"Tuesday",  u"Wednesday", u"Thursday",
                                                     u"Friday", u"Saturday", u"Sunday"};
     const int chosenDay = CBFirstDayOfWeek->currentIndex();

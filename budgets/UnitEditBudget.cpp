@@ -103,6 +103,10 @@ TFormEditBudget::TFormEditBudget(QWidget* owner) : QDialog(owner) {
     BtExSettings = TransactionType->addAction(SymbolicIcon(QStringLiteral("emblem-system-symbolic")), {});
     BtExSettings->setObjectName(QStringLiteral("BtExSettings"));
     BtExSettings->setCheckable(true);
+    // A tool bar's buttons take no focus of their own: the kind and the advanced settings (the
+    // filters) were out of reach of the keys. Reached by Tab, pressed with Space or Enter.
+    for (QAction* action : {BtBudget, BtSave, BtExSettings})
+        if (QWidget* button = TransactionType->widgetForAction(action)) button->setFocusPolicy(Qt::TabFocus);
     layout->addWidget(TransactionType);
 
     RightSplitter = new QSplitter(Qt::Horizontal, this);

@@ -6,14 +6,22 @@
 #include <QDialog>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
 bool IsPlainEnter(const QKeyEvent& key) {
     return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) &&
            (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+bool IsPlainSpace(const QKeyEvent& key) {
+    return key.key() == Qt::Key_Space && key.modifiers() == Qt::NoModifier;
 }
 
 bool IsAltDown(const QKeyEvent& key) {
@@ -38,6 +46,36 @@ bool IsTypedDropDownOfADialog(QObject* receiver) {
            qobject_cast<const QDialog*>(combo->window()) != nullptr;
 }
 
+// Marks the menu's first item when the menu shows right away, as a menu opened from the menu bar
+// by the keys starts: Enter then takes it at once, and Down moves on from it. Items made as the
+// menu opens are there by then. A first item that opens a menu of its own is left unmarked: marking
+// it would open that menu over the one just opened. The button shows its menu before it returns to
+// the event loop; the mark is gone by the loop's next round, so a menu that did not show is not
+// marked when the pointer opens it later.
+class TMarkFirstItem final : public QObject {
+public:
+    explicit TMarkFirstItem(QMenu& menu) : QObject(&menu), menu_(menu) {
+        menu.installEventFilter(this);
+        QTimer::singleShot(0, this, &QObject::deleteLater);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != &menu_ || event->type() != QEvent::Show) return false;
+        const QList<QAction*> items = menu_.actions();
+        const auto first = std::find_if(items.begin(), items.end(), [](const QAction* item) {
+            return item->isVisible() && item->isEnabled() && !item->isSeparator();
+        });
+        if (first != items.end() && (*first)->menu() == nullptr && menu_.activeAction() == nullptr)
+            menu_.setActiveAction(*first);
+        menu_.removeEventFilter(this);
+        return false;
+    }
+
+private:
+    QMenu& menu_;
+};
+
 class TPressOnEnter final : public QObject {
 public:
     using QObject::QObject;
@@ -57,6 +95,11 @@ protected:
         if (button == nullptr || button->window()->focusWidget() != button || !button->isEnabled())
             return false;
         const bool press = event->type() == QEvent::KeyPress && !key->isAutoRepeat();
+        auto* split = qobject_cast<QToolButton*>(button);
+        // A drop-down button opens its menu on Enter or Space: opened by the keys, it starts marked.
+        if (press && split != nullptr && split->menu() != nullptr &&
+            split->popupMode() == QToolButton::InstantPopup && (IsPlainEnter(*key) || IsPlainSpace(*key)))
+            new TMarkFirstItem(*split->menu());
         if (IsPlainEnter(*key) && EnterPressesButton(*button)) {
             // Taking the shortcut check keeps a window's own Enter command from running instead.
             event->accept();
@@ -64,7 +107,6 @@ protected:
             if (press) button->click();
             return true;
         }
-        auto* split = qobject_cast<QToolButton*>(button);
         // A push button of a dialog presses itself on Enter when it is the default or auto-default
         // one; the shortcut check is taken so that a window's Enter command leaves it that key.
         if (IsPlainEnter(*key) && event->type() == QEvent::ShortcutOverride &&
@@ -75,7 +117,10 @@ protected:
         if (IsAltDown(*key) && split != nullptr && split->menu() != nullptr &&
             split->popupMode() == QToolButton::MenuButtonPopup) {
             event->accept();
-            if (press) split->showMenu();
+            if (press) {
+                new TMarkFirstItem(*split->menu());
+                split->showMenu();
+            }
             return true;
         }
         return false;

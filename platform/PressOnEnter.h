@@ -13,6 +13,9 @@
 // - Alt+Down opens the menu of a split button (the arrow beside its face), as it opens a drop-down
 //   list: the arrow takes no key of its own, so the filter values and the status choices behind
 //   it were out of reach without a mouse.
+// - A menu opened by the keys from a tool button (Alt+Down on a split button, Enter or Space on a
+//   drop-down button) starts with its first item marked, as the menus of the menu bar do: it
+//   opened with none, and Enter took nothing.
 
 // Installs the rules on the application object, once, right after it is made. Installed before any
 // other filter that must see every key (the keys-ahead pacing), so that those run first.

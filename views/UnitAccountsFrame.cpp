@@ -119,6 +119,12 @@ TAccountsFrame::TAccountsFrame(QWidget* parent) : QWidget(parent) {
     };
     tree.OnFocusChanged = [this](TVTNode*) { NotifyOwner(); };
     tree.OnDoubleClick = [this](TVTNode* node) { DoubleClicked(node); };
+    // The rows carry no text of their own (they are drawn from their entries): typed letters look
+    // for an account or group whose name begins with them.
+    tree.OnIncrementalSearch = [this](const TVTNode& node, const QString& typed) {
+        const TNodeData* data = Data(&node);
+        return data != nullptr && ToQString(data->name).startsWith(typed, Qt::CaseInsensitive) ? 0 : 1;
+    };
     tree.installEventFilter(this);
     tree.viewport()->installEventFilter(this);
     connect(&tree, &QTreeView::expanded, this,

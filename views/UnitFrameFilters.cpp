@@ -10,6 +10,7 @@
 #include "RuntimeMenus.h"
 #include "Settingsstorage.h"
 #include "SymbolicIcons.h"
+#include "TabOrder.h"
 #include "Transactionstreeutils.h"
 #include "UnitSelectAccount.h"
 #include "VirtualTree.h"
@@ -623,6 +624,8 @@ void TFrameFilters::EdSearchRightButtonClick() {
 
 void TFrameFilters::SetResultsList(QWidget* list) {
     resultsList_ = list;
+    // Tab goes from the bar on to the list it stands over, as Down from its search box does.
+    if (list != nullptr) PutTabOrderBefore(*this, *list);
     auto* tree = qobject_cast<TVirtualDrawTree*>(list);
     if (tree == nullptr) return;
     // The list ends every rebuild with a reset and then puts back its rows' marks and focus.

@@ -104,7 +104,8 @@ public:
     // As typed; hosts upper-case it.
     QString GetSearchText() const;
     void NotifyOwner();
-    // The list the bar narrows: Down in the search box moves the keyboard there.
+    // The list the bar narrows: Down in the search box moves the keyboard there, and Tab from the
+    // bar goes on to it.
     void SetResultsList(QWidget* list);
 
     bool IsAttached() const { return attached_; }

@@ -7,6 +7,7 @@
 #include "ProgramWindows.h"
 #include "Transactionstreeutils.h"
 #include "UnitFrameActions.h"
+#include "UnitFrameFilters.h"
 #include "UnitTransaction.h"
 #include "UnitTransactionsFrame.h"
 #include "UnitTransactionsView.h"
@@ -190,6 +191,53 @@ TEST_F(PanelKeyboardFocus, SearchBoxSearchesOnEnterAndHandsDownToTheResults) {
     QTest::keyClick(hit, Qt::Key_Return);
     settle();
     EXPECT_TRUE(edited);
+}
+
+// The quick-filter bar stands over the panel's list: Tab from its search box or its last button goes
+// on to that list, and Shift+Tab from the list back into the bar. The bar, made after the list,
+// came last in the window's order: Tab from it went to the accounts tree or round to the tool bar.
+TEST_F(PanelKeyboardFocus, TabFromTheFilterBarGoesOnToTheListBelowIt) {
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartDemoActive();
+    ASSERT_TRUE(Db().IsOpen());
+    const auto settle = [] {
+        for (int i = 0; i < 6; ++i)
+            QCoreApplication::processEvents();
+    };
+    const auto inBar = [](const QWidget* widget) {
+        for (; widget != nullptr; widget = widget->parentWidget())
+            if (qobject_cast<const TFrameFilters*>(widget) != nullptr) return true;
+        return false;
+    };
+    const PanelKey cases[] = {kOverview, kTransactions, kCalendar, kScheduler, kEvents, kBudget, kLoans};
+    for (const PanelKey& c : cases) {
+        SCOPED_TRACE(c.name);
+        PressPanelKey(main, c);
+        settle();
+        ASSERT_EQ(main.ActivePanel(), c.panel);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+        settle();
+        auto* search = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(search, nullptr);
+        // Down hands the keys to the list the bar narrows.
+        QTest::keyClick(search, Qt::Key_Down);
+        settle();
+        QWidget* list = QApplication::focusWidget();
+        ASSERT_NE(list, search);
+        ASSERT_FALSE(inBar(list));
+
+        search->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(search, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), list)
+            << QApplication::focusWidget()->objectName().toStdString();
+        list->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(list, Qt::Key_Backtab, Qt::ShiftModifier);
+        QWidget* button = QApplication::focusWidget();
+        EXPECT_TRUE(inBar(button) && button->isVisible()) << button->objectName().toStdString();
+        QTest::keyClick(button, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), list)
+            << QApplication::focusWidget()->objectName().toStdString();
+    }
 }
 
 // Tab walks from the register to the buttons beside it, and Enter presses the one that has the

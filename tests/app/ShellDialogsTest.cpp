@@ -14,6 +14,7 @@
 #include "UnitTextInput.h"
 #include "Unitapplicationsettings.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -454,6 +455,36 @@ TEST_F(SettingsDialog, FolderChooserOpensOnTheNearestFolderOnTheWayToTheBackupFo
         EXPECT_EQ(chooser->folder, PathToQString(c.opens));
     }
     EXPECT_FALSE(std::filesystem::exists(DataFolder() / "Backup")) << "looking makes no folder";
+}
+
+// The folder picker inside the backup-folder field is no Tab stop: Tab reaches the field and
+// Alt+Down there opens the picker, whose folder goes into the field. A drop-down field keeps
+// Alt+Down for its own list.
+TEST_F(SettingsDialog, AltDownInTheBackupFolderFieldOpensTheFolderPicker) {
+    std::filesystem::create_directories(DataFolder() / "Copies");
+    TTestResponder dialogs(FailTheTest());
+    TFormApplicationSettings settings(nullptr);
+    dialogs.ExpectModal(QStringLiteral("FormApplicationSettings"), [&](QDialog& dialog) {
+        ASSERT_TRUE(QTest::qWaitFor([&dialog] { return QApplication::activeWindow() == &dialog; }));
+        settings.CBFontSize->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(settings.CBFontSize, Qt::Key_Down, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return settings.CBFontSize->view()->isVisible(); }));
+        EXPECT_TRUE(dialogs.Asked().empty() || dialogs.Asked().back().kind != DialogKind::Folder);
+        settings.CBFontSize->hidePopup();
+
+        EXPECT_EQ(settings.BtBrowseBackupFolder->toolTip(), QStringLiteral("Select folder (Alt+Down)"));
+        settings.CBBackupTime->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(settings.CBBackupTime, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), settings.EdBackupFolder);
+        dialogs.ExpectFolder(PathToQString(DataFolder() / "Copies"));
+        QTest::keyClick(settings.EdBackupFolder, Qt::Key_Down, Qt::AltModifier);
+        EXPECT_EQ(settings.EdBackupFolder->text(), QStringLiteral("../Copies"));
+        EXPECT_TRUE(dialog.isVisible());
+        QTest::keyClick(settings.EdBackupFolder, Qt::Key_Return);
+    });
+    ASSERT_TRUE(settings.Execute());
+    dialogs.VerifyAllAnswered();
+    EXPECT_EQ(Ini("Settings", "BackupFolder"), "../Copies");
 }
 
 // Enter in a field that takes typing is OK, as in every other field of the window, and the field

@@ -297,6 +297,43 @@ TEST_F(ToolCommands, UsersAreAddedRenamedGivenPasswordsAndRemovedKeepingTheirEnt
     EXPECT_FALSE(reopened.SetCurrentUser(ann));
 }
 
+// Enter on a user in the list renames him, as a double click does; the window's default button
+// ("Close") had taken the key and shut the window. Escape still closes it.
+TEST_F(ToolCommands, EnterOnAUserRenamesHimAndLeavesTheWindowOpen) {
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartWithFixture(dialogs);
+    dialogs.ExpectModal(QStringLiteral("FormUsers"), [&](QDialog& form) {
+        auto& users = static_cast<TFormUsers&>(form);
+        ASSERT_TRUE(QTest::qWaitFor([&form] { return QApplication::activeWindow() == &form; }));
+        EXPECT_EQ(QApplication::focusWidget(), users.LvUsers);
+        // On the administrator, who keeps his name, Enter does nothing.
+        QTest::keyClick(users.LvUsers, Qt::Key_Return);
+        EXPECT_TRUE(form.isVisible());
+        QTest::keyClick(users.LvUsers, Qt::Key_End);
+        ASSERT_EQ(users.LvUsers->currentItem()->text(), QStringLiteral("Bob"));
+        dialogs.ExpectModal(QStringLiteral("FormTextInput"), [](QDialog& input) {
+            ASSERT_TRUE(QTest::qWaitFor([&input] { return QApplication::activeWindow() == &input; }));
+            auto& text = static_cast<TFormTextInput&>(input);
+            EXPECT_EQ(text.EdText->text(), QStringLiteral("Bob"));
+            text.EdText->selectAll();
+            QTest::keyClicks(text.EdText, QStringLiteral("Robert"));
+            QTest::keyClick(text.EdText, Qt::Key_Return);
+        });
+        QTest::keyClick(users.LvUsers, Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(users.LvUsers->currentItem()->text(), QStringLiteral("Robert"));
+        QTest::keyClick(users.LvUsers, Qt::Key_Escape);
+        EXPECT_FALSE(form.isVisible());
+    });
+    main.Action("BtUsers")->trigger();
+    dialogs.VerifyAllAnswered();
+    std::vector<tavix::TUser> users;
+    Db().GetUsers(users, false);
+    ASSERT_EQ(users.size(), 2u);
+    EXPECT_EQ(users[1].header.id, bob);
+    EXPECT_EQ(users[1].name, u"Robert");
+}
+
 TEST_F(ToolCommands, ReconciliationMarksTheClearedEntriesAndIsUndoneInOneStep) {
     TTestResponder dialogs(FailTheTest());
     TFormMain& main = StartWithFixture(dialogs);

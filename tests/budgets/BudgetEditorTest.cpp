@@ -16,6 +16,7 @@
 #include "UnitEditBudget.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -25,9 +26,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -332,6 +336,51 @@ TEST_F(BudgetEditor, TabLeavesTheCommentAndEnterStoresTheFieldBeingTyped) {
     }));
     EXPECT_EQ(Loaded(id).name, u"Before rents");
     EXPECT_EQ(Loaded(id).comment, u"flat");
+}
+
+// The kind (budget or saving) and the advanced settings, buttons of the editor's tool bar, are
+// reached by Tab and pressed with Space or Enter; they took no focus, and the filters behind the
+// advanced settings were out of reach of the keys.
+TEST_F(BudgetEditor, TheKindAndTheAdvancedSettingsAreReachedByTab) {
+    const std::uint64_t id = AddBudget(u"Rent", 10, food);
+    ASSERT_TRUE(Run(id, [&](TFormEditBudget& editor) {
+        ASSERT_TRUE(QTest::qWaitFor([&editor] { return QApplication::activeWindow() == &editor; }));
+        editor.EdValue->setFocus(Qt::TabFocusReason);
+        std::vector<QWidget*> reached;
+        for (int tab = 0; tab < 40 && (reached.size() < 2 || reached.back() != reached.front()); ++tab) {
+            reached.push_back(QApplication::focusWidget());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        const auto button = [&](QAction* action) { return editor.TransactionType->widgetForAction(action); };
+        const struct {
+            const char* name;
+            QAction* action;
+            Qt::Key key;
+        } cases[] = {
+            // The kind buttons take one another's place; the advanced settings show and hide.
+            {"the saving kind, by Enter", editor.BtSave, Qt::Key_Return},
+            {"the budget kind, by Space", editor.BtBudget, Qt::Key_Space},
+            {"the advanced settings, by Space", editor.BtExSettings, Qt::Key_Space},
+            {"the advanced settings again, by Enter", editor.BtExSettings, Qt::Key_Return},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            ASSERT_NE(std::find(reached.begin(), reached.end(), button(c.action)), reached.end());
+            const bool wasChecked = c.action->isChecked();
+            button(c.action)->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(button(c.action), c.key);
+            EXPECT_TRUE(editor.isVisible());
+            if (c.action == editor.BtExSettings) {
+                EXPECT_NE(c.action->isChecked(), wasChecked);
+                EXPECT_EQ(editor.FiltersPanel->isVisibleTo(&editor), c.action->isChecked());
+            } else {
+                EXPECT_TRUE(c.action->isChecked());
+            }
+        }
+        EXPECT_FALSE(editor.BtSave->isChecked());
+        Ok(editor);
+    }));
+    EXPECT_EQ(Loaded(id).countsIncome, 0);
 }
 
 TEST_F(BudgetEditor, ARefusedStoreIsToldAndNotReportedAsStored) {

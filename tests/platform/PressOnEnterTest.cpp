@@ -1,6 +1,7 @@
 // The keys of a focused button, the same in every window: Enter presses tool buttons, and push
 // buttons outside dialogs, as Space does; in a dialog every other field hands Enter to the default
-// button, a drop-down field that takes typing too; Alt+Down opens a split button's menu.
+// button, a drop-down field that takes typing too; Alt+Down opens a split button's menu; a menu
+// opened by the keys starts with its first item marked.
 #include "GuiTestSupport.h"
 
 #include <QAction>
@@ -170,41 +171,83 @@ TEST_F(PressOnEnterTest, OutsideDialogsEnterPressesTheFocusedButtonBeforeTheWind
     }
 }
 
-// The arrow of a split button takes no key of its own: Alt+Down opens its menu, and an item chosen
-// there by the keys runs; the face keeps Enter and Space.
-TEST_F(PressOnEnterTest, AltDownOpensTheMenuOfASplitButton) {
+// The arrow of a split button takes no key of its own: Alt+Down opens its menu; the face keeps
+// Enter and Space. A menu opened by the keys, from a split button or a drop-down button, starts with
+// its first item marked, as a menu opened by the keys from the menu bar, so that Enter takes it at
+// once and Down moves on from it. It had opened with no item marked: Enter chose nothing, and the
+// first Down only marked the first item.
+TEST_F(PressOnEnterTest, AMenuOpenedByTheKeysFromAToolButtonStartsWithItsFirstItemMarked) {
     QDialog dialog;
     auto* layout = new QVBoxLayout(&dialog);
+    const auto menuOf = [&](QToolButton* button, QToolButton::ToolButtonPopupMode mode) {
+        auto* menu = new QMenu(button);
+        // A disabled heading is passed over, as the menu bar's keys pass it over.
+        menu->addAction(QStringLiteral("Summary"))->setEnabled(false);
+        menu->addAction(QStringLiteral("Uncleared"));
+        menu->addAction(QStringLiteral("Cleared"));
+        menu->addAction(QStringLiteral("Reconciled"));
+        button->setMenu(menu);
+        button->setPopupMode(mode);
+        layout->addWidget(button);
+        return menu;
+    };
     auto* split = new QToolButton(&dialog);
-    auto* menu = new QMenu(split);
-    QAction* first = menu->addAction(QStringLiteral("Uncleared"));
-    QAction* second = menu->addAction(QStringLiteral("Cleared"));
-    split->setMenu(menu);
-    split->setPopupMode(QToolButton::MenuButtonPopup);
-    layout->addWidget(split);
+    QMenu* splitMenu = menuOf(split, QToolButton::MenuButtonPopup);
+    auto* dropDown = new QToolButton(&dialog);
+    QMenu* dropDownMenu = menuOf(dropDown, QToolButton::InstantPopup);
     int faces = 0;
     QObject::connect(split, &QToolButton::clicked, [&] { ++faces; });
     QAction* chosen = nullptr;
-    QObject::connect(menu, &QMenu::triggered, [&](QAction* item) { chosen = item; });
+    for (QMenu* menu : {splitMenu, dropDownMenu})
+        QObject::connect(menu, &QMenu::triggered, [&](QAction* item) { chosen = item; });
     ShowActive(dialog);
     split->setFocus(Qt::TabFocusReason);
     QTest::keyClick(split, Qt::Key_Return);
     EXPECT_EQ(faces, 1);
-    EXPECT_FALSE(menu->isVisible());
+    EXPECT_FALSE(splitMenu->isVisible());
 
-    bool shown = false;
-    QTimer::singleShot(0, menu, [&] {
-        shown = menu->isVisible();
-        QTest::keyClick(menu, Qt::Key_Down);
-        QTest::keyClick(menu, Qt::Key_Down);
-        QTest::keyClick(menu, Qt::Key_Return);
-    });
-    QTest::keyClick(split, Qt::Key_Down, Qt::AltModifier);
-    EXPECT_TRUE(shown);
-    EXPECT_EQ(chosen, second);
-    EXPECT_NE(chosen, first);
+    const struct {
+        const char* name;
+        QToolButton* button;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int downs;
+        int chosen; // index among the menu's items
+    } cases[] = {
+        {"Alt+Down on a split button, Enter at once", split, Qt::Key_Down, Qt::AltModifier, 0, 1},
+        {"Alt+Down on a split button, one Down", split, Qt::Key_Down, Qt::AltModifier, 1, 2},
+        {"Space on a drop-down button, Enter at once", dropDown, Qt::Key_Space, Qt::NoModifier, 0, 1},
+        {"Enter on a drop-down button, one Down", dropDown, Qt::Key_Return, Qt::NoModifier, 1, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMenu* menu = c.button->menu();
+        chosen = nullptr;
+        QAction* marked = nullptr;
+        QTimer::singleShot(0, menu, [&] {
+            marked = menu->activeAction();
+            for (int down = 0; down < c.downs; ++down)
+                QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+            // A menu whose Enter took nothing stays open: closed here, so that the test goes on.
+            menu->close();
+        });
+        c.button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(c.button, c.key, c.modifiers);
+        EXPECT_EQ(marked, menu->actions().at(1));
+        EXPECT_EQ(chosen, menu->actions().at(c.chosen));
+    }
     EXPECT_EQ(faces, 1);
     EXPECT_TRUE(dialog.isVisible());
+
+    // Opened otherwise than by the keys, the menu marks nothing of its own.
+    for (QToolButton* button : {split, dropDown}) {
+        QTimer::singleShot(0, button->menu(), [menu = button->menu()] {
+            EXPECT_EQ(menu->activeAction(), nullptr);
+            menu->close();
+        });
+        button->showMenu();
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "StoredCopies.h"
 #include "UnitAccountsFrame.h"
 
+#include <QApplication>
 #include <QHelpEvent>
 #include <QImage>
 #include <QTest>
@@ -254,6 +255,32 @@ TEST_F(AccountTree, TellsTheHostOnFocusChangeAndKeys) {
     std::uint64_t currency = 1;
     EXPECT_TRUE(Selected(currency).empty());
     EXPECT_EQ(currency, eur);
+}
+
+// Letters typed in the tree go to the next account or group whose name begins with them, as in
+// the other lists. The rows are drawn from their entries and carry no text: typing moved nothing.
+TEST_F(AccountTree, TypedLettersGoToTheRowWhoseNameBeginsWithThem) {
+    frame.Activate(false);
+    Click(bank);
+    frame.AccountsTree->setFocus();
+    const struct {
+        const char* typed;
+        std::uint64_t row;
+    } cases[] = {
+        {"ca", card},     // the next one after Bank
+        {"CAS", cash},    // in any case, and further on
+        {"sav", savings}, // a group, round from the top
+        {"xyz", savings}, // nothing begins so: the row stays
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        // A pause first, so that the letters start a search of their own.
+        QTest::qWait(QApplication::keyboardInputInterval() + 50);
+        QTest::keyClicks(frame.AccountsTree, QString::fromLatin1(c.typed));
+        const TAccountsFrame::TNodeData* focused = frame.Data(frame.AccountsTree->Nodes().Focused());
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(focused->id, c.row);
+    }
 }
 
 TEST_F(AccountTree, DoubleClickOnAnAccountOpensTheEditor) {
