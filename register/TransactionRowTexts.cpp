@@ -227,7 +227,7 @@ bool TTransactionRows::ScanEntries(std::span<const tavix::TTransactionRef> list,
     if (withTexts) wanted.reserve(list.size() + list.size() / 4);
     // An item carries its slot and, once sorted by id, its place among the items in the order of
     // the slots, each in 32 bits.
-    const auto item = [&wanted](std::uint64_t textId, std::size_t slot) {
+    const auto want = [&wanted](std::uint64_t textId, std::size_t slot) {
         wanted.push_back({textId, (static_cast<std::uint64_t>(wanted.size()) << 32) | slot});
     };
     // A set of a million ids is far larger than the cache and each id lands anywhere in it: the
@@ -241,8 +241,8 @@ bool TTransactionRows::ScanEntries(std::span<const tavix::TTransactionRef> list,
         if (!Included(entry)) continue;
         if (distinct) noteId(entry.header.id);
         if (!withTexts || !TextsStored(entry)) continue;
-        if (entry.descriptionId != 0) item(entry.descriptionId, 2 * i);
-        if (entry.commentId != 0) item(entry.commentId, 2 * i + 1);
+        if (entry.descriptionId != 0) want(entry.descriptionId, 2 * i);
+        if (entry.commentId != 0) want(entry.commentId, 2 * i + 1);
     }
     if (!withTexts) return distinct;
     decltype(slots)().swap(slots);
