@@ -94,20 +94,25 @@ void CollectAndAccumulate(benchmark::State& state, int reportType, int grouping 
     TCollectedRows collected;
     TReportData report;
     std::vector<TFigureOfTransaction> figures;
-    // Faults after the first report: a repeated report should find its room where it left it.
-    double faults = 0;
-    bool first = true;
-    for (auto _ : state) {
-        const double before = MinorFaults();
+    const auto makeReport = [&] {
         CollectReportRows(db, choices, collected);
         BuildReportSeriesOfRows(db, collected, SeriesOf(choices, collected), report, &figures);
         KeepPeriodOnly(collected, choices.periodFirst, &figures);
         benchmark::DoNotOptimize(report.Series().data());
-        if (!std::exchange(first, false)) faults += MinorFaults() - before;
+    };
+    // A report before the timed ones, as the panel has shown one already: the first report's fresh
+    // room is timed apart (FirstCollectAndAccumulate). Among the three reports a run times at a
+    // million rows it weighed a third, among the thirty at ten thousand a thirtieth.
+    makeReport();
+    // Faults of repeated reports: each should find its room where the last one left it.
+    double faults = 0;
+    for (auto _ : state) {
+        const double before = MinorFaults();
+        makeReport();
+        faults += MinorFaults() - before;
     }
     state.counters["transactions"] = static_cast<double>(collected.Count());
-    state.counters["repeat_faults"] =
-        faults / static_cast<double>(std::max<std::int64_t>(1, state.iterations() - 1));
+    state.counters["repeat_faults"] = faults / static_cast<double>(state.iterations());
     state.counters["room_B_per_tx"] = RoomPerTransaction(collected, db);
     state.counters["series"] = static_cast<double>(report.Series().size());
     state.counters["periods"] = static_cast<double>(report.PeriodCount());
@@ -211,6 +216,8 @@ void BM_SummaryCollectOnly(benchmark::State& state) {
     TDataBase& db = DataBase(state.range(0));
     const TCollectRequest choices = Choices(kSummaryExpense);
     TCollectedRows collected;
+    // The first collection's fresh room is not timed, as above.
+    CollectReportRows(db, choices, collected);
     for (auto _ : state) {
         CollectReportRows(db, choices, collected);
         benchmark::DoNotOptimize(collected.rows.data());

@@ -15,9 +15,10 @@ namespace vtsort {
 // Orders items[0, count) by `key(item)`, equal keys in the order given. The keys are offsets from
 // the smallest of them, at most `span`, so that only the bits they differ in cost a pass. `spare`
 // is working room for `count` items; what it holds does not matter, as each pass writes every item
-// before the next reads it.
+// before the next reads it. The order ends in `items` or in `spare`, whichever the last pass
+// wrote: the one returned, so a caller that can read it where it is copies nothing back.
 template <class T, class Key>
-void RadixSortBy(T* items, std::size_t count, T* spare, std::uint64_t span, const Key& key) {
+T* RadixSortByInPlaceOrSpare(T* items, std::size_t count, T* spare, std::uint64_t span, const Key& key) {
     constexpr int kBits = 11;
     constexpr std::size_t kBuckets = std::size_t{1} << kBits;
     std::vector<std::size_t> starts(kBuckets);
@@ -37,7 +38,14 @@ void RadixSortBy(T* items, std::size_t count, T* spare, std::uint64_t span, cons
             to[starts[bucket(from[i])]++] = from[i];
         std::swap(from, to);
     }
-    if (from != items) std::copy(from, from + count, items);
+    return from;
+}
+
+// As above, the order always ending in `items`.
+template <class T, class Key>
+void RadixSortBy(T* items, std::size_t count, T* spare, std::uint64_t span, const Key& key) {
+    T* sorted = RadixSortByInPlaceOrSpare(items, count, spare, span, key);
+    if (sorted != items) std::copy(sorted, sorted + count, items);
 }
 
 } // namespace vtsort

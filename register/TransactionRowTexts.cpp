@@ -20,17 +20,18 @@ using namespace transactionrows;
 
 namespace {
 
-// Orders by key, equal keys in the order given. `spare` is working room for as many items.
-template <class TKeyed, class TAlloc> void SortByKey(std::vector<TKeyed, TAlloc>& items, TKeyed* spare) {
-    if (items.size() < 2) return;
+// Orders by key, equal keys in the order given. `spare` is working room for as many items; the
+// order ends in `items` or in `spare`, whichever the sort wrote last: the one returned.
+template <class TKeyed, class TAlloc> TKeyed* SortByKey(std::vector<TKeyed, TAlloc>& items, TKeyed* spare) {
+    if (items.size() < 2) return items.data();
     std::uint64_t smallest = items.front().key;
     std::uint64_t largest = smallest;
     for (const TKeyed& item : items) {
         smallest = std::min(smallest, item.key);
         largest = std::max(largest, item.key);
     }
-    vtsort::RadixSortBy(items.data(), items.size(), spare, largest - smallest,
-                        [smallest](const TKeyed& item) { return item.key - smallest; });
+    return vtsort::RadixSortByInPlaceOrSpare(items.data(), items.size(), spare, largest - smallest,
+                                             [smallest](const TKeyed& item) { return item.key - smallest; });
 }
 
 } // namespace
@@ -168,7 +169,8 @@ bool TTransactionRows::ScanEntries(std::span<const tavix::TTransactionRef> list,
     foundTexts_.clear();
     foundCursor_ = 0;
     textsFound_ = false;
-    const bool withTexts = !textsLoaded_;
+    // Slots and places are kept in 32 bits: a longer list reads each row's texts as it is made.
+    const bool withTexts = !textsLoaded_ && list.size() < (std::size_t{1} << 31);
     if (!checkIds && !withTexts) return false;
 
     // The ids go into an open-addressing set at most half full: cheaper than sorting them.
@@ -202,6 +204,11 @@ bool TTransactionRows::ScanEntries(std::span<const tavix::TTransactionRef> list,
 
     TFoundTexts& wanted = foundTexts_;
     if (withTexts) wanted.reserve(list.size() + list.size() / 4);
+    // An item carries its slot and, once sorted by id, its place among the items in the order of
+    // the slots, each in 32 bits.
+    const auto want = [&wanted](std::uint64_t textId, std::size_t slot) {
+        wanted.push_back({textId, (static_cast<std::uint64_t>(wanted.size()) << 32) | slot});
+    };
     // A set of a million ids is far larger than the cache and each id lands anywhere in it: the
     // slot of an entry whose header was asked for earlier is asked for now, half way between.
     constexpr std::size_t kSlotAhead = kPrefetchAhead / 2;
@@ -213,29 +220,34 @@ bool TTransactionRows::ScanEntries(std::span<const tavix::TTransactionRef> list,
         if (!Included(entry)) continue;
         if (distinct) noteId(entry.header.id);
         if (!withTexts || !TextsStored(entry)) continue;
-        if (entry.descriptionId != 0) wanted.push_back({entry.descriptionId, 2 * i});
-        if (entry.commentId != 0) wanted.push_back({entry.commentId, 2 * i + 1});
+        if (entry.descriptionId != 0) want(entry.descriptionId, 2 * i);
+        if (entry.commentId != 0) want(entry.commentId, 2 * i + 1);
     }
     if (!withTexts) return distinct;
     decltype(slots)().swap(slots);
 
     // Not value-initialised: what the sort's first pass writes needs no zeros.
     const blockpool::TRoomBuffer<TFoundText> spare(wanted.size());
-    SortByKey(wanted, spare.data());
-    // Each text found turns its item round: the slot becomes the key, what was found the value.
-    // The ids come in ascending order now: each search starts where the last one ended.
+    const std::size_t count = wanted.size();
+    TFoundText* byId = SortByKey(wanted, spare.data());
+    // The items go back to their places in the list as they are found: the sorted ones must lie
+    // apart from it.
+    if (byId == wanted.data()) byId = std::copy(wanted.begin(), wanted.end(), spare.data()) - count;
+    // Each text found is written at its item's place as its slot and what was found: the list is
+    // back in the order of the rows without a second sort, and as ids rise with the rows for the
+    // most part, those writes go nearly in sequence. The ids come in ascending order: each search
+    // starts where the last one ended.
     std::size_t textHint = 0;
-    for (TFoundText& item : wanted) {
-        const std::uint64_t slot = item.value;
+    for (std::size_t k = 0; k < count; ++k) {
+        const TFoundText item = byId[k];
+        const std::uint64_t slot = item.value & 0xFFFFFFFFu;
         const auto* record = db_->FindTextAscending(item.key, textHint);
         std::uintptr_t found = 0;
         if (record != nullptr && !record->text.View().empty())
             found = slot % 2 == 0 ? reinterpret_cast<std::uintptr_t>(&DescriptionLook(record->text.View()))
                                   : reinterpret_cast<std::uintptr_t>(record);
-        item = {slot, found};
+        wanted[static_cast<std::size_t>(item.value >> 32)] = {slot, found};
     }
-    // Back in the order of the rows, for the walk that makes them.
-    SortByKey(wanted, spare.data());
     textsFound_ = true;
     return distinct;
 }

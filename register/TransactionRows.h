@@ -158,14 +158,15 @@ private:
     // One pass over the entries a full rebuild shows, for what it needs of them all before the
     // rows are made: whether their ids are distinct (when `checkIds`) and the stored texts, two per
     // row (description and comment). The texts are read in the order of their ids, as the data
-    // base keeps them in one sorted vector and lookups in that order share its cache lines, and
-    // then put back in the order of the rows, which read them one after the other. The
+    // base keeps them in one sorted vector and lookups in that order share its cache lines, each
+    // put back at its row's place as it is found, for the rows read them one after the other. The
     // descriptions' looks are made there too, as they read every character. Returns whether the
     // ids are distinct (false when not checked).
     bool ScanEntries(std::span<const tavix::TTransactionRef> list, bool checkIds);
-    // While the scan runs, a wanted text's id and its row's slot (twice the row's index, plus one
-    // for the comment); after it, in the order of the slots, a slot and what was found there: a
-    // description's look or a comment's stored record. The cursor walks it along with the rows.
+    // While the scan runs, a wanted text's id and, in the value, its place in this list (high 32
+    // bits) and its row's slot (twice the row's index, plus one for the comment); after it, in the
+    // order of the slots, a slot and what was found there: a description's look or a comment's
+    // stored record. The cursor walks it along with the rows.
     struct TFoundText {
         std::uint64_t key;
         std::uint64_t value;

@@ -542,6 +542,63 @@ TEST_F(RebuildInPlace, StoredChangesGiveTheRowsOfAFreshRebuildFromCopies) {
     }
 }
 
+// The texts of a rebuild from the data base's own rows are looked up in the order of their ids and
+// each is put back at its row. Entries entered latest-dated first have ids that fall along the
+// rows; ids a few apart sort in two passes, many in three, so the texts sorted lie in either list.
+TEST_F(RebuildInPlace, TextsComeBackToTheirRowsWhateverOrderTheirIdsTake) {
+    const struct {
+        const char* name;
+        int rows;
+        bool comments;
+        bool newestFirst;
+    } cases[] = {
+        {"one row", 1, true, true},
+        {"two rows, ids falling", 2, false, true},
+        {"two rows, ids rising", 2, false, false},
+        {"three rows with comments, ids falling", 3, true, true},
+        {"forty rows with comments, ids falling", 40, true, true},
+        {"forty rows with comments, ids rising", 40, true, false},
+    };
+    int firstDay = -200;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        firstDay -= 50;
+        for (int i = 0; i < c.rows; ++i) {
+            const int day = c.newestFirst ? c.rows - 1 - i : i;
+            TTransaction entry = NewTransaction(Day(firstDay + day), cash, 0, 1 + i);
+            entry.description = u"Row " + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) +
+                                std::u16string(static_cast<std::size_t>(i / 26), u'z');
+            if (c.comments && i % 3 != 1)
+                entry.comment = u"note " + std::u16string(1, static_cast<char16_t>(u'0' + i % 10));
+            ASSERT_NE(db->AddTransaction(entry), 0u);
+        }
+        TTransactionQuery query;
+        query.firstDay = Day(firstDay);
+        query.lastDay = Day(firstDay + c.rows - 1);
+        TTransactionRefs refs;
+        db->QueryTransactionRefs(refs, eur, query);
+        const std::vector<TTransaction> copies = Query(query.firstDay, query.lastDay);
+        ASSERT_EQ(refs.rows.size(), static_cast<std::size_t>(c.rows));
+        ASSERT_EQ(copies.size(), refs.rows.size());
+
+        TVTNodeTree stored;
+        TTransactionRows storedRows;
+        Configure(storedRows, stored);
+        storedRows.DateFrom = query.firstDay;
+        storedRows.DateTo = query.lastDay;
+        storedRows.RebuildTree(stored, *db, refs, true);
+        TVTNodeTree copied;
+        TTransactionRows copiedRows;
+        Configure(copiedRows, copied);
+        copiedRows.DateFrom = query.firstDay;
+        copiedRows.DateTo = query.lastDay;
+        copiedRows.RebuildTree(copied, *db, copies);
+        const std::string shown = Dump(stored);
+        EXPECT_EQ(shown, Dump(copied));
+        EXPECT_NE(shown.find("'Row a'"), std::string::npos) << shown;
+    }
+}
+
 // A rebuild from the data base's own rows reads their texts in one pass ordered by text id and
 // hands them back in the order of the rows. Over many rows whose texts are shared, unique, long,
 // empty or missing, with occurrences that hold their own texts among them and rows listed twice,
