@@ -92,9 +92,10 @@ bool TLoansOfMerge::KeepPayoutsNamed(TCoreDB& store, bool import) const {
         } else if (kept->accountId == 0 && kept->payoutTransactionId == 0) {
             // A loan kept whole from the copy that had no account and never saw the payout: the
             // account was given on the other one, as a merge by its fields would keep it.
+            const std::uint64_t loanId = id; // a structured binding is not captured by every compiler
             const auto madeOnOneSide = [&](const TLoan& made, const TLoan& other, bool knownToOther) {
                 return made.accountId != 0 && other.accountId == 0 && other.payoutTransactionId == 0 &&
-                       !knownToOther && IsPayoutOf(store, made.payoutTransactionId, id);
+                       !knownToOther && IsPayoutOf(store, made.payoutTransactionId, loanId);
             };
             if (madeOnOneSide(mine, *theirs, localPayoutsThere_.count(mine.payoutTransactionId) != 0))
                 named = &mine;
