@@ -21,6 +21,10 @@
 #include <tuple>
 #include <unordered_map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace VTUtils {
 
 namespace {
@@ -830,6 +834,132 @@ std::optional<TPackedKeys> PackedFromKept(const TKeptList& list, const TKeptColu
     return packed;
 }
 
+// A cache line of the bucket pass, in rows.
+constexpr std::uint32_t kLineRows = 16;
+
+// Writes a full line of rows from `from` to `to` (both on a line's start) without reading the
+// line first: at a million rows the lines a bucket pass writes are not in any cache, and fetching
+// each before writing it held up every store behind it.
+void WriteLine(std::uint32_t* to, const std::uint32_t* from) {
+#if defined(__SSE2__)
+    auto* out = reinterpret_cast<__m128i*>(to);
+    const auto* in = reinterpret_cast<const __m128i*>(from);
+    for (int part = 0; part < 4; ++part)
+        _mm_stream_si128(out + part, _mm_load_si128(in + part));
+#else
+    std::copy(from, from + kLineRows, to);
+#endif
+}
+
+void LinesWritten() {
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
+
+// The bucket pass of a ranked sort where a row's slot and the low bits of its key fit one word.
+struct TBucketPass {
+    const std::uint32_t* Current = nullptr;
+    const std::uint32_t* RankOf = nullptr;
+    // Null for a list without sections.
+    const std::uint8_t* Flags = nullptr;
+    std::size_t Count = 0;
+    std::size_t Rows = 0;
+    unsigned Shift = 0;
+    unsigned SlotBits = 0;
+    // Where each bucket's rows begin among the rows, one more for the end; where the next goes.
+    const std::uint32_t* BucketStart = nullptr;
+    std::uint32_t* BucketNext = nullptr;
+    std::size_t Buckets = 0;
+    // A line per bucket, on a line's start: the rows gathered for the line they go to.
+    std::uint32_t* Lines = nullptr;
+    std::uint32_t* Placed = nullptr;
+};
+
+// Each row's word into its key's bucket, in the children's order, gathered a line at a time;
+// `section(node)` takes each section met. Counts how many times a key falls below the one before
+// it. False when a slot or a rank lies outside the list, the rows outnumber those kept, a bucket
+// overflows or a section is not the list's.
+// Not inlined: within the sort's long body its loop ran out of registers.
+template <bool Ascending, class Section>
+__attribute__((noinline)) bool BucketRanks(const TBucketPass& pass, const TKeptColumn& kept,
+                                           Section&& section, std::size_t& runs) {
+    // All in locals: the rows' words, stored through pointers, could otherwise be any of them, and
+    // each would be read again after every store.
+    const std::uint32_t* const current = pass.Current;
+    const std::uint32_t* const rankOf = pass.RankOf;
+    const std::uint8_t* const flags = pass.Flags;
+    std::uint32_t* const placed = pass.Placed;
+    std::uint32_t* const lines = pass.Lines;
+    std::uint32_t* const bucketNext = pass.BucketNext;
+    const std::uint32_t* const bucketStart = pass.BucketStart;
+    const std::size_t count = pass.Count;
+    const std::size_t rows = pass.Rows;
+    const unsigned shift = pass.Shift;
+    const unsigned slotBits = pass.SlotBits;
+    const auto ranks = static_cast<std::uint32_t>(kept.RankCounts.size());
+    const std::uint32_t otherRanks = kept.OtherRanks;
+    // Descending, as RankedKey: each kind's ranks turned round.
+    const std::uint32_t otherBase = otherRanks - 1;
+    const std::uint32_t valueBase = otherRanks + ranks - 1;
+    const std::uint32_t lowMask = (std::uint32_t{1} << shift) - 1;
+    // Row k of the rows lies (k + phase) % kLineRows words into its line.
+    const auto phase = static_cast<std::uint32_t>(
+        (reinterpret_cast<std::uintptr_t>(placed) / sizeof(std::uint32_t)) % kLineRows);
+    const std::size_t readAhead = count >= vtsort::kFarFrom ? vtsort::kFarAhead : kPrefetchAhead;
+    const std::size_t lastChild = count - 1;
+    std::size_t row = 0;
+    std::size_t below = 0;
+    std::uint32_t last = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        // Never a fault, even for a slot outside the list: each is checked before it is read.
+        const std::uint32_t ahead = current[std::min(i + readAhead, lastChild)];
+        __builtin_prefetch(&rankOf[ahead]);
+        if (flags != nullptr) __builtin_prefetch(&flags[ahead]);
+        const std::uint32_t node = current[i];
+        if (node >= count) return false;
+        if (flags != nullptr && (flags[node] & kKeptSection) != 0) {
+            if (!section(node)) return false;
+            continue;
+        }
+        const std::uint32_t rank = rankOf[node];
+        if (row == rows || rank >= ranks) return false;
+        ++row;
+        std::uint32_t key = rank;
+        if constexpr (!Ascending) key = (rank < otherRanks ? otherBase : valueBase) - rank;
+        below += key < last ? 1 : 0;
+        last = key;
+        const std::uint32_t bucket = key >> shift;
+        const std::uint32_t to = bucketNext[bucket]++;
+        const std::uint32_t begin = bucketStart[bucket];
+        if (to >= bucketStart[bucket + 1]) return false;
+        std::uint32_t* line = lines + std::size_t{bucket} * kLineRows;
+        const std::uint32_t at = (to + phase) % kLineRows;
+        line[at] = ((key & lowMask) << slotBits) | node;
+        if (at == kLineRows - 1) {
+            if (to >= begin + (kLineRows - 1)) {
+                WriteLine(placed + (to - (kLineRows - 1)), line);
+            } else {
+                // The bucket's first line, shared with the bucket before.
+                for (std::uint32_t k = begin; k <= to; ++k)
+                    placed[k] = line[(k + phase) % kLineRows];
+            }
+        }
+    }
+    if (row != rows) return false;
+    // Each bucket's last line, not filled.
+    for (std::size_t bucket = 0; bucket < pass.Buckets; ++bucket) {
+        const std::uint32_t begin = bucketStart[bucket];
+        const std::uint32_t end = bucketNext[bucket];
+        const std::uint32_t* line = lines + bucket * kLineRows;
+        for (std::uint32_t k = std::max(begin, end - (end + phase) % kLineRows); k < end; ++k)
+            placed[k] = line[(k + phase) % kLineRows];
+    }
+    LinesWritten();
+    runs += below;
+    return true;
+}
+
 // The sort by a kept column of distinct ranks: the slots in the order of their ranks, each kind
 // turned round descending, between the sections that go before and after them. No row's rank is
 // read, and no order of the rows matters: rows of distinct keys have one order.
@@ -919,7 +1049,6 @@ std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptLis
     // rows: each bucket then lies where its rows end, and the buckets are sorted in place.
     const unsigned slotBits = static_cast<unsigned>(std::bit_width(count - 1));
     const bool inPlace = viaBuckets && shift + slotBits <= 32;
-    const std::uint32_t lowMask = (std::uint32_t{1} << shift) - 1;
     const std::uint32_t slotMask = slotBits >= 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << slotBits) - 1;
     vtsort::TSortBuffer<vtsort::TRadixItem32> items(viaBuckets && !inPlace ? rows : 0);
     // Where each bucket's rows begin (where those of its first key do), and end. Made only for a
@@ -951,8 +1080,40 @@ std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptLis
     // The rows are in order when no key is below the one before it.
     std::size_t runs = 1;
     std::uint32_t last = 0;
+    const auto takeSection = [&](std::uint32_t node) {
+        const auto found =
+            std::lower_bound(list.Sections.begin(), list.Sections.end(), node,
+                             [](const TRowSortKey& section, std::uint32_t at) { return section.Index < at; });
+        if (found == list.Sections.end() || found->Index != node) return false;
+        sections.push_back(*found);
+        return true;
+    };
+    if (inPlace) {
+        // Room for a line per bucket, and to start the first on a line.
+        vtsort::TSortBuffer<std::uint32_t> lines((buckets + 1) * kLineRows);
+        const std::size_t intoLine =
+            (reinterpret_cast<std::uintptr_t>(lines.data()) / sizeof(std::uint32_t)) % kLineRows;
+        TBucketPass pass;
+        pass.Current = current;
+        pass.RankOf = rankOf;
+        pass.Flags = withSections ? list.Flags.data() : nullptr;
+        pass.Count = count;
+        pass.Rows = rows;
+        pass.Shift = shift;
+        pass.SlotBits = slotBits;
+        pass.BucketStart = bucketStart.data();
+        pass.BucketNext = bucketNext.data();
+        pass.Buckets = buckets;
+        pass.Lines = lines.data() + (kLineRows - intoLine) % kLineRows;
+        pass.Placed = placed;
+        if (!(ascending ? BucketRanks<true>(pass, kept, takeSection, runs)
+                        : BucketRanks<false>(pass, kept, takeSection, runs)))
+            return std::nullopt;
+        row = rows;
+    }
     const std::size_t readAhead = count >= vtsort::kFarFrom ? vtsort::kFarAhead : kPrefetchAhead;
-    for (std::size_t i = 0; i < count; ++i) {
+    // The bucket pass above has met every row already.
+    for (std::size_t i = 0; !inPlace && i < count; ++i) {
         if (i + readAhead < count) {
             const std::uint32_t ahead = current[i + readAhead];
             __builtin_prefetch(&rankOf[ahead]);
@@ -962,11 +1123,7 @@ std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptLis
         // A slot outside the ranks would not fit beside its key either.
         if (node >= count) return std::nullopt;
         if (withSections && (list.Flags[node] & kKeptSection) != 0) {
-            const auto found = std::lower_bound(
-                list.Sections.begin(), list.Sections.end(), node,
-                [](const TRowSortKey& section, std::uint32_t at) { return section.Index < at; });
-            if (found == list.Sections.end() || found->Index != node) return std::nullopt;
-            sections.push_back(*found);
+            if (!takeSection(node)) return std::nullopt;
             continue;
         }
         const std::uint32_t rank = rankOf[node];
@@ -974,9 +1131,7 @@ std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptLis
         const std::uint32_t key = RankedKey(kept, rank, ascending);
         if (row > 0 && key < last) ++runs;
         last = key;
-        if (inPlace)
-            placed[bucketNext[key >> shift]++] = ((key & lowMask) << slotBits) | node;
-        else if (viaBuckets)
+        if (viaBuckets)
             items[bucketNext[key >> shift]++] = {key, node};
         else
             placed[next[key]++] = node;

@@ -701,4 +701,43 @@ TEST(RowSortKeys, RankedKeptKeysOfAListLongerThanTheCacheSortAsStableSort) {
     }
 }
 
+// Once each column of a long list is ranked, sorts by them read the kept ranks alone: such a sort
+// keeps what the list kept, to the byte, and gives up none of it to sort from the rows again. Rows
+// of tens of thousands of amounts and texts go through buckets of neighbouring ranks, a line of
+// each bucket gathered at a time; the rows start anywhere in a line after the sections before them.
+TEST(RowSortKeys, SortsByRankedColumnsOfALongListKeepWhatTheListKept) {
+    struct Case {
+        const char* name;
+        int rows;
+        bool sections;
+    };
+    const Case cases[] = {{"70,000 rows with sections", 70000, true},
+                          {"70,003 rows without sections", 70003, false},
+                          {"140,000 rows with sections", 140000, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TKeptListTest t;
+        t.amountCents = 20000;
+        t.manyDistinct = true;
+        t.Fill(c.rows);
+        if (!c.sections) t.tree.DeleteWhere([](const TVTNode& node) { return node.Row.Kind == kRowSection; });
+        // Kept by the first sorts, ranked by the second, the list's spare order made by the last.
+        for (const bool ascending : {true, false})
+            for (const int column : {kDate, kAmount, kText})
+                t.SortAndCheck(column, ascending, true);
+        t.SortAndCheck(kDate, true, true);
+        ASSERT_FALSE(HasFatalFailure());
+        const std::size_t kept = t.tree.KeptSortStateBytes();
+        for (const auto& [column, ascending] :
+             {std::pair{kAmount, true}, std::pair{kText, false}, std::pair{kAmount, false},
+              std::pair{kText, true}, std::pair{kDate, false}, std::pair{kAmount, true}}) {
+            SCOPED_TRACE(testing::Message()
+                         << "column " << column << (ascending ? " ascending" : " descending"));
+            t.SortAndCheck(column, ascending, true);
+            ASSERT_FALSE(HasFatalFailure());
+            EXPECT_EQ(t.tree.KeptSortStateBytes(), kept);
+        }
+    }
+}
+
 } // namespace
