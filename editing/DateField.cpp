@@ -6,6 +6,7 @@
 #include "TypedDates.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLocale>
@@ -68,6 +69,7 @@ void TDateField::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    KeepCalendarFromTyping();
     QDateEdit::keyPressEvent(event);
 }
 
@@ -108,7 +110,16 @@ void TDateField::mousePressEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
+    KeepCalendarFromTyping();
     QDateEdit::mousePressEvent(event);
+}
+
+void TDateField::KeepCalendarFromTyping() {
+    // Figures typed at the open calendar went to the toolkit's own typed-date line, which read
+    // "1.2.26" as a day in December of the clock's year. The calendar is picked from; figures are
+    // typed into the field.
+    if (!calendarPopup()) return;
+    if (QCalendarWidget* calendar = calendarWidget()) calendar->setDateEditEnabled(false);
 }
 
 void TDateField::wheelEvent(QWheelEvent* event) {

@@ -34,6 +34,8 @@ private:
     void DropTyping();
     // Whether the keyboard went to the window's Cancel button.
     bool GoingToCancel() const;
+    // Before the calendar pop-up can open: it takes no typed figures of its own.
+    void KeepCalendarFromTyping();
 
     QString typed_;
     QDate before_; // the date shown when the typing began

@@ -174,7 +174,13 @@ void TTransactionFormControl::FillFromTransaction(const tavix::TTransaction& sou
 }
 
 bool TTransactionFormControl::MayStore() {
-    if (QWidget* field = frames_.basicFields->UnreadableAmountField()) {
+    QWidget* field = frames_.basicFields->UnreadableAmountField();
+    if (field == nullptr && (field = frames_.currency->UnreadableAmountField()) != nullptr) {
+        // The marked field is in the currency panel: the user must see it to correct it.
+        if (!layout_.AdvancedShown()) layout_.ToggleAdvanced();
+        layout_.OpenPanel(TTransactionFormLayout::TagCurrency);
+    }
+    if (field != nullptr) {
         field->setFocus();
         ShowWarningBox(&form_, QStringLiteral("The marked amount is not a number. Correct it or clear it."));
         return false;

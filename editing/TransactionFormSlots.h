@@ -71,6 +71,9 @@ public:
     virtual void SetAmount(double amount) = 0;
     virtual QString GetCaption() const = 0;
     virtual int GetPreferredHeight() const = 0;
+    // The shown amount or rate field whose text is no number (it is marked); null when both read.
+    // Read as its fallback, such a rate would convert the amount at 1 without a word.
+    virtual QWidget* UnreadableAmountField() const { return nullptr; }
 };
 
 class IAccessBar {

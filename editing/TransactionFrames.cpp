@@ -2,6 +2,7 @@
 
 #include <QPushButton>
 
+#include "AmountEdit.h"
 #include "DataBase.h"
 #include "FrameAccessRestrictions.h"
 #include "FrameCurrencySelector.h"
@@ -42,6 +43,11 @@ public:
     }
     QString GetCaption() const override { return frame_->GetCaption(); }
     int GetPreferredHeight() const override { return frame_->GetPreferredHeight(); }
+    QWidget* UnreadableAmountField() const override {
+        for (TAmountEdit* field : {frame_->AmountField(), frame_->RateField()})
+            if (field->isVisibleTo(frame_.get()) && field->isEnabled() && !field->IsReadable()) return field;
+        return nullptr;
+    }
 
 private:
     const TTransactionBasicSettingsFrame* basic_;

@@ -53,6 +53,9 @@ TFormCalendar::TFormCalendar(QWidget* owner) : QDialog(owner) {
     for (QCalendarWidget* calendar : {CalendarBegin, CalendarEnd}) {
         calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
         calendar->setGridVisible(false);
+        // A month calendar is picked from, not typed into: the toolkit's typed-date line read
+        // "1.2.26" as a day in December of the clock's year and changed the period silently.
+        calendar->setDateEditEnabled(false);
     }
     BtTillToday = new QPushButton(this);
     BtTillToday->setObjectName(QStringLiteral("BtTillToday"));

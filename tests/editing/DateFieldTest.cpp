@@ -85,6 +85,27 @@ TEST_F(DateFieldTyping, FiguresSetTheDateInTheOrderOfThePattern) {
     }
 }
 
+// Figures typed while the calendar is open change no day: the calendar is picked from, and its
+// own typed-date line read "1.2.26" as a day in December of the clock's year.
+TEST_F(DateFieldTyping, FiguresTypedAtTheOpenCalendarChangeNoDay) {
+    field->setCalendarPopup(true);
+    TabIn();
+    for (const char* typed : {"1.2.26", "01022026", "15"}) {
+        SCOPED_TRACE(typed);
+        // The calendar button at the field's right end.
+        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() - 6, field->height() / 2));
+        QWidget* calendar = QApplication::activePopupWidget();
+        ASSERT_NE(calendar, nullptr) << "the calendar opened";
+        QWidget* days = QApplication::focusWidget();
+        ASSERT_TRUE(days != nullptr && calendar->isAncestorOf(days));
+        QTest::keyClicks(days, QString::fromLatin1(typed));
+        QTest::keyClick(days, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(field->date(), QDate(2026, 3, 15));
+    }
+}
+
 TEST_F(DateFieldTyping, TheWheelStepsFromTheTypedDateAndTabKeepsItsStep) {
     TabIn();
     QTest::keyClicks(field, QStringLiteral("3"));

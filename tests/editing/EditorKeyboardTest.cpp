@@ -323,6 +323,70 @@ TEST_F(EditorKeyboardTest, AnUnreadableAmountIsMarkedAndRefused) {
     EXPECT_DOUBLE_EQ(StoredTransaction(id).amountOut, 3.5);
 }
 
+// The amount in another currency and its rate are read like the amount: under a decimal comma a
+// rate typed with a point is no number, and OK must not convert at the rate 1 it would read as.
+// The panel opens on the marked field; corrected, the entry stores the converted amount.
+TEST_F(EditorKeyboardTest, AnUnreadableFigureInTheCurrencyPanelIsRefused) {
+    struct Case {
+        const char* name;
+        const char* field; // the one typed wrong
+        QString rate, amount, correction;
+    };
+    const Case cases[] = {
+        {"a rate with a point", "EdExRate", QStringLiteral("1.5"), QStringLiteral("150"),
+         QStringLiteral("1,5")},
+        {"an amount with a point", "EdAmount", QStringLiteral("1,5"), QStringLiteral("150.0"),
+         QStringLiteral("150,0")},
+    };
+    UseNumberMarks(u',', u'.');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTestResponder dialogs(FailTheTest());
+        dialogs.ExpectModal(QStringLiteral("FormTransaction"),
+                            Drive([&](TFormTransaction& form, TTransactionBasicSettingsFrame& basic) {
+                                QWindow* window = form.windowHandle();
+                                const auto type = [window](QWidget* field, const QString& keys) {
+                                    field->setFocus(Qt::TabFocusReason);
+                                    if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->selectAll();
+                                    for (const QChar key : keys)
+                                        QTest::keyClick(window, key.toLatin1());
+                                };
+                                QTest::keyClicks(basic.Description(), QStringLiteral("Hotel"));
+                                type(basic.AmountField(), QStringLiteral("100"));
+                                TCollapsiblePanel* panel = form.Panel(TFormTransaction::TagCurrency);
+                                auto* currencies = panel->findChild<QComboBox*>(QStringLiteral("CBCurrency"));
+                                const int dollar =
+                                    currencies->findText(QStringLiteral("United States Dollar"));
+                                ASSERT_GE(dollar, 0);
+                                currencies->setCurrentIndex(dollar);
+                                Q_EMIT currencies->activated(dollar);
+                                QCoreApplication::processEvents();
+                                auto* rate = panel->findChild<TAmountEdit*>(QStringLiteral("EdExRate"));
+                                auto* amount = panel->findChild<TAmountEdit*>(QStringLiteral("EdAmount"));
+                                type(rate, c.rate);
+                                type(amount, c.amount);
+                                auto* wrong = panel->findChild<TAmountEdit*>(QString::fromLatin1(c.field));
+                                EXPECT_TRUE(wrong->property("unreadable").toBool());
+
+                                panel->SetCollapsed(true);
+                                dialogs.ExpectMessage(QStringLiteral("not a number"), MessageButton::Ok);
+                                QTest::keyClick(window, Qt::Key_Return);
+                                ASSERT_TRUE(form.isVisible()) << "OK refused the entry";
+                                EXPECT_FALSE(panel->IsCollapsed()) << "the marked field is shown";
+                                EXPECT_TRUE(wrong->hasFocus());
+
+                                type(wrong, c.correction);
+                                EXPECT_FALSE(wrong->property("unreadable").toBool());
+                                QTest::keyClick(window, Qt::Key_Return);
+                            }));
+        TFormTransaction form;
+        const std::uint64_t id = form.ExecuteNew(false, true, 0, 0, DateTimeOf(kEditorToday), cash);
+        dialogs.VerifyAllAnswered();
+        ASSERT_NE(id, 0u);
+        EXPECT_DOUBLE_EQ(StoredTransaction(id).amountOut, 100) << "150 at the rate 1,5";
+    }
+}
+
 // A minus typed into an expense makes it money in, into an income money out: the editor says so
 // while it is typed, and the balance moves the way the note says, in either decimal mark.
 TEST_F(EditorKeyboardTest, AMinusInAnExpenseOrIncomeIsToldAndCountedAsTheNoteSays) {

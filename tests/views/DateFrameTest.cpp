@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QLocale>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -110,6 +111,32 @@ TEST_F(DateFrame, LocalizeBeforeAttachDoesNothing) {
     fresh.ChangePeriod(false, Ymd(2024, 6, 1).ToDateTime(), Ymd(2024, 6, 30).ToDateTime());
     EXPECT_EQ(fresh.BtCustom->text(), QStringLiteral("Custom"));
     EXPECT_EQ(fresh.FirstDay(), Ymd(2024, 6, 1));
+}
+
+// Figures typed at the calendars, as a typist types a date elsewhere, change no day: the period
+// stays what it was rather than becoming a day the user never chose.
+TEST_F(DateFrame, FiguresTypedAtTheCalendarsChangeNoDay) {
+    for (const char* typed : {"1.2.26", "01022026", "15"}) {
+        SCOPED_TRACE(typed);
+        TTestResponder responder(FailTheTest());
+        responder.ExpectModal(QStringLiteral("FormCalendar"), [typed](QDialog& form) {
+            auto& calendar = static_cast<TFormCalendar&>(form);
+            for (QCalendarWidget* month : {calendar.CalendarBegin, calendar.CalendarEnd}) {
+                const QDate shown = month->selectedDate();
+                month->setFocus(Qt::TabFocusReason);
+                QWidget* view = month->focusWidget();
+                ASSERT_NE(view, nullptr);
+                QTest::keyClicks(view, QString::fromLatin1(typed));
+                QTest::keyClick(view, Qt::Key_Return);
+                EXPECT_EQ(month->selectedDate(), shown);
+            }
+            calendar.BtOk->click();
+        });
+        frame.BtCustom->trigger();
+        responder.VerifyAllAnswered();
+        EXPECT_EQ(frame.FirstDay(), Ymd(2024, 6, 1));
+        EXPECT_EQ(frame.LastDay(), Ymd(2024, 6, 30));
+    }
 }
 
 TEST_F(DateFrame, CustomDialog) {
