@@ -18,6 +18,7 @@
 #include "RuntimeMenus.h"
 #include "SelectAllOnFocus.h"
 #include "Settingsstorage.h"
+#include "StoredEntryEditing.h"
 #include "SymbolicIcons.h"
 #include "UndoStepScope.h"
 #include "UnitCategorySelectorFrame.h"
@@ -500,13 +501,12 @@ bool TFormEditBudget::Store(bool edit) {
     budget_.includeCustom = CBIncludeCustom->isChecked() ? 1 : 0;
     budget_.excludeCustom = CBExcludeCustom->isChecked() ? 1 : 0;
 
-    std::unique_ptr<tavix::TBaseEntry> copy = std::make_unique<tavix::TBudget>(budget_);
     bool stored = false;
     if (edit) {
-        tavix::UndoStepScope step(*db_, tavix::kUndoEdit);
-        stored = db_->StoreEntry(copy);
+        stored = StoredEntryEditing::StoreEdited(*db_, budget_);
         if (stored) storedId_ = budget_.header.id;
     } else {
+        std::unique_ptr<tavix::TBaseEntry> copy = std::make_unique<tavix::TBudget>(budget_);
         tavix::UndoStepScope step(*db_, tavix::kUndoAdd);
         storedId_ = db_->AddEntry(copy, tavix::NewEntryId());
         stored = storedId_ != 0;

@@ -8,6 +8,7 @@
 #include "EntryIds.h"
 #include "FrameAccessRestrictions.h"
 #include "ImageList.h"
+#include "StoredContent.h"
 #include "UndoStepScope.h"
 #include "UnitCurrences.h"
 
@@ -106,6 +107,7 @@ std::uint64_t TFormEditAccGroup::Store(std::uint64_t id) {
 
     auto copy = std::make_unique<tavix::TAccGroup>(group_);
     if (id != 0) {
+        if (tavix::SameAsStored(db, *copy)) return id; // nothing to store
         tavix::UndoStepScope step(db, kUndoStepEdit);
         // A change the store refused is not reported as stored, so the caller keeps its rows.
         return db.StoreEntry(copy) ? id : 0;

@@ -9,6 +9,7 @@
 #include "EntryIds.h"
 #include "FrameAccessRestrictions.h"
 #include "SelectAllOnFocus.h"
+#include "StoredContent.h"
 #include "UndoStepScope.h"
 #include "UnitCurrences.h"
 #include "UnitEditAccGroup.h"
@@ -145,6 +146,7 @@ std::uint64_t TFormEditAccount::Store(std::uint64_t id) {
 
     auto copy = std::make_unique<tavix::TAccount>(account_);
     if (id != 0) {
+        if (tavix::SameAsStored(db, *copy)) return account_.header.id; // nothing to store
         tavix::UndoStepScope step(db, kUndoStepEdit);
         // A change the store refused is not reported as stored, so the caller keeps its rows.
         return db.StoreEntry(copy) ? account_.header.id : 0;

@@ -8,6 +8,7 @@
 #include "ImageList.h"
 #include "MenuMnemonics.h"
 #include "QtStrings.h"
+#include "StoredContent.h"
 #include "SymbolicIcons.h"
 #include "UndoStepScope.h"
 #include "UnitImagePicker.h"
@@ -161,6 +162,7 @@ std::uint64_t TFormEditType::Execute(std::uint64_t id, std::uint64_t parent) {
     EditedCategory_.name = ToU16(EdName->text());
     EditedCategory_.comment = ToU16(EdComment->toPlainText());
     if (id != 0) {
+        if (tavix::SameAsStored(*db_, EditedCategory_)) return id; // nothing to store
         tavix::UndoStepScope step(*db_, tavix::kUndoEdit);
         auto copy = std::make_unique<tavix::TCategory>(EditedCategory_);
         return db_->StoreEntry(copy) ? id : 0;

@@ -458,7 +458,7 @@ void TTransactionBasicSettingsFrame::SetAmount(double amount) {
     applyingAmount_ = false;
 }
 
-void TTransactionBasicSettingsFrame::ReadTransaction(const tavix::TTransaction& t, int type) {
+void TTransactionBasicSettingsFrame::ReadTransaction(const tavix::TTransaction& t, int type, bool filled) {
     if (!initialized_ || !dataBase_) return;
     recalculating_ = true;
     cbAccount_->clear();
@@ -504,7 +504,10 @@ void TTransactionBasicSettingsFrame::ReadTransaction(const tavix::TTransaction& 
         if (t.quantity != 1 || t.tax != 0) arithmetic_.priceVisible = true;
     }
     recalculating_ = true;
+    // An account that is gone (a schedule keeps the id of an account deleted since) shows empty,
+    // so OK asks for one instead of moving the entry to the first account listed.
     auto select = [&](QComboBox* list, std::uint64_t id) {
+        if (id != 0) list->setCurrentIndex(-1);
         for (size_t i = 0; i < accounts_.size(); ++i)
             if (accounts_[i].header.id == id) list->setCurrentIndex(static_cast<int>(i));
     };
@@ -548,9 +551,10 @@ void TTransactionBasicSettingsFrame::ReadTransaction(const tavix::TTransaction& 
     UpdateSignNote();
     const bool sourceHidden = kind == 2 && dataBase_->IsAccountHidden(t.sourceAccount);
     const bool targetHidden = kind == 2 && dataBase_->IsAccountHidden(t.targetAccount);
-    if (targetHidden && !sourceHidden) {
-        // The target amount written last made the withdrawn one anew (between accounts of one
-        // currency, a copy of it): he sees what left his account as stored, not the hidden figure.
+    if (kind == 2 && !filled) {
+        // The target amount written last made the withdrawn one anew: between accounts of one
+        // currency, a copy of it. Two figures that differ (an account took another currency after
+        // the transfer) both show and stay as stored; a fill fits them to the accounts instead.
         recalculating_ = true;
         SetFieldText(edPrice_, Amount(t.amountOut, CurrencyOf(cbAccount_)));
         recalculating_ = false;

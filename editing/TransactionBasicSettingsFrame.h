@@ -39,8 +39,8 @@ public:
     // ITransactionBasicFields
     QWidget* Widget() override { return this; }
     void Initialize(const WindowHandle& owner) override;
-    void ReadTransaction(const tavix::TTransaction& entry, int type) override;
-    void ReadTransaction(const tavix::TTransaction& entry) { ReadTransaction(entry, -1); }
+    void ReadTransaction(const tavix::TTransaction& entry, int type, bool filled) override;
+    void ReadTransaction(const tavix::TTransaction& entry) { ReadTransaction(entry, -1, false); }
     void WriteTransaction(tavix::TTransaction& entry) override;
     int Type() const override { return kind_; }
     void SetType(int kind) override { SetKind(kind); }

@@ -27,12 +27,12 @@ void TTransactionFormControl::StoreAccess(tavix::TTransaction& entry) const {
                     frames_.accessBar->Owner());
 }
 
-void TTransactionFormControl::LoadFromEntry() {
+void TTransactionFormControl::LoadFromEntry(bool filled) {
     tavix::TTransaction& working = store_.Working();
     frames_.accessBar->SetState(working.header.readOnly != 0, working.header.hidden != 0,
                                 working.header.owner);
     RefreshOk();
-    frames_.basicFields->ReadTransaction(working, store_.TakeKeptType());
+    frames_.basicFields->ReadTransaction(working, store_.TakeKeptType(), filled);
     // The currency panel names the account's currency from the start, also for an entry without
     // an amount, whose field sends no change.
     AmountChanged();
@@ -169,7 +169,7 @@ void TTransactionFormControl::FillFromTransaction(const tavix::TTransaction& sou
                                                 frames_.basicFields->GetTargetAccount()};
     TransactionEditor::MergeFill(working, source, full, now);
     const bool locked = frames_.accessBar->IsLocked();
-    LoadFromEntry();
+    LoadFromEntry(true);
     if (locked) frames_.accessBar->Lock();
 }
 

@@ -21,7 +21,8 @@ public:
                             TFillFromMenus& menus);
 
     // Working entries to fields, and back; the latter also remembers the status for the next entry.
-    void LoadFromEntry();
+    // A working entry just filled from another has its amounts fitted to the accounts shown.
+    void LoadFromEntry(bool filled = false);
     void StoreToEntry();
 
     // A frame's message; the others are not the editor's.

@@ -41,7 +41,7 @@ TransactionFormFrames MakeTransactionFormFrames(QWidget* form) {
 
 TKeptBasicFields::TKeptBasicFields() : widget_(EmptyHost("TransactionBasicSettingsFrame1")) {}
 
-void TKeptBasicFields::ReadTransaction(const tavix::TTransaction& entry, int type) {
+void TKeptBasicFields::ReadTransaction(const tavix::TTransaction& entry, int type, bool) {
     kept_ = entry;
     type_ = type >= 0 ? type : TransactionEditor::TypeOfAccounts(entry.sourceAccount, entry.targetAccount);
     // The account box holds the withdraw account of an expense or transfer, the target of an income.

@@ -22,8 +22,10 @@ public:
     virtual QWidget* Widget() = 0;
     virtual void Initialize(const WindowHandle& owner) = 0;
     // With a type of 0 to 2 the entry shows as that type, a side whose account is 0 left empty
-    // for the user to choose; with -1 its accounts tell the type.
-    virtual void ReadTransaction(const tavix::TTransaction& entry, int type) = 0;
+    // for the user to choose; with -1 its accounts tell the type. An entry filled from another
+    // (filled) has its amounts made to fit the accounts shown; otherwise each amount shows as it
+    // is, for OK to keep what the user leaves alone.
+    virtual void ReadTransaction(const tavix::TTransaction& entry, int type, bool filled) = 0;
     virtual void WriteTransaction(tavix::TTransaction& entry) = 0;
     // 0 expense, 1 income, 2 transfer.
     virtual int Type() const = 0;
@@ -112,7 +114,7 @@ public:
     TKeptBasicFields();
     QWidget* Widget() override { return widget_.get(); }
     void Initialize(const WindowHandle& owner) override { owner_ = owner; }
-    void ReadTransaction(const tavix::TTransaction& entry, int type) override;
+    void ReadTransaction(const tavix::TTransaction& entry, int type, bool filled) override;
     void WriteTransaction(tavix::TTransaction& entry) override;
     int Type() const override { return type_; }
     void SetType(int type) override;

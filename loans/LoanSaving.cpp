@@ -4,6 +4,7 @@
 #include "EntryIds.h"
 #include "LoanFigures.h"
 #include "LoanMath.h"
+#include "StoredContent.h"
 #include "UndoStepScope.h"
 
 #include <memory>
@@ -53,6 +54,7 @@ bool UpdateOpeningTransaction(TDataBase& db, const tavix::TLoan& loan) {
     copy->GetStrings(db);
     FillOpeningTransaction(db, loan, *copy);
     if (!db.MayEnterInAccounts(*copy)) return false;
+    if (tavix::SameAsStored(db, *copy)) return true;
     return db.StoreEntry(copy);
 }
 
@@ -134,8 +136,11 @@ SaveResult SaveLoan(TDataBase& db, tavix::TLoan loan, const std::u16string& desc
         // transaction is left so: a plain OK moves no money.
         loan.payoutTransactionId = AddOpeningTransaction(db, loan, description);
     }
-    auto copy = std::make_unique<tavix::TLoan>(loan);
-    if (!db.StoreEntry(copy)) return SaveResult::Refused;
+    // A loan left as it was keeps its change time, and the step stays empty.
+    if (!tavix::SameAsStored(db, loan)) {
+        auto copy = std::make_unique<tavix::TLoan>(loan);
+        if (!db.StoreEntry(copy)) return SaveResult::Refused;
+    }
     if (storedId != nullptr) *storedId = loan.header.id;
     return SaveResult::Stored;
 }

@@ -3,6 +3,7 @@
 // and the event editors both work on copies this way.
 
 #include "DataBase.h"
+#include "StoredContent.h"
 #include "UndoStepScope.h"
 
 #include <cstdint>
@@ -33,8 +34,10 @@ std::unique_ptr<Entry> Clone(TDataBase& db, std::uint64_t id, tavix::EntryTable 
 }
 
 // Replaces the stored entry of the copy's id, in one undo step; false when the store refuses it
-// (another owner's read-only entry, say).
+// (another owner's read-only entry, say). A copy that changes nothing is not stored: no step, and
+// the entry keeps its change time.
 inline bool StoreEdited(TDataBase& db, const tavix::TBaseEntry& edited) {
+    if (tavix::SameAsStored(db, edited)) return true;
     tavix::UndoStepScope step(db, tavix::kUndoEdit);
     std::unique_ptr<tavix::TBaseEntry> copy = edited.Clone();
     return db.StoreEntry(copy);

@@ -262,6 +262,27 @@ TEST_F(BudgetEditor, EveryFieldIsStoredOnOk) {
     EXPECT_EQ(budget.filters[0].refId, food);
 }
 
+// OK on a budget left as it was stores nothing: no undo step, and its change time stays, which a
+// merge would otherwise take for a change made after the other computer's.
+TEST_F(BudgetEditor, OkOnAnUnchangedBudgetStoresNothing) {
+    ASSERT_TRUE(Run(0, [](TFormEditBudget& editor) {
+        editor.EdName->setText(QStringLiteral("Groceries"));
+        editor.EdValue->setText(TypedNumber(QStringLiteral("250.5")));
+        editor.EdComment->setPlainText(QStringLiteral("weekly shop"));
+        Ok(editor);
+    }));
+    const TBudget* added = Newest();
+    ASSERT_NE(added, nullptr);
+    const std::uint64_t id = added->header.id;
+    const std::uint64_t stamp = added->header.stamp;
+    const std::size_t steps = db->UndoStepCount();
+    const int undo = db->GetUndoKind();
+    ASSERT_TRUE(Run(id, [](TFormEditBudget& editor) { Ok(editor); }));
+    EXPECT_EQ(db->UndoStepCount(), steps);
+    EXPECT_EQ(db->GetUndoKind(), undo);
+    EXPECT_EQ(Stored(id)->header.stamp, stamp);
+}
+
 TEST_F(BudgetEditor, ATypedAmountSurvivesAnUnchangedSaveWithGroupSeparators) {
     struct Format {
         const char* name;

@@ -97,6 +97,42 @@ TEST_F(AccountEditors, GroupRoundTripAndCancel) {
     EXPECT_EQ(StoredEntry<tavix::TAccGroup>(added).header.stamp, stamp);
 }
 
+// OK on an account or a group left as it was stores nothing: no undo step, and the change time
+// stays, which a merge would otherwise take for a change after the other computer's.
+TEST_F(AccountEditors, OkOnAnUnchangedAccountOrGroupStoresNothing) {
+    TTestResponder dialogs(FailTheTest());
+    const std::uint64_t group = RunGroupEditor(0, dialogs, [](TFormEditAccGroup& form) {
+        QTest::keyClicks(form.EdName, QStringLiteral("Savings"));
+        QTest::keyClicks(form.MComment, QStringLiteral("long term"));
+        form.FrameAccessRestrictions1->OkButton()->click();
+    });
+    const std::uint64_t account = RunAccountEditor(0, dialogs, [](TFormEditAccount& form) {
+        QTest::keyClicks(form.EdName, QStringLiteral("Checking"));
+        form.CBGroup->setCurrentIndex(form.CBGroup->findText(QStringLiteral("Savings")));
+        form.CBGroupChange();
+        form.EdInitialBalance->setText(TypedNumber(QStringLiteral("1234.5")));
+        QTest::keyClicks(form.MComment, QStringLiteral("salary"));
+        form.FrameAccessRestrictions1->OkButton()->click();
+    });
+    ASSERT_NE(group * account, 0u);
+    const std::uint64_t groupStamp = StoredEntry<tavix::TAccGroup>(group).header.stamp;
+    const std::uint64_t accountStamp = StoredEntry<tavix::TAccount>(account).header.stamp;
+    const std::size_t steps = Db().UndoStepCount();
+    const int undo = Db().GetUndoKind();
+    EXPECT_EQ(
+        RunGroupEditor(group, dialogs,
+                       [](TFormEditAccGroup& form) { form.FrameAccessRestrictions1->OkButton()->click(); }),
+        group);
+    EXPECT_EQ(
+        RunAccountEditor(account, dialogs,
+                         [](TFormEditAccount& form) { form.FrameAccessRestrictions1->OkButton()->click(); }),
+        account);
+    EXPECT_EQ(Db().UndoStepCount(), steps);
+    EXPECT_EQ(Db().GetUndoKind(), undo);
+    EXPECT_EQ(StoredEntry<tavix::TAccGroup>(group).header.stamp, groupStamp);
+    EXPECT_EQ(StoredEntry<tavix::TAccount>(account).header.stamp, accountStamp);
+}
+
 TEST_F(AccountEditors, IconComesFromThePickerAndIsStoredOnlyOnOk) {
     const std::uint64_t account = AddAccountIn(u"Cash", 0);
     const std::uint64_t group = AddGroup(u"Bank", euro);

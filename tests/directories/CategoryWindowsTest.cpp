@@ -274,6 +274,23 @@ TEST_F(CategoryWindows, EditorStoresTypeIconAndTextsOnOkOnly) {
     EXPECT_FALSE(file.isEmpty());
 }
 
+// OK on a category left as it was stores nothing: no undo step, and its change time stays.
+TEST_F(CategoryWindows, OkOnAnUnchangedCategoryStoresNothing) {
+    const std::uint64_t food = Add(u"Food", tavix::kRootTransactions);
+    const std::uint64_t stamp = Stored(food)->header.stamp;
+    const std::size_t steps = db->UndoStepCount();
+    const int undo = db->GetUndoKind();
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("TFormEditType"), [](QDialog& form) {
+        QTest::mouseClick(static_cast<TFormEditType&>(form).BtOk, Qt::LeftButton);
+    });
+    TFormEditType editor(nullptr);
+    EXPECT_EQ(editor.Execute(food, 0), food);
+    EXPECT_EQ(db->UndoStepCount(), steps);
+    EXPECT_EQ(db->GetUndoKind(), undo);
+    EXPECT_EQ(Stored(food)->header.stamp, stamp);
+}
+
 TEST_F(CategoryWindows, TabLeavesTheNotesAndEnterStoresWhatWasTyped) {
     const std::uint64_t food = Add(u"Food", tavix::kRootTransactions);
     TTestResponder dialogs(FailTheTest());

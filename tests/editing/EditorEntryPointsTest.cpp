@@ -179,7 +179,8 @@ TEST_F(EditorEntryPoints, EditingAScheduleShowsItsRuleAndAccessAndKeepsItsKind) 
     EXPECT_EQ(stored->recurrence.kind, tavix::TRecurrence::kWeekly);
     EXPECT_EQ(stored->header.hidden, 1);
     EXPECT_EQ(db->GetText(stored->descriptionId), u"Gym");
-    EXPECT_EQ(db->GetUndoKind(), 3);
+    // Left as it was, it is not stored again: OK made no undo step.
+    EXPECT_NE(db->GetUndoKind(), 3);
 }
 
 TEST_F(EditorEntryPoints, EditingTellsTheUserWhenTheEntryIsGoneOrTheChangeIsRefused) {
@@ -193,7 +194,8 @@ TEST_F(EditorEntryPoints, EditingTellsTheUserWhenTheEntryIsGoneOrTheChangeIsRefu
     const std::uint64_t id = db->AddTransaction(Expense(kEditorToday, cash, 5, u"Tea"));
     ASSERT_TRUE(db->SetCurrentUser(bob));
     TTestResponder dialogs(FailTheTest());
-    dialogs.ExpectModal(QStringLiteral("FormTransaction"), PressOk([this, id](TFormTransaction&) {
+    dialogs.ExpectModal(QStringLiteral("FormTransaction"), PressOk([this, id](TFormTransaction& form) {
+                            form.CustomCheck()->setChecked(true);
                             // Meanwhile the administrator makes the entry read-only.
                             db->SetCurrentUser(0);
                             auto changed = std::make_unique<tavix::TTransaction>(StoredTransaction(id));

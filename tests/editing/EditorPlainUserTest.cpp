@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -247,6 +248,185 @@ TEST_F(EditorPlainUser, ATransferShowsNoAmountOfASideHiddenFromHim) {
         EXPECT_EQ(
             copyForm.ExecuteCopy({.scheduled = false, .sourceId = c.id, .date = DateTimeOf(kEditorToday)}),
             0u);
+    }
+}
+
+// A transfer between two accounts of one currency whose stored amounts differ (as after an account
+// took another currency) opens with both amounts as stored, and OK after a change of the comment
+// alone keeps both, for the administrator and for him. A fill from that transfer still makes the
+// withdrawn amount fit the received one, as the accounts' one currency wants.
+TEST_F(EditorPlainUser, AnEditedTransferKeepsBothStoredAmountsAndAFillFitsThem) {
+    ASSERT_TRUE(db->SetCurrentUser(0));
+    tavix::TTransaction t;
+    t.date = tavix::ADate{kEditorToday};
+    t.sourceAccount = base.openAccount;
+    t.targetAccount = base.hisAccount;
+    t.amountOut = 77.25;
+    t.amountIn = 40.5;
+    t.description = u"Moved";
+    const std::uint64_t id = db->AddTransaction(t);
+    ASSERT_NE(id, 0u);
+    const auto stored = [this](double amount, std::uint64_t account) {
+        return QString::fromStdU16String(db->FormatAccountAmount(amount, account, false));
+    };
+    for (const bool plain : {false, true}) {
+        SCOPED_TRACE(plain ? "plain user" : "administrator");
+        if (plain) {
+            ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
+        } else {
+            ASSERT_TRUE(db->SetCurrentUser(0));
+        }
+        TTestResponder dialogs(FailTheTest());
+        dialogs.ExpectModal(QStringLiteral("FormTransaction"), [&](QDialog& dialog) {
+            auto& form = static_cast<TFormTransaction&>(dialog);
+            QCoreApplication::processEvents();
+            auto& basic = static_cast<TTransactionBasicSettingsFrame&>(form.BasicFields());
+            const auto shown = [&basic](const char* name) {
+                return basic.findChild<QLineEdit*>(QString::fromLatin1(name))->displayText();
+            };
+            EXPECT_EQ(shown("EdPrice"), stored(77.25, base.openAccount));
+            EXPECT_EQ(shown("EdAmount"), stored(40.5, base.hisAccount));
+            auto* comment = basic.findChild<QPlainTextEdit*>(QStringLiteral("EdComment"));
+            comment->setFocus();
+            QTest::keyClicks(comment, plain ? QStringLiteral("his") : QStringLiteral("mine"));
+            QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("BtOk")), Qt::LeftButton);
+            if (form.isVisible()) form.reject();
+        });
+        TFormTransaction form;
+        EXPECT_EQ(form.ExecuteEdit(false, id), id);
+        const tavix::TTransaction edited = StoredTransaction(id);
+        EXPECT_EQ(edited.comment.Str(), plain ? u"hismine" : u"mine");
+        EXPECT_DOUBLE_EQ(edited.amountOut, 77.25);
+        EXPECT_DOUBLE_EQ(edited.amountIn, 40.5);
+    }
+
+    // A new entry filled from it: one currency moves one figure.
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormTransaction"), [&](QDialog& dialog) {
+        auto& form = static_cast<TFormTransaction&>(dialog);
+        QCoreApplication::processEvents();
+        auto& basic = static_cast<TTransactionBasicSettingsFrame&>(form.BasicFields());
+        form.TypeButton(2)->trigger();
+        QCoreApplication::processEvents();
+        auto* target = basic.findChild<QComboBox*>(QStringLiteral("CBTargetAccount"));
+        target->setCurrentIndex(Items(*target).indexOf(QStringLiteral("Bob's own")));
+        QCoreApplication::processEvents();
+        form.BuildFillFromMenu();
+        QAction* moved = nullptr;
+        for (QAction* item : form.AutoFillMenu()->actions())
+            if (item->text() == QStringLiteral("Moved")) moved = item;
+        ASSERT_NE(moved, nullptr);
+        moved->trigger();
+        QCoreApplication::processEvents();
+        const auto shown = [&basic](const char* name) {
+            return basic.findChild<QLineEdit*>(QString::fromLatin1(name))->displayText();
+        };
+        EXPECT_EQ(shown("EdPrice"), stored(40.5, base.openAccount));
+        EXPECT_EQ(shown("EdAmount"), stored(40.5, base.hisAccount));
+        form.reject();
+    });
+    TFormTransaction form;
+    EXPECT_EQ(form.ExecuteNew(false, true, 0, 0, DateTimeOf(kEditorToday), base.openAccount), 0u);
+}
+
+// A schedule whose account was deleted since opens with no account shown, and OK asks for one
+// rather than moving the schedule to the first account listed, also after a change of the comment
+// alone; once an account is chosen, OK stores it.
+TEST_F(EditorPlainUser, AScheduleOfADeletedAccountAsksForAnAccount) {
+    for (const bool plain : {false, true}) {
+        SCOPED_TRACE(plain ? "plain user" : "administrator");
+        ASSERT_TRUE(db->SetCurrentUser(0));
+        const std::uint64_t old = AddAccount(u"Closed account");
+        tavix::TScheduledTransaction rent;
+        rent.sourceAccount = old;
+        rent.amountOut = 500;
+        rent.description = u"Rent";
+        rent.recurrence.kind = tavix::TRecurrence::kMonthly;
+        rent.recurrence.startDate = tavix::ADate{kEditorToday};
+        const std::uint64_t id = db->AddScheduledTransaction(rent);
+        ASSERT_NE(id, 0u);
+        ASSERT_TRUE(db->DeleteAccount(old));
+        if (plain) {
+            ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
+        }
+
+        TTestResponder dialogs(FailTheTest());
+        dialogs.ExpectModal(QStringLiteral("FormTransaction"), [&](QDialog& dialog) {
+            auto& form = static_cast<TFormTransaction&>(dialog);
+            QCoreApplication::processEvents();
+            auto& basic = static_cast<TTransactionBasicSettingsFrame&>(form.BasicFields());
+            auto* account = basic.findChild<QComboBox*>(QStringLiteral("CBAccount"));
+            EXPECT_EQ(account->currentIndex(), -1) << account->currentText().toStdString();
+            auto* comment = basic.findChild<QPlainTextEdit*>(QStringLiteral("EdComment"));
+            comment->setFocus();
+            QTest::keyClicks(comment, QStringLiteral("moved?"));
+            auto* ok = form.findChild<QPushButton*>(QStringLiteral("BtOk"));
+            dialogs.ExpectMessage(QStringLiteral("Choose the account of the transaction."),
+                                  MessageButton::Ok);
+            QTest::mouseClick(ok, Qt::LeftButton);
+            ASSERT_TRUE(form.isVisible());
+            account->setCurrentIndex(Items(*account).indexOf(QStringLiteral("Shared")));
+            QCoreApplication::processEvents();
+            QTest::mouseClick(ok, Qt::LeftButton);
+            if (form.isVisible()) form.reject();
+        });
+        TFormTransaction form;
+        EXPECT_EQ(form.ExecuteEdit(true, id), id);
+        const tavix::TScheduledTransaction* stored = StoredSchedule(id);
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(stored->sourceAccount, base.openAccount);
+        EXPECT_EQ(db->GetText(stored->commentId), u"moved?");
+    }
+}
+
+// OK on an entry or a schedule left as it was stores nothing: no undo step, and the change time
+// stays, so a merge cannot prefer this unchanged copy over a real change made on the other computer.
+TEST_F(EditorPlainUser, OkOnAnUnchangedEntryStoresNothing) {
+    ASSERT_TRUE(db->SetCurrentUser(0));
+    tavix::TScheduledTransaction rent;
+    rent.sourceAccount = base.openAccount;
+    rent.amountOut = 512.5;
+    rent.description = u"Rent";
+    rent.tags = {holiday};
+    rent.recurrence.kind = tavix::TRecurrence::kMonthly;
+    rent.recurrence.number = 25; // the day of the month of its start, ten days ahead
+    rent.recurrence.startDate = tavix::ADate{kEditorToday + 10};
+    const std::uint64_t rentId = db->AddScheduledTransaction(rent);
+    tavix::TTransaction tea = Expense(kEditorToday, base.openAccount, 3.75, u"Tea");
+    tea.comment = u"green";
+    tea.category = base.openCategory;
+    tea.tags = {work};
+    const std::uint64_t teaId = db->AddTransaction(tea);
+    ASSERT_NE(rentId * teaId, 0u);
+    db->BeginUndoStep(2);
+    const struct {
+        const char* name;
+        std::uint64_t id;
+        bool scheduled;
+    } cases[] = {{"schedule", rentId, true},
+                 {"expense", teaId, false},
+                 {"his own income", base.hisTransaction, false},
+                 {"the administrator's income", base.openTransaction, false}};
+    for (const bool plain : {false, true}) {
+        if (plain) {
+            ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
+        }
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(plain ? "plain user, " : "administrator, ") + c.name);
+            const tavix::EntryTable table = c.scheduled ? tavix::kTableGeneral : tavix::kTableTransactions;
+            const std::uint64_t stamp = db->FindEntry(c.id, table)->header.stamp;
+            const std::size_t steps = db->UndoStepCount();
+            TTestResponder dialogs(FailTheTest());
+            dialogs.ExpectModal(QStringLiteral("FormTransaction"), [](QDialog& dialog) {
+                QCoreApplication::processEvents();
+                QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("BtOk")), Qt::LeftButton);
+                if (dialog.isVisible()) dialog.reject();
+            });
+            TFormTransaction form;
+            EXPECT_EQ(form.ExecuteEdit(c.scheduled, c.id), c.id);
+            EXPECT_EQ(db->UndoStepCount(), steps);
+            EXPECT_EQ(db->FindEntry(c.id, table)->header.stamp, stamp);
+        }
     }
 }
 

@@ -3,12 +3,17 @@
 
 #include "EditorTestSupport.h"
 
+#include "Account.h"
+#include "Budget.h"
+#include "Category.h"
 #include "Event.h"
 #include "Loan.h"
+#include "StoredContent.h"
 #include "StoredEntryEditing.h"
 #include "TransactionEntryStore.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -117,6 +122,96 @@ TEST_F(EntryStore, AnEditTheStoreRefusesOrThatVanishedChangesNothingAndKeepsRedo
     EXPECT_EQ(db->GetUndoKind(), 4);
     EXPECT_EQ(db->FindEntry(gone, tavix::kTableTransactions), nullptr);
     EXPECT_EQ(other.OpenEdit(false, gone), TTransactionEntryStore::Outcome::Vanished);
+}
+
+// A copy the user left as it was is stored by no editor: no undo step, and the entry keeps its
+// change time, so a merge never takes it for a change made after the other computer's. Any change
+// of a number, a text, a tag, a child list or the access is stored, of every kind the editors write.
+TEST_F(EntryStore, AnUnchangedCopyIsNotStoredAndEveryChangeIs) {
+    tavix::TTransaction tagged = Expense(kEditorToday, cash, 5, u"Tea");
+    tagged.tags = {holiday};
+    const std::uint64_t tea = db->AddTransaction(tagged);
+    tavix::TScheduledTransaction rent;
+    rent.sourceAccount = cash;
+    rent.amountOut = 500;
+    rent.description = u"Rent";
+    rent.recurrence.kind = tavix::TRecurrence::kMonthly;
+    const std::uint64_t rentId = db->AddScheduledTransaction(rent);
+    tavix::TEvent dentist;
+    dentist.title = u"Dentist";
+    const std::uint64_t dentistId = db->AddEvent(dentist);
+    auto budget = std::make_unique<tavix::TBudget>();
+    budget->name = u"Food";
+    budget->amount = 300;
+    tavix::TBudgetFilter filter;
+    filter.kind = tavix::kBudgetFilterCategory;
+    filter.refId = food;
+    budget->filters = {filter};
+    const std::uint64_t budgetId = db->AddEntry(budget, tavix::NewEntryId());
+    ASSERT_NE(tea * rentId * dentistId * budgetId, 0u);
+
+    using Change = std::function<void(tavix::TBaseEntry&)>;
+    const struct {
+        const char* name;
+        std::uint64_t id;
+        tavix::EntryTable table;
+        std::int32_t type;
+        Change change;
+    } cases[] = {
+        {"transaction's tags", tea, tavix::kTableTransactions, tavix::kTypeTransaction,
+         [this](tavix::TBaseEntry& e) { static_cast<tavix::TTransaction&>(e).tags.push_back(work); }},
+        {"transaction's empty comment", tea, tavix::kTableTransactions, tavix::kTypeTransaction,
+         [](tavix::TBaseEntry& e) { static_cast<tavix::TTransaction&>(e).comment = u"x"; }},
+        {"transaction's access", tea, tavix::kTableTransactions, tavix::kTypeTransaction,
+         [](tavix::TBaseEntry& e) { e.header.readOnly = 1; }},
+        {"schedule's recurrence", rentId, tavix::kTableGeneral, tavix::kTypeScheduledTransaction,
+         [](tavix::TBaseEntry& e) {
+             static_cast<tavix::TScheduledTransaction&>(e).recurrence.kind = tavix::TRecurrence::kWeekly;
+         }},
+        {"event's title", dentistId, tavix::kTableEvents, tavix::kTypeEvent,
+         [](tavix::TBaseEntry& e) { static_cast<tavix::TEvent&>(e).title = u"Doctor"; }},
+        {"budget's filter", budgetId, tavix::kTableGeneral, tavix::kTypeBudget,
+         [this](tavix::TBaseEntry& e) { static_cast<tavix::TBudget&>(e).filters.front().refId = groceries; }},
+        {"loan's amount", carLoan, tavix::kTableGeneral, tavix::kTypeLoan,
+         [](tavix::TBaseEntry& e) { static_cast<tavix::TLoan&>(e).amount = 900; }},
+        {"account's comment", bank, tavix::kTableGeneral, tavix::kTypeAccount,
+         [](tavix::TBaseEntry& e) { static_cast<tavix::TAccount&>(e).comment = u"savings"; }},
+        {"category's name", food, tavix::kTableGeneral, tavix::kTypeCategory,
+         [](tavix::TBaseEntry& e) { static_cast<tavix::TCategory&>(e).name = u"Meals"; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t stamp = db->FindEntry(c.id, c.table)->header.stamp;
+        // Each case starts with the one before undone: a step made would take that Redo.
+        const std::size_t steps = db->UndoStepCount();
+        const int undo = db->GetUndoKind(), redo = db->GetRedoKind();
+        std::unique_ptr<tavix::TBaseEntry> copy =
+            StoredEntryEditing::Clone<tavix::TBaseEntry>(*db, c.id, c.table, c.type);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_TRUE(tavix::SameAsStored(*db, *copy));
+        EXPECT_TRUE(StoredEntryEditing::StoreEdited(*db, *copy));
+        EXPECT_EQ(db->UndoStepCount(), steps);
+        EXPECT_EQ(db->GetUndoKind(), undo);
+        EXPECT_EQ(db->GetRedoKind(), redo);
+        EXPECT_EQ(db->FindEntry(c.id, c.table)->header.stamp, stamp);
+
+        c.change(*copy);
+        EXPECT_FALSE(tavix::SameAsStored(*db, *copy));
+        EXPECT_TRUE(StoredEntryEditing::StoreEdited(*db, *copy));
+        EXPECT_EQ(db->GetUndoKind(), tavix::kUndoEdit);
+        EXPECT_EQ(db->GetRedoKind(), 0);
+        EXPECT_GT(db->FindEntry(c.id, c.table)->header.stamp, stamp);
+        db->Undo();
+    }
+
+    // Access a plain user changes on an entry he does not own is what the store keeps anyway.
+    db->currentUser = bob;
+    std::unique_ptr<tavix::TBaseEntry> copy = StoredEntryEditing::Clone<tavix::TBaseEntry>(
+        *db, tea, tavix::kTableTransactions, tavix::kTypeTransaction);
+    ASSERT_NE(copy, nullptr);
+    copy->SetAccess(1, 1, bob);
+    EXPECT_TRUE(tavix::SameAsStored(*db, *copy));
+    db->currentUser = 0;
 }
 
 // A copy is the logged-in user's new entry: it takes only the tags he sees. A tag hidden from him

@@ -268,6 +268,41 @@ TEST_F(EventEditor, EachAcceptedCommandIsOneUndoStepThatOneUndoReverts) {
     }
 }
 
+// OK on an event or a scheduled event left as it was stores nothing: no undo step, and the change
+// time stays, which a merge would otherwise take for a change after the other computer's.
+TEST_F(EventEditor, OkOnAnUnchangedEventStoresNothing) {
+    const std::uint64_t party = AddEvent(u"Party", 1, home);
+    const std::uint64_t gym = AddSchedule(u"Gym", 2);
+    const struct {
+        const char* name;
+        std::uint64_t id;
+        tavix::EntryTable table;
+        std::function<void()> select;
+    } cases[] = {
+        {"event", party, tavix::kTableEvents, [&] { SelectEvents({party}); }},
+        {"scheduled event", gym, tavix::kTableGeneral, [&] { Select({Occurrences(gym).front()}); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Show(true, false);
+        // Once renamed, it is stored as the editor stores it.
+        for (const bool rename : {true, false}) {
+            const std::uint64_t stamp = db->FindEntry(c.id, c.table)->header.stamp;
+            const std::uint32_t step = db->CurrentUndoStep();
+            TTestResponder dialogs(FailTheTest());
+            dialogs.ExpectModal(QStringLiteral("FormEditEvent"), [rename](QDialog& form) {
+                if (rename) Editor(form).EdName->setText(Editor(form).EdName->text() + QStringLiteral(" 2"));
+                Accept(form);
+            });
+            c.select();
+            frame.ExecuteCommand(static_cast<int>(PanelCommand::Edit));
+            dialogs.VerifyAllAnswered();
+            EXPECT_EQ(db->CurrentUndoStep(), rename ? step + 1 : step);
+            EXPECT_EQ(db->FindEntry(c.id, c.table)->header.stamp != stamp, rename);
+        }
+    }
+}
+
 TEST_F(EventEditor, AOneDayListProposesItsDayAndTheSavedDateIsRemembered) {
     frame.SetKindGrouping(true, false);
     frame.ShowEvents(false, 0, Day(4), Day(4));

@@ -181,6 +181,30 @@ TEST_F(LoanEditorTest, ANewBorrowedLoanIsStoredWithItsOpeningTransactionInOneSte
     EXPECT_TRUE(Figures().empty());
 }
 
+// OK on a loan left as it was stores nothing: neither the loan nor its opening transaction takes
+// a new change time, which a merge would prefer over a real change on the other computer.
+TEST_F(LoanEditorTest, OkOnAnUnchangedLoanStoresNothing) {
+    ASSERT_TRUE(Run(0, [&](TFormEditLoan& form) {
+        form.EdName->setText(QStringLiteral("Bank"));
+        Type(form.EdAmount, TypedNumber(QStringLiteral("900.5")));
+        Type(form.EdPercent, TypedNumber(QStringLiteral("3.5")));
+        ChooseIndex(form.CBAccount, form.CBAccount->findText(QStringLiteral("Euros")));
+        Ok(form);
+    }));
+    const std::vector<tavix::TLoan> loans = Figures();
+    ASSERT_EQ(loans.size(), 1u);
+    const std::uint64_t id = loans[0].header.id;
+    const std::uint64_t openingId = loans[0].payoutTransactionId;
+    ASSERT_NE(StoredTransaction(openingId), nullptr);
+    const std::uint64_t loanStamp = StoredLoan(id)->header.stamp;
+    const std::uint64_t openingStamp = StoredTransaction(openingId)->header.stamp;
+    const std::size_t steps = db->UndoStepCount();
+    EXPECT_TRUE(Run(id, [&](TFormEditLoan& form) { Ok(form); }));
+    EXPECT_EQ(db->UndoStepCount(), steps);
+    EXPECT_EQ(StoredLoan(id)->header.stamp, loanStamp);
+    EXPECT_EQ(StoredTransaction(openingId)->header.stamp, openingStamp);
+}
+
 TEST_F(LoanEditorTest, AStoredLoanShowsWhatItStores) {
     tavix::TLoan loan;
     loan.name = u"Stored";
