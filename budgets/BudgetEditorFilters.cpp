@@ -83,8 +83,8 @@ void TFormEditBudget::FillFilterList(bool exclude) {
             item->setIcon(row.active ? icon : QIcon(icon.pixmap(20, 20, QIcon::Disabled)));
             if (!row.active) item->setForeground(list->palette().color(QPalette::Disabled, QPalette::Text));
         } else {
-            // Filter rows stand indented below their group.
-            item->setText(QStringLiteral("      ") + ToQString(row.text));
+            item->setText(ToQString(row.text));
+            item->setData(kFilterRowIndentedRole, true);
             if (icons != nullptr) item->setIcon(icons->Icon(row.imageIndex));
         }
     }

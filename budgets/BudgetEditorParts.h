@@ -17,6 +17,9 @@
 namespace budgeteditor {
 
 inline constexpr int kFilterItemHeight = 28;
+// A filter list's row that stands indented below its group: the indent is drawn, not typed into
+// the text, as type-ahead matches the text from its first character.
+inline constexpr int kFilterRowIndentedRole = Qt::UserRole + 1;
 // The category tree each filter kind picks from; accounts have none.
 inline constexpr std::uint64_t kKindRoots[budgets::kFilterKindCount] = {0,
                                                                         tavix::kRootTransactions,

@@ -39,6 +39,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -51,6 +52,21 @@ using namespace budgeteditor;
 using tavix::ADate;
 
 namespace {
+
+// Draws the filter rows below their group with the indent of six spaces.
+class FilterRowDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem indented(option);
+        if (index.data(budgeteditor::kFilterRowIndentedRole).toBool())
+            indented.rect.setLeft(indented.rect.left() +
+                                  6 * option.fontMetrics.horizontalAdvance(QLatin1Char(' ')));
+        QStyledItemDelegate::paint(painter, indented, index);
+    }
+};
 
 constexpr const char* kSection = "EditBudget";
 
@@ -285,6 +301,7 @@ QWidget* TFormEditBudget::NewFilterPanel(bool exclude) {
     list->setUniformItemSizes(true);
     list->setIconSize(QSize(20, 20));
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setItemDelegate(new FilterRowDelegate(list));
     layout->addWidget(list);
     // The list is as high as its rows; what the panel has beyond them stays below.
     layout->addStretch(1);

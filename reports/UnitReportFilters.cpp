@@ -4,6 +4,7 @@
 #include "ReportSeries.h"
 #include "Settingsstorage.h"
 #include "SymbolicIcons.h"
+#include "ToolBarOverflow.h"
 #include "UnitDateFrame.h"
 #include "Utils.h"
 
@@ -166,6 +167,7 @@ TReportFiltersFrame::TReportFiltersFrame(QWidget* parent)
     toolbar::SetDropDownMenu(*BtChart, *ChartMenu, 77);
     BtGraphBy = AddButton(*ViewToolBar, "BtGraphBy", "x-office-calendar-symbolic");
     toolbar::SetDropDownMenu(*BtGraphBy, *GraphByMenu, 77);
+    ListHiddenButtonsInOverflow(*ViewToolBar);
     // The period is the data base's shared one, as on the other panels.
     const TPeriodRow row = AddPeriodRow(*layout, *ViewToolBar, "ActionsPanel", true);
     DateFrame1 = row.dateFrame;
@@ -183,6 +185,7 @@ TReportFiltersFrame::TReportFiltersFrame(QWidget* parent)
     BtLegend->setMenu(LegendMenu);
     BtLegend->setPopupMode(QToolButton::MenuButtonPopup);
     panel->addWidget(ActionsToolBar);
+    ListHiddenButtonsInOverflow(*ActionsToolBar);
 
     SetQuickFilterButton(BtFilters);
     // The pressed state follows the legend's flag only.

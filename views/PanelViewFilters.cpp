@@ -4,6 +4,7 @@
 #include "PanelLayout.h"
 #include "Settingsstorage.h"
 #include "SymbolicIcons.h"
+#include "ToolBarOverflow.h"
 #include "UnitDateFrame.h"
 
 #include <QHBoxLayout>
@@ -69,6 +70,7 @@ TPanelViewFilters::TPanelViewFilters(QWidget* parent, const char* objectName, co
     }
     toolbar::SetButtonShown(*ActionsToolBar, *BtEventFilters, false);
     filtersLayout_->addWidget(ActionsToolBar);
+    ListHiddenButtonsInOverflow(*ActionsToolBar);
     SetStatusFilter(BtFilters, {BtFilterNone, BtUncleared, BtCleared, BtReconciled}, "FilterMode");
     SetGroupItems(BtGroup, {BtFlat, BtCategories, BtFamily, BtPayee, BtProjects}, "GroupMode");
     SetCaptionButtons(FiltersPanel, ActionsToolBar, {BtFilters, BtEventFilters});

@@ -4,6 +4,7 @@
 #include "QtStrings.h"
 #include "Settingsstorage.h"
 #include "SymbolicIcons.h"
+#include "ToolBarOverflow.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -177,6 +178,7 @@ TViewButtons NewViewToolBar(QWidget& owner, QMenu& viewMenu, QMenu& groupMenu) {
     SetDropDownMenu(*bar.view, viewMenu, 77);
     bar.group = AddButton(*bar.toolBar, "BtGroup", "folder-symbolic");
     SetDropDownMenu(*bar.group, groupMenu, 77);
+    ListHiddenButtonsInOverflow(*bar.toolBar);
     return bar;
 }
 
@@ -277,6 +279,7 @@ TActionsButtons NewActionsToolBar(QWidget& parent, const char* filtersName, QMen
     buttons.filters = AddButton(*buttons.toolBar, filtersName, "edit-find-symbolic");
     SetFiltersButton(*buttons.filters, statusMenu);
     buttons.actions = AddActionsButton(*buttons.toolBar);
+    ListHiddenButtonsInOverflow(*buttons.toolBar);
     return buttons;
 }
 

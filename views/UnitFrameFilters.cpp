@@ -11,6 +11,7 @@
 #include "Settingsstorage.h"
 #include "SymbolicIcons.h"
 #include "TabOrder.h"
+#include "ToolBarOverflow.h"
 #include "Transactionstreeutils.h"
 #include "UnitSelectAccount.h"
 #include "VirtualTree.h"
@@ -140,6 +141,7 @@ TFrameFilters::TFrameFilters(QWidget* parent) : QWidget(parent) {
         Buttons[static_cast<std::size_t>(tag)] = button;
         FiltersToolBar->addWidget(button);
     }
+    ListHiddenButtonsInOverflow(*FiltersToolBar);
     for (int dimension = kCategory; dimension <= kTag; ++dimension)
         connect(Menus[static_cast<std::size_t>(dimension)], &QMenu::aboutToShow, this,
                 [this, dimension] { BuildKindMenu(dimension); });
@@ -581,6 +583,12 @@ void TFrameFilters::resizeEvent(QResizeEvent* event) {
     Panel1Resize();
 }
 
+void TFrameFilters::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // A bar sized while hidden was given its width before it could fit its captions to it.
+    Panel1Resize();
+}
+
 void TFrameFilters::Panel1Resize() {
     // A bar that is not on screen has no width to fit into yet.
     if (!Panel1->isVisible()) return;
@@ -626,6 +634,8 @@ void TFrameFilters::SetResultsList(QWidget* list) {
     resultsList_ = list;
     // Tab goes from the bar on to the list it stands over, as Down from its search box does.
     if (list != nullptr) PutTabOrderBefore(*this, *list);
+    // The "»" button, which takes the focus only once shown, stays after the buttons.
+    ListHiddenButtonsInOverflow(*FiltersToolBar);
     auto* tree = qobject_cast<TVirtualDrawTree*>(list);
     if (tree == nullptr) return;
     // The list ends every rebuild with a reset and then puts back its rows' marks and focus.

@@ -18,10 +18,13 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -350,3 +353,157 @@ TEST_F(DirectoryKeyboardFocus, EachDirectoryWindowOpensWithItsListTakingTheKeys)
 }
 
 } // namespace
+
+namespace {
+
+// The buttons a tool bar shows by its actions, and the one of them it puts behind its "»" button.
+std::vector<QToolButton*> ShownButtons(const QToolBar& bar) {
+    std::vector<QToolButton*> buttons;
+    for (QAction* action : bar.actions())
+        if (auto* button = qobject_cast<QToolButton*>(bar.widgetForAction(action));
+            button != nullptr && action->isVisible())
+            buttons.push_back(button);
+    return buttons;
+}
+
+QToolButton* OverflowButton(const QToolBar& bar) {
+    return bar.findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"), Qt::FindDirectChildrenOnly);
+}
+
+// Space on the bar's "»" button, reached by Tab from the bar's first button: the menu it opens.
+QMenu* OpenOverflowByKeys(QToolBar& bar) {
+    QToolButton* overflow = OverflowButton(bar);
+    if (overflow == nullptr || !overflow->isVisible()) return nullptr;
+    const std::vector<QToolButton*> buttons = ShownButtons(bar);
+    const auto first =
+        std::find_if(buttons.begin(), buttons.end(), [](QToolButton* b) { return b->isVisible(); });
+    if (first == buttons.end()) return nullptr;
+    // A closed menu leaves the offscreen window without the keys until it is activated again.
+    bar.window()->activateWindow();
+    if (!QTest::qWaitForWindowActive(bar.window())) return nullptr;
+    (*first)->setFocus(Qt::TabFocusReason);
+    for (int tab = 0;
+         tab < 20 && QApplication::focusWidget() != nullptr && QApplication::focusWidget() != overflow; ++tab)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    if (QApplication::focusWidget() != overflow) return nullptr;
+    QTest::keyClick(overflow, Qt::Key_Space);
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+} // namespace
+
+// At the narrowest main window every button of the panels' tool bars and quick-filter bars is on
+// screen or in the menu of the bar's "»" button, reached by Tab. The Transactions panel's bar hid
+// its Check and Status buttons behind a "»" that took no focus and opened an empty menu.
+TEST_F(PanelKeyboardFocus, EveryToolBarButtonIsReachedAtTheNarrowestWindow) {
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartDemoActive();
+    ASSERT_TRUE(Db().IsOpen());
+    main.resize(main.minimumSize());
+    const auto settle = [] {
+        for (int i = 0; i < 6; ++i)
+            QCoreApplication::processEvents();
+    };
+    settle();
+    ASSERT_EQ(main.width(), main.minimumWidth());
+    bool overflowSeen = false;
+    const PanelKey cases[] = {kOverview, kTransactions, kCalendar, kScheduler,
+                              kEvents,   kBudget,       kLoans,    kReports};
+    for (const PanelKey& c : cases) {
+        SCOPED_TRACE(c.name);
+        PressPanelKey(main, c);
+        settle();
+        ASSERT_EQ(main.ActivePanel(), c.panel);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+        settle();
+        for (QToolBar* bar : main.PanelHost(c.panel)->findChildren<QToolBar*>()) {
+            if (!bar->isVisible()) continue;
+            SCOPED_TRACE(bar->objectName().toStdString());
+            std::vector<QString> hidden;
+            for (QToolButton* button : ShownButtons(*bar))
+                if (!button->isVisible()) hidden.push_back(button->objectName());
+            if (hidden.empty()) continue;
+            overflowSeen = true;
+            QMenu* menu = OpenOverflowByKeys(*bar);
+            ASSERT_NE(menu, nullptr);
+            for (const QString& name : hidden) {
+                const QList<QAction*> items = menu->actions();
+                const bool listed = std::any_of(items.begin(), items.end(), [&](QAction* item) {
+                    return (item->menu() != nullptr && item->menu()->objectName() == name) ||
+                           (item->menu() == nullptr && !item->text().isEmpty());
+                });
+                EXPECT_TRUE(listed) << name.toStdString();
+            }
+            menu->close();
+            main.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+            settle();
+        }
+    }
+    // The narrowest window does hide some: else this test shows nothing.
+    EXPECT_TRUE(overflowSeen);
+}
+
+// Through the "»" menu of the Transactions panel's quick-filter bar, by keys and clicks alone, the
+// hidden Status and Check filters are chosen, narrow the register and are turned off again.
+TEST_F(PanelKeyboardFocus, TheHiddenFiltersAreChosenThroughTheOverflowMenu) {
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartDemoActive();
+    ASSERT_TRUE(Db().IsOpen());
+    main.resize(main.minimumSize());
+    const auto settle = [] {
+        for (int i = 0; i < 6; ++i)
+            QCoreApplication::processEvents();
+    };
+    PressPanelKey(main, kTransactions);
+    settle();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+    settle();
+    auto* view = main.findChild<TTransactionsViewFrame*>();
+    ASSERT_NE(view, nullptr);
+    TFrameFilters& bar = *view->FrameFilters1;
+    const TTransactionsFrame& frame = *view->TransactionsFrame1;
+    ASSERT_FALSE(bar.Buttons[TFrameFilters::kTransactionStatus]->isVisible());
+
+    // Opens the hidden button's submenu and clicks its item of that name.
+    const auto choose = [&](const char* buttonName, const char* itemName) {
+        QMenu* menu = OpenOverflowByKeys(*bar.FiltersToolBar);
+        ASSERT_NE(menu, nullptr);
+        auto* sub = menu->findChild<QMenu*>(QString::fromLatin1(buttonName));
+        ASSERT_NE(sub, nullptr);
+        menu->setActiveAction(sub->menuAction());
+        QTest::keyClick(menu, Qt::Key_Right);
+        ASSERT_TRUE(QTest::qWaitFor([sub] { return sub->isVisible(); }));
+        QAction* item = nullptr;
+        for (QAction* candidate : sub->actions())
+            if (itemName != nullptr ? candidate->objectName() == QLatin1String(itemName)
+                                    : candidate->isCheckable() && candidate->objectName().isEmpty())
+                item = candidate;
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(sub, Qt::LeftButton, {}, sub->actionGeometry(item).center());
+        settle();
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+        settle();
+    };
+    // What the register asks the data base for.
+    const auto query = [&frame] {
+        tavix::TTransactionQuery asked;
+        std::u16string search;
+        frame.QuickFilters(asked, search);
+        return asked;
+    };
+
+    choose("BtTransactionStatus", "BtReconciled");
+    EXPECT_TRUE(query().statusFilterOn);
+    EXPECT_EQ(query().statusWanted, 2);
+    choose("BtFavorites", "BtFavoritesUnchecked");
+    EXPECT_TRUE(query().favouritesFilterOn);
+    EXPECT_FALSE(query().favouritesWanted);
+    // The first item of a submenu presses the hidden button itself: the filter goes off.
+    choose("BtTransactionStatus", nullptr);
+    EXPECT_FALSE(query().statusFilterOn);
+    EXPECT_TRUE(query().favouritesFilterOn);
+    choose("BtFavorites", nullptr);
+    EXPECT_FALSE(query().favouritesFilterOn);
+}

@@ -9,6 +9,7 @@
 #include "CollapsiblePanel.h"
 #include "DataBaseSettingsOfShell.h"
 #include "FrameAccessRestrictions.h"
+#include "QtStrings.h"
 #include "Settingsstorage.h"
 #include "StoredCopies.h"
 #include "TabThroughNotes.h"
@@ -402,6 +403,33 @@ TEST_F(BudgetEditor, TheKindAndTheAdvancedSettingsAreReachedByTab) {
         Ok(editor);
     }));
     EXPECT_EQ(Loaded(id).countsIncome, 0);
+}
+
+// Typing a filter's first letters in a filter list picks its row: the rows below a group started
+// with the spaces of their indent, and type-ahead found none of them.
+TEST_F(BudgetEditor, TypeAheadInTheFilterListsFindsTheIndentedRows) {
+    const std::uint64_t id = AddBudget(u"Food", 10, groceries);
+    GetSettings()->WriteInteger("EditBudget", "RightPanelVisible", 1);
+    ASSERT_TRUE(Run(id, [&](TFormEditBudget& editor) {
+        ASSERT_TRUE(QTest::qWaitFor([&editor] { return QApplication::activeWindow() == &editor; }));
+        QListWidget* list = editor.IncludeFiltersList;
+        ASSERT_TRUE(list->isVisible());
+        int filterRows = 0;
+        for (int row = 0; row < list->count(); ++row) {
+            const auto& shown = editor.IncludeRows()[static_cast<std::size_t>(row)];
+            if (shown.id == 0) continue;
+            ++filterRows;
+            SCOPED_TRACE(row);
+            list->setFocus(Qt::TabFocusReason);
+            list->setCurrentRow(0);
+            // A pause ends the previous search, as between a user's words.
+            QTest::qWait(QApplication::keyboardInputInterval() + 50);
+            QTest::keyClicks(list, ToQString(shown.text).left(3));
+            EXPECT_EQ(list->currentRow(), row);
+        }
+        EXPECT_GT(filterRows, 0);
+        Ok(editor);
+    }));
 }
 
 TEST_F(BudgetEditor, ARefusedStoreIsToldAndNotReportedAsStored) {
