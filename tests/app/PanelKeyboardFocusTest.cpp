@@ -144,25 +144,21 @@ TEST_F(PanelKeyboardFocus, SearchBoxSearchesOnEnterAndHandsDownToTheResults) {
     TFormMain& main = StartDemoActive();
     ASSERT_TRUE(Db().IsOpen());
     const PanelKey cases[] = {kTransactions, kCalendar, kScheduler, kEvents, kBudget, kLoans};
-    const auto settle = [] {
-        for (int i = 0; i < 6; ++i)
-            QCoreApplication::processEvents();
-    };
     for (const PanelKey& c : cases) {
         SCOPED_TRACE(c.name);
         PressPanelKey(main, c);
-        settle();
+        Settle();
         ASSERT_EQ(main.ActivePanel(), c.panel);
         QWidget* list = QApplication::focusWidget();
         ASSERT_NE(list, nullptr);
         QTest::keyClick(list, Qt::Key_F, Qt::ControlModifier);
-        settle();
+        Settle();
         auto* search = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         ASSERT_NE(search, nullptr);
         EXPECT_EQ(search->objectName(), QStringLiteral("EdSearch"));
         QTest::keyClicks(search, QStringLiteral("groceries"));
         QTest::keyClick(search, Qt::Key_Return);
-        settle();
+        Settle();
         EXPECT_EQ(QApplication::focusWidget(), search);
         EXPECT_EQ(search->text(), QStringLiteral("groceries"));
         if (c.panel == kTransactions.panel) {
@@ -171,7 +167,7 @@ TEST_F(PanelKeyboardFocus, SearchBoxSearchesOnEnterAndHandsDownToTheResults) {
             EXPECT_EQ(frame.Rows().SearchText, u"GROCERIES");
         }
         QTest::keyClick(search, Qt::Key_Down);
-        settle();
+        Settle();
         EXPECT_EQ(QApplication::focusWidget(), list);
         // The first hit, not the section or group above it, even where the hits are folded away.
         if (auto* tree = qobject_cast<TVirtualDrawTree*>(list);
@@ -183,7 +179,7 @@ TEST_F(PanelKeyboardFocus, SearchBoxSearchesOnEnterAndHandsDownToTheResults) {
     }
     // Enter on the hit edits it, as anywhere in the register.
     PressPanelKey(main, kTransactions);
-    settle();
+    Settle();
     QWidget* hit = QApplication::focusWidget();
     ASSERT_TRUE(qobject_cast<TVirtualDrawTree*>(hit) != nullptr);
     bool edited = false;
@@ -192,7 +188,7 @@ TEST_F(PanelKeyboardFocus, SearchBoxSearchesOnEnterAndHandsDownToTheResults) {
         editor.reject();
     });
     QTest::keyClick(hit, Qt::Key_Return);
-    settle();
+    Settle();
     EXPECT_TRUE(edited);
 }
 
@@ -203,10 +199,6 @@ TEST_F(PanelKeyboardFocus, TabFromTheFilterBarGoesOnToTheListBelowIt) {
     TTestResponder dialogs(FailTheTest());
     TFormMain& main = StartDemoActive();
     ASSERT_TRUE(Db().IsOpen());
-    const auto settle = [] {
-        for (int i = 0; i < 6; ++i)
-            QCoreApplication::processEvents();
-    };
     const auto inBar = [](const QWidget* widget) {
         for (; widget != nullptr; widget = widget->parentWidget())
             if (qobject_cast<const TFrameFilters*>(widget) != nullptr) return true;
@@ -216,15 +208,15 @@ TEST_F(PanelKeyboardFocus, TabFromTheFilterBarGoesOnToTheListBelowIt) {
     for (const PanelKey& c : cases) {
         SCOPED_TRACE(c.name);
         PressPanelKey(main, c);
-        settle();
+        Settle();
         ASSERT_EQ(main.ActivePanel(), c.panel);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
-        settle();
+        Settle();
         auto* search = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         ASSERT_NE(search, nullptr);
         // Down hands the keys to the list the bar narrows.
         QTest::keyClick(search, Qt::Key_Down);
-        settle();
+        Settle();
         QWidget* list = QApplication::focusWidget();
         ASSERT_NE(list, search);
         ASSERT_FALSE(inBar(list));
@@ -250,12 +242,8 @@ TEST_F(PanelKeyboardFocus, TabAndEnterPressTheButtonsBesideTheRegister) {
     TTestResponder dialogs(FailTheTest());
     TFormMain& main = StartDemoActive();
     ASSERT_TRUE(Db().IsOpen());
-    const auto settle = [] {
-        for (int i = 0; i < 6; ++i)
-            QCoreApplication::processEvents();
-    };
     PressPanelKey(main, kTransactions);
-    settle();
+    Settle();
     auto* tree = qobject_cast<TVirtualDrawTree*>(QApplication::focusWidget());
     ASSERT_NE(tree, nullptr);
     const TTransactionsFrame& frame = *main.findChild<TTransactionsViewFrame*>()->TransactionsFrame1;
@@ -266,7 +254,7 @@ TEST_F(PanelKeyboardFocus, TabAndEnterPressTheButtonsBesideTheRegister) {
     TVTNode* current = FirstEntryRow(*tree->Nodes().Root());
     ASSERT_NE(current, nullptr);
     tree->FocusNode(current);
-    settle();
+    Settle();
     const std::uint64_t id = current->Row.Key;
     const auto favourite = [&] {
         const auto* entry =
@@ -286,7 +274,7 @@ TEST_F(PanelKeyboardFocus, TabAndEnterPressTheButtonsBesideTheRegister) {
         item->setChecked(item == actions.FavoritesMenu->actions().at(wasFavourite ? 1 : 0));
     ASSERT_TRUE(tabTo(actions.BtFavorites));
     QTest::keyClick(actions.BtFavorites, Qt::Key_Return);
-    settle();
+    Settle();
     EXPECT_NE(favourite(), wasFavourite);
     // A bulk action hands the keys back to the list.
     EXPECT_EQ(QApplication::focusWidget(), tree);
@@ -295,20 +283,20 @@ TEST_F(PanelKeyboardFocus, TabAndEnterPressTheButtonsBesideTheRegister) {
     tree->setFocus();
     ASSERT_TRUE(tabTo(actions.BtCategorize));
     QTest::keyClick(actions.BtCategorize, Qt::Key_Enter, Qt::KeypadModifier);
-    settle();
+    Settle();
     EXPECT_TRUE(actions.CategorizeMenu->isVisible());
     actions.CategorizeMenu->close();
-    settle();
+    Settle();
 
     // "^" folds the buttons away and "..." brings them back, each by Enter on the other's keys.
     tree->setFocus();
     ASSERT_TRUE(tabTo(actions.BtHide));
     QTest::keyClick(actions.BtHide, Qt::Key_Return);
-    settle();
+    Settle();
     EXPECT_FALSE(actions.BtCategorize->isVisible());
     ASSERT_EQ(QApplication::focusWidget(), actions.BtShow);
     QTest::keyClick(actions.BtShow, Qt::Key_Return);
-    settle();
+    Settle();
     EXPECT_TRUE(actions.BtCategorize->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), actions.BtHide);
 
@@ -323,7 +311,7 @@ TEST_F(PanelKeyboardFocus, TabAndEnterPressTheButtonsBesideTheRegister) {
         editor.reject();
     });
     QTest::keyClick(add, Qt::Key_Return);
-    settle();
+    Settle();
     dialogs.VerifyAllAnswered();
     EXPECT_EQ(opened, 0u);
 }
@@ -400,11 +388,7 @@ TEST_F(PanelKeyboardFocus, EveryToolBarButtonIsReachedAtTheNarrowestWindow) {
     TFormMain& main = StartDemoActive();
     ASSERT_TRUE(Db().IsOpen());
     main.resize(main.minimumSize());
-    const auto settle = [] {
-        for (int i = 0; i < 6; ++i)
-            QCoreApplication::processEvents();
-    };
-    settle();
+    Settle();
     ASSERT_EQ(main.width(), main.minimumWidth());
     bool overflowSeen = false;
     const PanelKey cases[] = {kOverview, kTransactions, kCalendar, kScheduler,
@@ -412,11 +396,11 @@ TEST_F(PanelKeyboardFocus, EveryToolBarButtonIsReachedAtTheNarrowestWindow) {
     for (const PanelKey& c : cases) {
         SCOPED_TRACE(c.name);
         PressPanelKey(main, c);
-        settle();
+        Settle();
         ASSERT_EQ(main.ActivePanel(), c.panel);
         ASSERT_NE(QApplication::focusWidget(), nullptr);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
-        settle();
+        Settle();
         for (QToolBar* bar : main.PanelHost(c.panel)->findChildren<QToolBar*>()) {
             if (!bar->isVisible()) continue;
             SCOPED_TRACE(bar->objectName().toStdString());
@@ -438,7 +422,7 @@ TEST_F(PanelKeyboardFocus, EveryToolBarButtonIsReachedAtTheNarrowestWindow) {
             menu->close();
             main.activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
-            settle();
+            Settle();
         }
     }
     // The narrowest window does hide some: else this test shows nothing.
@@ -452,14 +436,10 @@ TEST_F(PanelKeyboardFocus, TheHiddenFiltersAreChosenThroughTheOverflowMenu) {
     TFormMain& main = StartDemoActive();
     ASSERT_TRUE(Db().IsOpen());
     main.resize(main.minimumSize());
-    const auto settle = [] {
-        for (int i = 0; i < 6; ++i)
-            QCoreApplication::processEvents();
-    };
     PressPanelKey(main, kTransactions);
-    settle();
+    Settle();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
-    settle();
+    Settle();
     auto* view = main.findChild<TTransactionsViewFrame*>();
     ASSERT_NE(view, nullptr);
     TFrameFilters& bar = *view->FrameFilters1;
@@ -482,9 +462,9 @@ TEST_F(PanelKeyboardFocus, TheHiddenFiltersAreChosenThroughTheOverflowMenu) {
                 item = candidate;
         ASSERT_NE(item, nullptr);
         QTest::mouseClick(sub, Qt::LeftButton, {}, sub->actionGeometry(item).center());
-        settle();
+        Settle();
         ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
-        settle();
+        Settle();
     };
     // What the register asks the data base for.
     const auto query = [&frame] {

@@ -9,6 +9,7 @@
 #include "SuggestionThreads.h"
 #include "TransactionFormSlots.h"
 #include "TransactionFrames.h"
+#include "TreeRows.h"
 #include "UnitEditLoan.h"
 #include "UnitFrameActions.h"
 #include "UnitLoansViewFrame.h"
@@ -65,6 +66,18 @@ protected:
         walk(nodes.Root());
         page.UpdateButtons();
         return count;
+    }
+
+    // Selects the loan's row alone, as a click would; false when the panel shows no such row.
+    bool SelectLoan(std::uint64_t id) {
+        TVTNodeTree& nodes = page.LoansTree->Nodes();
+        TVTNode* row = FindRowBelow(nodes.Root(), VTUtils::kRowEntry, id);
+        if (row == nullptr) return false;
+        nodes.ClearSelection();
+        nodes.SetSelected(row, true);
+        nodes.SetFocused(row);
+        page.UpdateButtons();
+        return true;
     }
 
     // A copy of the stored loan with its texts and tags.
@@ -202,20 +215,7 @@ TEST_F(LoansPagePlainUser, ARepaymentOfALoanHeMayOnlyReadLeavesTheLoanAsItWas) {
         SCOPED_TRACE(closed.name);
         const std::uint64_t id = closedLoans[i];
         const std::uint64_t stamp = StoredLoan(id)->header.stamp;
-        TVTNodeTree& nodes = page.LoansTree->Nodes();
-        TVTNode* row = nullptr;
-        const std::function<void(TVTNode*)> find = [&](TVTNode* node) {
-            for (const auto& child : node->Children) {
-                if (child->Row.Kind == VTUtils::kRowEntry && child->Row.Key == id) row = child.get();
-                find(child.get());
-            }
-        };
-        find(nodes.Root());
-        ASSERT_NE(row, nullptr);
-        nodes.ClearSelection();
-        nodes.SetSelected(row, true);
-        nodes.SetFocused(row);
-        page.UpdateButtons();
+        ASSERT_TRUE(SelectLoan(id));
         ASSERT_TRUE(page.BtAddRepayment->isEnabled());
 
         const bool openAccount = closed.account == base.openAccount;
@@ -247,20 +247,7 @@ TEST_F(LoansPagePlainUser, ARepaymentWithoutAnAccountIsNotOfferedALockedDefault)
     InstallTransactionFrames();
     db->defaultAccount = base.readOnlyAccount;
     page.Refresh();
-    TVTNodeTree& nodes = page.LoansTree->Nodes();
-    TVTNode* row = nullptr;
-    const std::function<void(TVTNode*)> find = [&](TVTNode* node) {
-        for (const auto& child : node->Children) {
-            if (child->Row.Kind == VTUtils::kRowEntry && child->Row.Key == openLoan) row = child.get();
-            find(child.get());
-        }
-    };
-    find(nodes.Root());
-    ASSERT_NE(row, nullptr);
-    nodes.ClearSelection();
-    nodes.SetSelected(row, true);
-    nodes.SetFocused(row);
-    page.UpdateButtons();
+    ASSERT_TRUE(SelectLoan(openLoan));
     TTestResponder dialogs(FailTheTest());
     dialogs.ExpectModal(QStringLiteral("FormTransaction"), [&](QDialog& dialog) {
         QCoreApplication::processEvents();
