@@ -133,6 +133,11 @@ TFrameSchedule::TFrameSchedule(QWidget* parent) : QWidget(parent) {
         if (!loading_) TypeChanged(index);
     });
     connect(cbEveryWeek_, &QComboBox::currentIndexChanged, this, [this] { ShowWeekLabel(); });
+    connect(cbDayOfMonth_, &QComboBox::currentIndexChanged, this, [this] {
+        if (!loading_) dayPicked_ = true;
+    });
+    // Choosing the item already shown changes no index, but it is a pick all the same.
+    connect(cbDayOfMonth_, &QComboBox::activated, this, [this] { dayPicked_ = true; });
     connect(checkBoxList_, &QListWidget::itemChanged, this, [this] {
         if (!loading_) CheckClicked();
     });
@@ -233,6 +238,8 @@ void TFrameSchedule::CheckClicked() {
 void TFrameSchedule::LoadFrom(const tavix::TRecurrence& recurrence) {
     loading_ = true;
     rule_ = recurrence;
+    loadedKind_ = rule_.kind;
+    dayPicked_ = false;
     SetKind(rule_.kind);
     if (rule_.kind == tavix::TRecurrence::kNotSet) cbType_->setCurrentIndex(0);
     edBeginDate_->setDate(ToQDate(rule_.startDate));
@@ -270,7 +277,8 @@ void TFrameSchedule::StoreTo(tavix::TRecurrence& recurrence) {
             rule_.weekdays[i] = checkBoxList_->item(i)->checkState() == Qt::Checked ? 1 : 0;
     }
     if (rule_.kind == tavix::TRecurrence::kMonthly) {
-        rule_.number = static_cast<uint16_t>(std::max(cbDayOfMonth_->currentIndex(), 0) + 1);
+        if (dayPicked_ || loadedKind_ != tavix::TRecurrence::kMonthly)
+            rule_.number = static_cast<uint16_t>(std::max(cbDayOfMonth_->currentIndex(), 0) + 1);
         for (int i = 0; i < 12 && i < checkBoxList_->count(); ++i)
             rule_.months[i] = checkBoxList_->item(i)->checkState() == Qt::Checked ? 1 : 0;
     }

@@ -66,6 +66,10 @@ private:
     QDateEdit* edEndDate_ = nullptr;
     QCheckBox* cbHasEnd_ = nullptr;
     bool loading_ = false;
+    // The kind LoadFrom showed, and whether the user picked a day of the month since: a stored day
+    // the list cannot show (0 falls on no day) is handed back as it came until he picks one.
+    int loadedKind_ = tavix::TRecurrence::kNotSet;
+    bool dayPicked_ = false;
 };
 
 // The number of days between occurrences as typed, under the user's number marks: a grouping mark

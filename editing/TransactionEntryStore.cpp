@@ -38,6 +38,7 @@ void TTransactionEntryStore::OpenNew(bool withdrawSlot, double amount, std::uint
 TTransactionEntryStore::Outcome TTransactionEntryStore::OpenEdit(bool scheduled, std::uint64_t id) {
     if (!scheduled) return StoredEntryEditing::Find(*db_, id, working_) ? Outcome::Done : Outcome::Vanished;
     if (!StoredEntryEditing::Find(*db_, id, schedule_)) return Outcome::Vanished;
+    openedStart_ = schedule_.recurrence.startDate;
     tavix::TTransaction::CopyDataTo(schedule_, working_, false);
     working_.SetAccess(schedule_.header.readOnly, schedule_.header.hidden, schedule_.header.owner);
     return Outcome::Done;
@@ -166,6 +167,7 @@ TTransactionEntryStore::Outcome TTransactionEntryStore::StoreEdited(bool schedul
     if (scheduled) {
         schedule_.CopyDataFrom(working_);
         schedule_.SetAccess(working_.header.readOnly, working_.header.hidden, working_.header.owner);
+        StoredEntryEditing::KeepMovedStart(*db_, openedStart_, schedule_);
         return StoredEntryEditing::StoreEdited(*db_, schedule_) ? Outcome::Done : Outcome::Refused;
     }
     GetSettings()->LastEntryDate = working_.date.count;

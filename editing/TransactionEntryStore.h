@@ -56,7 +56,7 @@ public:
     // the id added, or 0 when the store refused it.
     std::uint64_t AddNew(bool scheduled);
     // Replaces the stored entry of the id. A part given another day takes its split and the other
-    // parts along.
+    // parts along. A schedule whose start the user left keeps the start stored now.
     Outcome StoreEdited(bool scheduled, std::uint64_t id);
     // Adds the part, as a new split or to the split it was opened for; the id, or 0.
     std::uint64_t AddSplitPart(std::uint64_t splitId);
@@ -75,5 +75,7 @@ private:
     tavix::TTransaction working_;
     tavix::TScheduledTransaction schedule_;
     tavix::TSplit split_;
+    // The start of the stored schedule as the editor opened it.
+    tavix::ADate openedStart_;
     int keptType_ = -1;
 };

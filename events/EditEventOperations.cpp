@@ -53,6 +53,7 @@ std::uint64_t TFormEditEvent::ExecuteEdit(bool scheduled, std::uint64_t id) {
     Localize();
     if (!scheduled) SchedulePanel->hide();
     if (!LoadStored(scheduled, id)) return 0;
+    const tavix::ADate openedStart = schedule_.recurrence.startDate;
     if (scheduled) {
         LbDate->hide();
         EdDate->hide();
@@ -67,7 +68,10 @@ std::uint64_t TFormEditEvent::ExecuteEdit(bool scheduled, std::uint64_t id) {
         ShowWarningBox(this, Vanished());
         return 0;
     }
-    if (scheduled) schedule_.CopyDataFrom(event_);
+    if (scheduled) {
+        schedule_.CopyDataFrom(event_);
+        StoredEntryEditing::KeepMovedStart(*db_, openedStart, schedule_);
+    }
     const bool stored = scheduled ? StoredEntryEditing::StoreEdited(*db_, schedule_)
                                   : StoredEntryEditing::StoreEdited(*db_, event_);
     if (!stored) {

@@ -33,6 +33,16 @@ std::unique_ptr<Entry> Clone(TDataBase& db, std::uint64_t id, tavix::EntryTable 
     return std::unique_ptr<Entry>(static_cast<Entry*>(copy.release()));
 }
 
+// The program moves a stored schedule's start past the dates it enters, also while an editor has
+// the schedule open. A start the user left as it was opened takes the stored one: put back, it
+// would set the schedule back and what was entered meanwhile would fall due again.
+template <class Schedule> void KeepMovedStart(TDataBase& db, tavix::ADate openedStart, Schedule& edited) {
+    if (edited.recurrence.startDate != openedStart) return;
+    const tavix::TBaseEntry* stored = db.FindEntry(edited.header.id, edited.GetTable());
+    if (stored == nullptr || stored->header.typeCode != edited.header.typeCode) return;
+    edited.recurrence.startDate = static_cast<const Schedule&>(*stored).recurrence.startDate;
+}
+
 // Replaces the stored entry of the copy's id, in one undo step; false when the store refuses it
 // (another owner's read-only entry, say). A copy that changes nothing is not stored: no step, and
 // the entry keeps its change time.

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -376,6 +377,73 @@ TEST_F(EditorPlainUser, AScheduleOfADeletedAccountAsksForAnAccount) {
         ASSERT_NE(stored, nullptr);
         EXPECT_EQ(stored->sourceAccount, base.openAccount);
         EXPECT_EQ(db->GetText(stored->commentId), u"moved?");
+    }
+}
+
+// While a schedule's editor is open the program moves the schedule on: the day's due date is
+// entered, or "Apply now" enters the next one early. OK after a change of the comment keeps the
+// moved start, so what was entered meanwhile neither falls due again nor stays planned beside the
+// entry.
+TEST_F(EditorPlainUser, AScheduleMovedOnWhileItsEditorIsOpenKeepsItsNewStart) {
+    const struct {
+        const char* name;
+        std::uint16_t day;
+        bool applyNow;
+    } cases[] = {{"the day's due date entered", 15, false}, {"Apply now", 25, true}};
+    for (const bool plain : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(plain ? "plain user, " : "administrator, ") + c.name);
+            ASSERT_TRUE(db->SetCurrentUser(0));
+            const std::u16string description =
+                std::u16string(u"Rent ") + (plain ? u"p" : u"a") + (c.applyNow ? u"n" : u"d");
+            tavix::TScheduledTransaction rent;
+            rent.sourceAccount = base.openAccount;
+            rent.amountOut = 500;
+            rent.description = description;
+            rent.recurrence.kind = tavix::TRecurrence::kMonthly;
+            rent.recurrence.number = c.day;
+            rent.recurrence.startDate = tavix::ADate{kEditorToday};
+            const std::uint64_t id = db->AddScheduledTransaction(rent);
+            ASSERT_NE(id, 0u);
+            db->BeginUndoStep(2);
+            if (plain) {
+                ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
+            }
+            const tavix::ADate moved{kEditorToday + c.day - 15 + 1};
+
+            TTestResponder dialogs(FailTheTest());
+            dialogs.ExpectModal(QStringLiteral("FormTransaction"), [&](QDialog& dialog) {
+                QCoreApplication::processEvents();
+                if (c.applyNow)
+                    EXPECT_NE(db->ApplyScheduledTransaction(id), 0u);
+                else
+                    db->RefreshSchedules();
+                ASSERT_EQ(StoredSchedule(id)->recurrence.startDate, moved);
+                auto* comment = dialog.findChild<QPlainTextEdit*>(QStringLiteral("EdComment"));
+                comment->setFocus();
+                QTest::keyClicks(comment, QStringLiteral("paid by card"));
+                QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("BtOk")), Qt::LeftButton);
+                if (dialog.isVisible()) dialog.reject();
+            });
+            TFormTransaction form;
+            EXPECT_EQ(form.ExecuteEdit(true, id), id);
+            const tavix::TScheduledTransaction* stored = StoredSchedule(id);
+            ASSERT_NE(stored, nullptr);
+            EXPECT_EQ(db->GetText(stored->commentId), u"paid by card");
+            EXPECT_EQ(stored->recurrence.startDate, moved);
+
+            // The occurrence is in the account once, entered or planned, up to the next month's.
+            ASSERT_TRUE(db->SetCurrentUser(0));
+            std::vector<tavix::TTransaction> all;
+            db->ProcessScheduledTransactions(tavix::ADate{kEditorToday + 20}, all);
+            std::vector<tavix::TTransaction> entered;
+            ASSERT_TRUE(db->GetTransactions(entered, true));
+            all.insert(all.end(), entered.begin(), entered.end());
+            EXPECT_EQ(
+                std::count_if(all.begin(), all.end(),
+                              [&](const tavix::TTransaction& t) { return t.description == description; }),
+                1);
+        }
     }
 }
 

@@ -72,6 +72,36 @@ TEST_F(ScheduleFrameTest, EveryKindRoundTrips) {
     EXPECT_EQ(frame.EveryDayField()->text(), QStringLiteral("25"));
 }
 
+// A monthly rule with a day the list cannot show (0, made outside the editor, falls on no day) is
+// stored as it came while the user leaves the rule alone; the day he picks, or the one shown when
+// he makes a rule monthly, is stored as shown.
+TEST_F(ScheduleFrameTest, AMonthlyDayIsStoredAsItCameUnlessTheUserPicksOne) {
+    struct Case {
+        const char* name;
+        tavix::TRecurrence loaded;
+        int pickedItem; // -1: no day picked
+        bool makeMonthly;
+        uint16_t stored;
+    };
+    // The day list shows "1" until a case picks another day.
+    const Case cases[] = {
+        {"every 7 days made monthly", Rule(tavix::TRecurrence::kEveryNDays, 7), -1, true, 1},
+        {"day 0 left alone", Rule(tavix::TRecurrence::kMonthly, 0), -1, false, 0},
+        {"day 40 left alone", Rule(tavix::TRecurrence::kMonthly, 40), -1, false, 40},
+        {"day 0, the 5th picked", Rule(tavix::TRecurrence::kMonthly, 0), 4, false, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame.LoadFrom(c.loaded);
+        if (c.makeMonthly) frame.TypeList()->setCurrentIndex(2);
+        if (c.pickedItem >= 0) frame.DayOfMonthList()->setCurrentIndex(c.pickedItem);
+        tavix::TRecurrence stored;
+        frame.StoreTo(stored);
+        EXPECT_EQ(stored.kind, tavix::TRecurrence::kMonthly);
+        EXPECT_EQ(stored.number, c.stored);
+    }
+}
+
 TEST_F(ScheduleFrameTest, KindListShowsTheControlsAndTheHeightOfEachKind) {
     frame.LoadFrom(Rule(tavix::TRecurrence::kNotSet, 0));
     EXPECT_FALSE(frame.BeginDate()->isVisibleTo(&frame));

@@ -303,6 +303,30 @@ TEST_F(EventEditor, OkOnAnUnchangedEventStoresNothing) {
     }
 }
 
+// The day's due date is entered while the schedule's editor is open, which moves the schedule's
+// start on. OK after a change of the comment keeps the moved start; a start the user sets himself
+// is stored as he set it.
+TEST_F(EventEditor, AScheduleMovedOnWhileItsEditorIsOpenKeepsItsNewStartUnlessTheUserSetsOne) {
+    for (const bool setStart : {false, true}) {
+        SCOPED_TRACE(setStart ? "start set by the user" : "start left alone");
+        const std::uint64_t gym = AddSchedule(setStart ? u"Swim" : u"Gym", 0);
+        TTestResponder dialogs(FailTheTest());
+        dialogs.ExpectModal(QStringLiteral("FormEditEvent"), [&](QDialog& form) {
+            db->RefreshSchedules();
+            ASSERT_EQ(Schedule(gym)->recurrence.startDate, Day(7));
+            Editor(form).EdComment->setPlainText(QStringLiteral("bring a towel"));
+            if (setStart) Editor(form).FrameSchedule1->BeginDate()->setDate(ToQDate(Day(3)));
+            Accept(form);
+        });
+        TFormEditEvent editor;
+        EXPECT_EQ(editor.ExecuteEdit(true, gym), gym);
+        dialogs.VerifyAllAnswered();
+        ASSERT_NE(Schedule(gym), nullptr);
+        EXPECT_EQ(Schedule(gym)->recurrence.startDate, setStart ? Day(3) : Day(7));
+        EXPECT_EQ(db->GetText(Schedule(gym)->commentTextId), u"bring a towel");
+    }
+}
+
 TEST_F(EventEditor, AOneDayListProposesItsDayAndTheSavedDateIsRemembered) {
     frame.SetKindGrouping(true, false);
     frame.ShowEvents(false, 0, Day(4), Day(4));
