@@ -6,6 +6,7 @@
 #include <set>
 #include <tuple>
 
+#include "StatementSummary.h"
 #include "StatementText.h"
 
 namespace ExportUtils {
@@ -107,7 +108,7 @@ void AddCsvCandidate(const ImportTransactionInfo& record, uint64_t& defaultAccou
     }
     // A debit column holds money out however the bank signs it; an empty-valued debit beside
     // a credit is the unused column of a credit line, not an expense of nothing.
-    if (hasDebit && record.HasCredit && record.Debit == 0 && record.Credit != 0) hasDebit = false;
+    if (!BooksDebit(record)) hasDebit = false;
     const double debit = std::fabs(record.Debit);
 
     uint64_t withdraw = accounts.Find(record.WithdrawAccount);

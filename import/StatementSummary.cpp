@@ -14,11 +14,26 @@ std::u16string SummaryAccountOf(const ImportTransactionInfo& r, StatementFormat 
     return account;
 }
 
+bool BooksDebit(const ImportTransactionInfo& r) {
+    return r.HasDebit && !(r.HasCredit && r.Debit == 0 && r.Credit != 0);
+}
+
 double SignedAmountOf(const ImportTransactionInfo& r) {
-    if (r.HasAmount || (!r.HasDebit && !r.HasCredit && !r.HasPrice)) return r.Amount;
-    if (r.HasDebit || r.HasCredit)
-        return (r.HasCredit ? r.Credit : 0) - (r.HasDebit ? std::fabs(r.Debit) : 0);
-    return r.Price * r.Quantity;
+    // QIF and OFX records carry no presence marks: their amount is signed already.
+    if (!r.HasAmount && !r.HasDebit && !r.HasCredit && !r.HasPrice) return r.Amount;
+    double value = 0;
+    if (r.HasAmount || (!r.HasDebit && !r.HasCredit))
+        value = r.HasAmount ? r.Amount : r.Price * r.Quantity;
+    else if (BooksDebit(r))
+        value = -std::fabs(r.Debit);
+    else if (r.HasCredit)
+        value = r.Credit; // booked into the account as read
+    // A negative quantity turns the booked amount of its side.
+    if (r.HasQuantity && r.Quantity < 0) {
+        const bool out = r.HasAmount || (!r.HasDebit && !r.HasCredit) ? value < 0 : BooksDebit(r);
+        value = out ? std::fabs(value) : -std::fabs(value);
+    }
+    return value;
 }
 
 void TStatementSummary::Add(const ImportTransactionInfo& record) {

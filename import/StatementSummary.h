@@ -21,7 +21,12 @@ enum class StatementFormat { Csv, Qif, Ofx };
 // file names none (a QIF file without an account list).
 std::u16string SummaryAccountOf(const ImportTransactionInfo& record, StatementFormat format);
 
-// The signed amount of a record, whichever columns carried it: money out is negative.
+// Whether a CSV line with debit and credit columns is booked by its debit: a debit cell holds
+// money out whatever else the line holds, unless it is the empty (0) debit beside a credit.
+bool BooksDebit(const ImportTransactionInfo& record);
+
+// The signed amount of a record, whichever columns carried it, as the import books it into the
+// statement's account: money out is negative.
 double SignedAmountOf(const ImportTransactionInfo& record);
 
 class TStatementSummary {

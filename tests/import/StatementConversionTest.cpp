@@ -5,6 +5,7 @@
 #include "ImportFixture.h"
 #include "ImportTestSupport.h"
 #include "StatementConversion.h"
+#include "StatementSummary.h"
 
 using namespace ExportUtils;
 using namespace importtest;
@@ -96,6 +97,11 @@ TEST_F(CsvCandidatesTest, AccountsAndAmounts) {
         EXPECT_NEAR(t.amountIn, row.in, 1e-9);
         EXPECT_NEAR(t.quantity, row.quantity, 1e-9);
         EXPECT_TRUE(candidates[0].selected);
+        // A line of the statement's own account is summed and held against its balance as it is
+        // booked.
+        if ((row.source == '-') != (row.target == '-') && (row.source == 'A' || row.target == 'A')) {
+            EXPECT_NEAR(SignedAmountOf(record), t.amountIn - t.amountOut, 1e-9);
+        }
     }
 }
 

@@ -71,3 +71,30 @@ TEST(StatementSummaryTest, ABalanceLineIsCountedApartAndAddsNothingToTheSum) {
     EXPECT_DOUBLE_EQ(totals.sum, 1487.5);
     EXPECT_EQ(totals.balanceLines, 1u);
 }
+
+// A line with a figure in both its debit and its credit column is booked by its debit: the
+// summary and the check of the closing balance go by what is booked, not by the two cells' net.
+TEST(StatementSummaryTest, ALineWithDebitAndCreditCountsAsItsDebit) {
+    CsvRows rows;
+    uint32_t fields = 0;
+    ASSERT_TRUE(CutCsvRows(u"01.12.2026;Anfangssaldo;;100,00\n02.12.2026;Kauf;30,00;40,00\n"
+                           u"03.12.2026;Miete;10,00;\n16.12.2026;Endsaldo;;60,00\n",
+                           u';', rows, fields));
+    const std::vector<int32_t> roles{kRoleDate, kRoleDescription, kRoleDebit, kRoleCredit};
+    ImportRecords records;
+    ASSERT_TRUE(ParseCsvRows(rows, roles, 1, u"dd.MM.yyyy", u',', records, {}, Today()));
+    TStatementSummary summary(StatementFormat::Csv);
+    for (const ImportTransactionInfo& r : records)
+        summary.Add(r);
+    ASSERT_EQ(summary.Accounts().size(), 1u);
+    const TStatementSummary::Totals& totals = summary.Accounts().begin()->second;
+    EXPECT_EQ(totals.transactions, 2u);
+    EXPECT_DOUBLE_EQ(totals.sum, -40);
+    EXPECT_EQ(totals.balanceLines, 2u);
+
+    const auto closing = FindCsvClosingBalances(rows, roles, 1, u"dd.MM.yyyy", u',', {}, Today());
+    ASSERT_EQ(closing.size(), 1u);
+    EXPECT_DOUBLE_EQ(closing[0].amount, 60);
+    EXPECT_DOUBLE_EQ(closing[0].booked, -40);
+    EXPECT_FALSE(BlockDisagreesWithItsBalances(closing[0]));
+}
