@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "CodePages.h"
 #include "StatementText.h"
@@ -168,6 +169,7 @@ private:
             content_.accountList = true;
         } else if (tag == u"STMTRS" || tag == u"CCSTMTRS") {
             ++content_.bankStatements;
+            ++statementNumber_;
             statement_ = tag == u"STMTRS" ? Statement::Bank : Statement::Card;
             // Each statement names its own account and brings its own list.
             account_.clear();
@@ -295,12 +297,62 @@ private:
         record.StatementAccount = account_;
         record.AccountType = statement_ == Statement::Card ? u"CCard" : u"Bank";
         record.StatementCurrency = currency_;
-        if (content_.onRecord)
+        if (content_.onRecord) {
             content_.onRecord(record);
-        else
+        } else {
             content_.records.push_back(std::move(record));
+            statementOf_.push_back(statementNumber_);
+        }
     }
 
+public:
+    // Leaves out of the list the transactions that an earlier statement of the same account lists
+    // too: the same FITID, day and amount. Within each statement every line counts, so that of two
+    // lines alike a later statement repeats as many as an earlier one held.
+    void DropRepeats() {
+        if (content_.bankStatements < 2) return;
+        struct Seen {
+            std::size_t statement = 0;
+            std::size_t count = 0;      // in that statement so far
+            std::size_t mostBefore = 0; // the most any earlier statement held
+        };
+        std::unordered_map<std::u16string, Seen> seen;
+        std::u16string key;
+        ImportRecords& records = content_.records;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const ImportTransactionInfo& r = records[i];
+            bool repeat = false;
+            if (!r.TransactionId.empty() && !r.DateUnreadable && !r.AmountUnreadable) {
+                key.assign(r.AccountType).append(1, u'\0').append(r.StatementAccount).append(1, u'\0');
+                key.append(r.TransactionId).append(1, u'\0');
+                const auto append = [&key](long long value) {
+                    for (int part = 0; part < 4; ++part)
+                        key.push_back(
+                            static_cast<char16_t>(static_cast<unsigned long long>(value) >> (16 * part)));
+                };
+                append(static_cast<long long>(std::floor(r.Date)));
+                append(std::llround(r.Amount * 100));
+                Seen& one = seen[key];
+                if (one.statement != statementOf_[i]) {
+                    one.mostBefore = std::max(one.mostBefore, one.count);
+                    one.statement = statementOf_[i];
+                    one.count = 0;
+                }
+                repeat = ++one.count <= one.mostBefore;
+            }
+            if (repeat) {
+                ++content_.repeatedLines;
+                --content_.recordCount;
+            } else {
+                if (kept != i) records[kept] = std::move(records[i]);
+                ++kept;
+            }
+        }
+        records.resize(kept);
+    }
+
+private:
     // An amount in another currency than the statement's becomes the statement's by the rate the
     // transaction gives, to the cent as the bank books it; without a usable rate it is no amount
     // of this statement and is marked, never booked as it stands.
@@ -343,6 +395,8 @@ private:
     std::u16string value_;
     std::u16string account_;
     std::u16string currency_;
+    std::size_t statementNumber_ = 0;
+    std::vector<std::size_t> statementOf_; // the statement of each record kept in the list
     ImportTransactionInfo record_;
     bool dated_ = false;
     ForeignCurrency foreign_;
@@ -367,6 +421,7 @@ void ParseOfxLines(TLineSource& lines, const StatementOptions& options, OfxConte
     content.statusMessage.clear();
     content.isOfx = false;
     content.recordCount = 0;
+    content.repeatedLines = 0;
     content.investmentStatements = 0;
     content.bankStatements = 0;
     content.accountList = false;
@@ -384,6 +439,7 @@ void ParseOfxLines(TLineSource& lines, const StatementOptions& options, OfxConte
         scanner.Line(line);
     }
     content.truncated = scanner.EndedInList();
+    scanner.DropRepeats();
 }
 
 void ParseOfxText(std::u16string_view text, const StatementOptions& options, OfxContent& content) {

@@ -37,6 +37,10 @@ struct OfxContent {
     bool truncated = false;
     // Transactions delivered, kept in the list or handed on.
     std::size_t recordCount = 0;
+    // Transactions left out of the list because an earlier statement of the file for the same
+    // account already holds them (the same FITID, day and amount): two downloads of overlapping
+    // periods put into one file.
+    std::size_t repeatedLines = 0;
     // What else the file holds, to say why it brings no transaction: investment statements (whose
     // transactions are left out) and lists of accounts.
     std::size_t investmentStatements = 0;
@@ -62,7 +66,9 @@ struct OfxContent {
 // (ReadStatementAmount): OFX allows the point and the comma, and an amount that does not read with the chosen
 // one is marked unreadable, never guessed. A transaction with its own CURRENCY aggregate in another currency
 // than its statement's has its amount turned into the statement's by the aggregate's CURRATE, or marked
-// unreadable without a usable rate; ORIGCURRENCY changes nothing.
+// unreadable without a usable rate; ORIGCURRENCY changes nothing. A transaction that an earlier
+// statement of the file for the same account already lists is left out of the list (repeatedLines);
+// one statement's own lines are all kept, as a bank may give two payments alike one FITID.
 void ParseOfxText(std::u16string_view text, const StatementOptions& options, OfxContent& content);
 void ParseOfxLines(TLineSource& lines, const StatementOptions& options, OfxContent& content);
 

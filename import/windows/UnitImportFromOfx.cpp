@@ -209,7 +209,15 @@ void TFormImportFromOFX::BtOKClick() {
     const auto balances = [&] {
         return LedgerBalances(*db_, content.ledgerBalances, statements_, accountBoxes_, accounts_);
     };
-    if (PreviewAndCommit(this, *db_, paths, candidates, controls_.duplicates->isChecked(),
-                         OfxCutShort(content), {}, balances))
+    QString note = OfxCutShort(content);
+    if (content.repeatedLines > 0) {
+        if (!note.isEmpty()) note += QLatin1Char('\n');
+        note +=
+            ToQString(Translate(19152, u"Left out, as an earlier statement of the file lists them for the "
+                                       u"same account: %1"))
+                .arg(content.repeatedLines);
+    }
+    if (PreviewAndCommit(this, *db_, paths, candidates, controls_.duplicates->isChecked(), note, {},
+                         balances))
         accept();
 }

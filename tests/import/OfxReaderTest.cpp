@@ -449,3 +449,76 @@ TEST(OfxReaderTest, TransactionsWithoutTheirClosingTagEndAtTheNext) {
     ASSERT_EQ(content.ledgerBalances.size(), 1u);
     EXPECT_DOUBLE_EQ(content.ledgerBalances[0].amount, 947.5);
 }
+
+// Two downloads of overlapping periods put into one file: a line an earlier statement of the same
+// account already lists (its FITID, day and amount) is left out. Within one statement every line
+// counts, as a bank that makes its ids of day and amount gives two payments alike one id.
+TEST(OfxReaderTest, ALineAnEarlierStatementOfTheAccountListsIsLeftOut) {
+    // One transaction in SGML form: FITID, day of December and amount.
+    const auto line = [](const char* id, int day, const char* amount) {
+        return std::string("<STMTTRN><DTPOSTED>202612") + (day < 10 ? "0" : "") + std::to_string(day) +
+               "<TRNAMT>" + amount + "<FITID>" + id + "</STMTTRN>\n";
+    };
+    const auto statement = [](const char* aggregate, const char* account, const std::string& lines) {
+        const std::string from = std::string(aggregate) == "CCSTMTRS" ? "CCACCTFROM" : "BANKACCTFROM";
+        return std::string("<") + aggregate + "><" + from + "><ACCTID>" + account + "</" + from +
+               "><BANKTRANLIST>\n" + lines + "</BANKTRANLIST></" + aggregate + ">\n";
+    };
+    struct Case {
+        const char* name;
+        std::string statements;
+        std::vector<double> kept; // the amounts of the records, in file order
+        std::size_t repeated;
+    };
+    const Case cases[] = {
+        {"overlapping periods of one account",
+         statement("STMTRS", "1", line("X1", 10, "-5.00") + line("X2", 12, "-6.00")) +
+             statement("STMTRS", "1", line("X2", 12, "-6.00") + line("X3", 20, "-7.00")),
+         {-5, -6, -7},
+         1},
+        {"the same download twice, card statements",
+         statement("CCSTMTRS", "4111", line("C1", 3, "-12.50")) +
+             statement("CCSTMTRS", "4111", line("C1", 3, "-12.50")),
+         {-12.5},
+         1},
+        {"two payments alike under one id in each statement",
+         statement("STMTRS", "1", line("H", 5, "-2.00") + line("H", 5, "-2.00")) +
+             statement("STMTRS", "1", line("H", 5, "-2.00") + line("H", 5, "-2.00") + line("H", 5, "-2.00")),
+         {-2, -2, -2},
+         2},
+        {"one statement's own lines alike are all kept",
+         statement("STMTRS", "1", line("H", 5, "-2.00") + line("H", 5, "-2.00")),
+         {-2, -2},
+         0},
+        {"the same id in another account",
+         statement("STMTRS", "1", line("X1", 10, "-5.00")) +
+             statement("STMTRS", "2", line("X1", 10, "-5.00")),
+         {-5, -5},
+         0},
+        {"a bank account and a card of one number",
+         statement("STMTRS", "1", line("X1", 10, "-5.00")) +
+             statement("CCSTMTRS", "1", line("X1", 10, "-5.00")),
+         {-5, -5},
+         0},
+        {"the same id with another amount or day",
+         statement("STMTRS", "1", line("X1", 10, "-5.00") + line("X2", 11, "-1.00")) +
+             statement("STMTRS", "1", line("X1", 10, "-5.50") + line("X2", 12, "-1.00")),
+         {-5, -1, -5.5, -1},
+         0},
+        {"lines without an id",
+         statement("STMTRS", "1", "<STMTTRN><DTPOSTED>20261210<TRNAMT>-5</STMTTRN>") +
+             statement("STMTRS", "1", "<STMTTRN><DTPOSTED>20261210<TRNAMT>-5</STMTTRN>"),
+         {-5, -5},
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OfxContent content = Read("<OFX>\n" + c.statements + "</OFX>");
+        std::vector<double> amounts;
+        for (const ImportTransactionInfo& r : content.records)
+            amounts.push_back(r.Amount);
+        EXPECT_EQ(amounts, c.kept);
+        EXPECT_EQ(content.repeatedLines, c.repeated);
+        EXPECT_EQ(content.recordCount, c.kept.size());
+    }
+}
