@@ -66,9 +66,10 @@ struct OfxContent {
 // (ReadStatementAmount): OFX allows the point and the comma, and an amount that does not read with the chosen
 // one is marked unreadable, never guessed. A transaction with its own CURRENCY aggregate in another currency
 // than its statement's has its amount turned into the statement's by the aggregate's CURRATE, or marked
-// unreadable without a usable rate; ORIGCURRENCY changes nothing. A transaction that an earlier
-// statement of the file for the same account already lists is left out of the list (repeatedLines);
-// one statement's own lines are all kept, as a bank may give two payments alike one FITID.
+// unreadable without a usable rate; ORIGCURRENCY changes nothing. Where the records are kept in
+// the list (no onRecord), a transaction that an earlier statement of the file for the same account
+// already lists is left out of it (repeatedLines); one statement's own lines are all kept, as a
+// bank may give two payments alike one FITID.
 void ParseOfxText(std::u16string_view text, const StatementOptions& options, OfxContent& content);
 void ParseOfxLines(TLineSource& lines, const StatementOptions& options, OfxContent& content);
 

@@ -43,6 +43,12 @@ void TStatementSummary::Add(const ImportTransactionInfo& record) {
         ++totals.balanceLines;
         return;
     }
+    // Its figure is no amount of the statement (a foreign amount without its rate, a sign against
+    // its mark, no digit at all).
+    if (record.AmountUnreadable) {
+        ++totals.unreadable;
+        return;
+    }
     totals.sum += SignedAmountOf(record);
     // The lines of one split transaction count as one transaction.
     if (record.SplitGroup == 0 || groups_.insert({std::move(account), record.SplitGroup}).second)

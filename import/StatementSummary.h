@@ -1,7 +1,8 @@
 #pragma once
 // What a statement holds, summed per account: the count of transactions (the lines of one split
-// transaction count once) and the sum of their amounts; balance lines, which book nothing, are
-// counted apart and left out of both. The command-line reader prints it, and the import dialogs
+// transaction count once) and the sum of their amounts; balance lines, which book nothing, and
+// lines whose amount could not be read, which the import leaves unchecked, are counted apart and
+// left out of both. The command-line reader prints it, and the import dialogs
 // show the same figures.
 #include <cstddef>
 #include <map>
@@ -35,6 +36,7 @@ public:
         std::size_t transactions = 0;
         double sum = 0;
         std::size_t balanceLines = 0;
+        std::size_t unreadable = 0;
     };
 
     explicit TStatementSummary(StatementFormat format) : format_(format) {}

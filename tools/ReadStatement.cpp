@@ -201,10 +201,10 @@ public:
     }
 
     int Finish() {
-        std::printf("\naccount\ttransactions\tsum\tbalance lines\n");
+        std::printf("\naccount\ttransactions\tsum\tbalance lines\tunreadable amounts\n");
         for (const auto& [account, totals] : summary_.Accounts())
-            std::printf("%s\t%zu\t%.2f\t%zu\n", account.empty() ? "(none)" : Text(account).c_str(),
-                        totals.transactions, totals.sum, totals.balanceLines);
+            std::printf("%s\t%zu\t%.2f\t%zu\t%zu\n", account.empty() ? "(none)" : Text(account).c_str(),
+                        totals.transactions, totals.sum, totals.balanceLines, totals.unreadable);
         return 0;
     }
 
@@ -275,13 +275,19 @@ int main(int argc, char** argv) {
     }
     if (format == "OFX") {
         Printer printer(StatementFormat::Ofx);
+        // Read whole, as the import reads it: a line an earlier statement of the file lists is
+        // left out only then.
         OfxContent content;
-        content.onRecord = [&printer](ImportTransactionInfo& r) { printer.Record(r); };
         const StatementResult result = ParseOfxFile(args.file, options, content);
         if (content.errorStatus)
             std::fprintf(stderr, "status %lld: %s\n", static_cast<long long>(content.statusCode),
                          Text(content.statusMessage).c_str());
         if (result != StatementResult::Ok) return Fail(args.file.string() + ": " + ResultText(result));
+        for (const ImportTransactionInfo& r : content.records)
+            printer.Record(r);
+        if (content.repeatedLines > 0)
+            std::printf("# left out: %zu lines an earlier statement of the file lists for the same account\n",
+                        content.repeatedLines);
         return printer.Finish();
     }
     if (format != "CSV") return Fail("unknown format " + format);

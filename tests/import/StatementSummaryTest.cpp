@@ -98,3 +98,23 @@ TEST(StatementSummaryTest, ALineWithDebitAndCreditCountsAsItsDebit) {
     EXPECT_DOUBLE_EQ(closing[0].booked, -40);
     EXPECT_FALSE(BlockDisagreesWithItsBalances(closing[0]));
 }
+
+// A line whose amount could not be read is left unchecked by the import: its figure (here a
+// dollar amount without the rate to the statement's euros) is no sum of the statement.
+TEST(StatementSummaryTest, ALineWithAnUnreadableAmountIsCountedApart) {
+    OfxContent ofx;
+    ParseOfxText(U("<OFX><STMTRS><CURDEF>EUR<BANKACCTFROM><ACCTID>1</BANKACCTFROM><BANKTRANLIST>"
+                   "<STMTTRN><TRNAMT>-10</STMTTRN>"
+                   "<STMTTRN><TRNAMT>-50<CURRENCY><CURSYM>USD</CURRENCY></STMTTRN>"
+                   "</BANKTRANLIST></STMTRS></OFX>"),
+                 Options(), ofx);
+    ASSERT_EQ(ofx.records.size(), 2u);
+    ASSERT_TRUE(ofx.records[1].AmountUnreadable);
+    TStatementSummary summary(StatementFormat::Ofx);
+    for (const ImportTransactionInfo& r : ofx.records)
+        summary.Add(r);
+    const TStatementSummary::Totals& totals = summary.Accounts().at(u"1 (Bank)");
+    EXPECT_EQ(totals.transactions, 1u);
+    EXPECT_DOUBLE_EQ(totals.sum, -10);
+    EXPECT_EQ(totals.unreadable, 1u);
+}
