@@ -935,6 +935,36 @@ TEST_F(ImportGuiTest, OfxCutShortSaysSoInThePreview) {
     responder.VerifyAllAnswered();
 }
 
+// Two downloads of overlapping periods in one file: the line both list is offered and booked once,
+// and the preview says how many were left out.
+TEST_F(ImportGuiTest, OfxOfTwoOverlappingStatementsBooksTheLineTheyShareOnce) {
+    const auto file = folder / "overlapping.ofx";
+    const std::string statement = "<STMTTRNRS><STMTRS><CURDEF>USD<BANKACCTFROM><ACCTID>1</BANKACCTFROM>"
+                                  "<BANKTRANLIST>\r\n";
+    WriteBytes(file, "OFXHEADER:100\r\nDATA:OFXSGML\r\n\r\n<OFX><BANKMSGSRSV1>" + statement +
+                         "<STMTTRN><DTPOSTED>20261210<TRNAMT>-5.00<FITID>X1<NAME>Cafe</STMTTRN>\r\n"
+                         "</BANKTRANLIST></STMTRS></STMTTRNRS>\r\n" +
+                         statement +
+                         "<STMTTRN><DTPOSTED>20261210<TRNAMT>-5.00<FITID>X1<NAME>Cafe</STMTTRN>\r\n"
+                         "<STMTTRN><DTPOSTED>20261220<TRNAMT>-7.00<FITID>X2<NAME>Cafe</STMTTRN>\r\n"
+                         "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\r\n");
+    TTestResponder responder(FailTheTest());
+    responder.ExpectModal(QStringLiteral("FormImportFromOFX"), [&](QDialog& form) { Click(form, "BtOK"); })
+        .ExpectModal(QStringLiteral("FormImportPreview"), Preview([](TFormImportPreview& preview) {
+                         EXPECT_EQ(preview.Model()->Rows().size(), 2u);
+                         const QString note = Child<QLabel>(preview, "LbNote")->text();
+                         EXPECT_TRUE(note.contains(QStringLiteral("for the same account: 1")))
+                             << note.toStdString();
+                     }))
+        .ExpectMessage(QStringLiteral("Transactions imported: 2"), MessageButton::Ok);
+    EXPECT_TRUE(Import(StatementKind::Ofx, file));
+    responder.VerifyAllAnswered();
+    double out = 0;
+    for (const auto& t : Stored())
+        out += t.amountOut;
+    EXPECT_DOUBLE_EQ(out, 12);
+}
+
 // The closing message holds the statement's own balance beside the account's on its day, and says
 // when they differ: a line the bank left out of the download, or one already booked by hand.
 TEST_F(ImportGuiTest, OfxLedgerBalanceIsHeldAgainstTheAccountAfterTheImport) {
