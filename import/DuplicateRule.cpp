@@ -31,6 +31,13 @@ bool MatchesBankFigures(const tavix::TTransaction& c, const tavix::TTransaction&
     return c.targetAccount == 0 || SameAmount(c.amountIn, e.amountIn);
 }
 
+// A transfer between two accounts is one movement of money, listed in the statement of each with
+// that bank's own words and references: by its figures alone it is the transfer the other
+// account's statement already brought, and booking it again would double it in both accounts.
+bool IsTransfer(const tavix::TTransaction& t) {
+    return t.sourceAccount != 0 && t.targetAccount != 0 && t.sourceAccount != t.targetAccount;
+}
+
 // Day, accounts, amounts and references: everything but the texts.
 bool MatchesFigures(const tavix::TTransaction& c, const tavix::TTransaction& e) {
     if (!MatchesBankFigures(c, e)) return false;
@@ -148,6 +155,7 @@ tavix::TTransactionQuery SpanQuery(const std::vector<TImportCandidate>& candidat
 } // namespace
 
 bool MatchesStored(const tavix::TTransaction& c, const tavix::TTransaction& e) {
+    if (IsTransfer(c)) return MatchesBankFigures(c, e);
     return MatchesFigures(c, e) &&
            MatchesTexts(
                c, [&](int slot) { return HeldText(e, slot); }, [] { return std::u16string_view(); });
@@ -210,7 +218,7 @@ void TDuplicateIndex::TakeInHiddenFromUser(tavix::TTavixDB& db, tavix::ADate fir
 bool TDuplicateIndex::Matches(const tavix::TTransaction& candidate, const Stored& stored,
                               TCompared bankId) const {
     const tavix::TTransaction& e = *stored.row;
-    if (stored.hidden) return MatchesBankFigures(candidate, e);
+    if (stored.hidden || IsTransfer(candidate)) return MatchesBankFigures(candidate, e);
     if (!MatchesFigures(candidate, e)) return false;
     const auto splitMemo = [&]() -> std::u16string_view {
         if (candidate.splitId == 0 || e.splitId == 0 || db_ == nullptr) return {};

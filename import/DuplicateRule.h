@@ -15,7 +15,9 @@ namespace ExportUtils {
 // Amounts closer than this (or exactly this far apart) are the same amount.
 inline constexpr double kDuplicateAmountTolerance = 0.0001;
 
-// A reference or text the candidate leaves empty matches anything; texts compare exactly. The
+// A reference or text the candidate leaves empty matches anything; texts compare exactly. A
+// transfer between two accounts is matched by its day, accounts and amounts alone, as the other
+// account's statement words it its own way. The
 // notes of a candidate split part also match the memo of a stored part's split, where the data
 // base is at hand (TDuplicateIndex given it).
 bool MatchesStored(const tavix::TTransaction& candidate, const tavix::TTransaction& stored);

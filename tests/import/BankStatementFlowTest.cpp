@@ -388,4 +388,32 @@ TEST_F(BankStatementFlowTest, WhatLandsAndASecondImportThatAddsNothing) {
     }
 }
 
+// A transfer between two accounts shows in the statement of each, worded by each bank its own way:
+// imported from the one and then from the other, it is one movement of money and is booked once.
+TEST_F(BankStatementFlowTest, ATransferInTheStatementsOfBothAccountsIsBookedOnce) {
+    const auto import = [this](const std::string& bytes, uint64_t account) {
+        QifContent content;
+        EXPECT_EQ(ParseQifFile(Write(bytes), Options(u"MM/dd/yy"), content), StatementResult::Ok);
+        TQifBooking booking;
+        booking.defaultAccount = account;
+        TPendingPaths paths(db);
+        std::vector<TImportCandidate> candidates;
+        BuildQifCandidates(content.records, booking, TQifChoices{}, TAccountNames(Accounts()), db, paths,
+                           candidates);
+        EXPECT_TRUE(MarkDuplicates(db, eur, candidates));
+        return CommitCandidates(db, paths, candidates).added;
+    };
+    const std::string checking = "!Type:Bank\nD12/29'26\nT-500.00\nPTransfer to savings\nMMonthly\nL[B]\n^\n"
+                                 "D12/30'26\nT-50.00\nPTransfer to savings\nL[B]\n^\n";
+    EXPECT_EQ(import(checking, a), 2u);
+    // The savings bank names the same transfers its own way; the third is one the checking
+    // statement does not hold.
+    const std::string savings = "!Type:Bank\nD12/29'26\nT500.00\nPFrom checking 0815\nL[A]\n^\n"
+                                "D12/30'26\nT50.00\nPFrom checking 0815\nMRef 4711\nL[A]\n^\n"
+                                "D12/30'26\nT50.00\nPFrom checking 0815\nL[A]\n^\n";
+    EXPECT_EQ(import(savings, b), 1u);
+    EXPECT_NEAR(Balance(a), -600, 1e-9);
+    EXPECT_NEAR(Balance(b), 600, 1e-9);
+}
+
 } // namespace
