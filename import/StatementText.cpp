@@ -73,10 +73,15 @@ bool DeclaresUtf8(std::string_view bytes) {
     return false;
 }
 
-// Valid UTF-8 that holds at least one character beyond ASCII: no code page gives such byte runs
-// by chance in a statement.
-bool IsUtf8WithLetters(std::string_view bytes) {
-    bool beyondAscii = false;
+// The characters beyond ASCII that read as UTF-8, and the bytes beyond ASCII that do not. A
+// character cut by the end of the bytes (a file's head) counts as neither.
+struct Utf8Reading {
+    std::size_t letters = 0;
+    std::size_t broken = 0;
+};
+
+Utf8Reading ReadAsUtf8(std::string_view bytes) {
+    Utf8Reading reading;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t size = bytes.size();
     for (std::size_t i = 0; i < size;) {
@@ -92,15 +97,20 @@ bool IsUtf8WithLetters(std::string_view bytes) {
             length = 3;
         else if (c >= 0xF0 && c <= 0xF4)
             length = 4;
-        else
-            return false;
-        if (i + length > size) return false;
-        for (std::size_t k = 1; k < length; ++k)
-            if ((p[i + k] & 0xC0) != 0x80) return false;
-        beyondAscii = true;
-        i += length;
+        std::size_t k = 1;
+        while (length != 0 && k < length && i + k < size && (p[i + k] & 0xC0) == 0x80)
+            ++k;
+        if (length != 0 && k == length) {
+            ++reading.letters;
+            i += length;
+        } else if (length != 0 && i + k == size) {
+            break;
+        } else {
+            ++reading.broken;
+            ++i;
+        }
     }
-    return beyondAscii;
+    return reading;
 }
 
 } // namespace
@@ -111,7 +121,12 @@ int32_t DetectStatementEncoding(std::string_view bytes, int32_t encoding) {
     if (bytes.starts_with(kUtf16LeMark)) return kEncodingUtf16Le;
     if (bytes.starts_with(kUtf16BeMark)) return kEncodingUtf16Be;
     if (const int32_t utf16 = Utf16ByZeroBytes(bytes); utf16 != kEncodingAuto) return utf16;
-    if (DeclaresUtf8(bytes) || IsUtf8WithLetters(bytes)) return kEncodingUtf8;
+    const Utf8Reading utf8 = ReadAsUtf8(bytes);
+    // Valid UTF-8 with letters beyond ASCII: no code page gives such byte runs by chance in a
+    // statement. A declaration of UTF-8 stands unless no letter of the file reads so while some do
+    // not: then the bank wrote its code page under the declaration.
+    if (utf8.letters > 0 && utf8.broken == 0) return kEncodingUtf8;
+    if (DeclaresUtf8(bytes) && (utf8.broken == 0 || utf8.letters > 0)) return kEncodingUtf8;
     return kEncodingAnsi;
 }
 

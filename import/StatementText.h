@@ -24,8 +24,9 @@ StatementResult LoadStatementText(const std::filesystem::path& path, int32_t enc
 
 // The encoding a statement is read in. A chosen encoding (1 to 4) stands. Otherwise, in this
 // order: a byte-order mark; UTF-16 without one, told by its zero bytes (ASCII text in UTF-16 has
-// one in every pair); a header that declares UTF-8 (an XML declaration, OFX 1's ENCODING or
-// CHARSET line); bytes that are valid UTF-8 and hold non-ASCII letters; else the code page.
+// one in every pair); bytes that are valid UTF-8 and hold non-ASCII letters; a header that
+// declares UTF-8 (an XML declaration, OFX 1's ENCODING or CHARSET line), unless bytes beyond
+// ASCII are there and none of them reads as UTF-8; else the code page.
 int32_t DetectStatementEncoding(std::string_view bytes, int32_t encoding);
 
 // The single-byte code page a statement's header declares for itself: OFX 1's "CHARSET:1252"

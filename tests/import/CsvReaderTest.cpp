@@ -284,6 +284,20 @@ TEST(StatementEncodingTest, DetectedWithoutAMark) {
          "B",
          kEncodingAuto, kEncodingUtf8},
         {"bytes that are no UTF-8", "D1/1/20\nPM\xFCller\n^\n", kEncodingAuto, kEncodingAnsi},
+        // A bank that declares UTF-8 and writes its code page: no letter reads as UTF-8, and
+        // reading it so would lose every umlaut.
+        {"UTF-8 declared, code page letters",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><OFX><NAME>M\xFCller B\xE4"
+         "ckerei",
+         kEncodingAuto, kEncodingAnsi},
+        {"UTF-8 declared in OFX 1, a code page letter", "OFXHEADER:100\nENCODING:UTF-8\n<NAME>M\xFCller",
+         kEncodingAuto, kEncodingAnsi},
+        {"UTF-8 declared, its letters UTF-8 but one broken",
+         "ENCODING:UTF-8\n<NAME>M\xC3\xBCller\n<NAME>B\xE4"
+         "cker",
+         kEncodingAuto, kEncodingUtf8},
+        {"UTF-8 declared, a letter cut by the end of the head", "ENCODING:UTF-8\n<NAME>M\xC3", kEncodingAuto,
+         kEncodingUtf8},
         {"UTF-16 LE", std::string("!\0T\0y\0p\0e\0", 10), kEncodingAuto, kEncodingUtf16Le},
         {"UTF-16 BE", std::string("\0!\0T\0y\0p\0e", 10), kEncodingAuto, kEncodingUtf16Be},
         {"one stray zero byte is no UTF-16", std::string("OFXHEADER\0:100 DATA", 20), kEncodingAuto,
