@@ -149,7 +149,9 @@ private:
             Emit();
             return;
         }
-        if (value.empty()) return;
+        // A split line whose category is left blank still begins a split line of its own: Quicken
+        // writes a blank row of a split so, and its "$0.00" must not take the next row's category.
+        if (value.empty() && code != u'S') return;
         switch (code) {
         case u'D':
             fields_ = true;
@@ -267,6 +269,11 @@ private:
     }
 
     void EmitSplit() {
+        // A blank row of the split (no category, account, memo or amount) books nothing.
+        if (splitCategory_.empty() && splitTransfer_.empty() && splitMemo_.empty() && splitAmount_ == 0 &&
+            !splitUnreadable_)
+            return;
+        ++partsDelivered_;
         ImportTransactionInfo& record = Common();
         record.SplitGroup = splitGroup_;
         record.Kind = !splitTransfer_.empty() ? 2 : splitAmount_ >= 0 ? 1 : 0;
@@ -306,8 +313,9 @@ private:
         // A "^" with no field line since the last one closes nothing ("^^", or a "^" right after
         // a header): it is no transaction.
         if (fields_) {
-            if (inSplit_) {
-                EmitSplit();
+            if (inSplit_) EmitSplit();
+            // A transaction whose split lines are all blank is a whole one.
+            if (inSplit_ && partsDelivered_ > 0) {
                 EmitSplitRest();
             } else {
                 ImportTransactionInfo& record = Common();
@@ -342,6 +350,7 @@ private:
         splitAmount_ = 0;
         splitUnreadable_ = false;
         splitSum_ = 0;
+        partsDelivered_ = 0;
         partsUnreadable_ = false;
         splitMemo_.clear();
         splitTransfer_.clear();
@@ -377,6 +386,7 @@ private:
     double splitAmount_ = 0;
     bool splitUnreadable_ = false;
     double splitSum_ = 0;
+    std::size_t partsDelivered_ = 0;
     bool partsUnreadable_ = false;
     std::u16string splitMemo_;
     std::u16string splitTransfer_;

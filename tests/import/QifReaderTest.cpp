@@ -265,6 +265,51 @@ TEST(QifReaderTest, SplitPartsThatMissTheTotalGetAPartForTheRest) {
     }
 }
 
+// Quicken writes a blank row of a split as an "S" line without a category and "$0.00": the row
+// books nothing, and the rows around it keep their own categories and amounts.
+TEST(QifReaderTest, ABlankRowOfASplitBooksNothingAndTakesNoCategory) {
+    struct Part {
+        const char16_t* category;
+        double amount;
+    };
+    const struct {
+        const char* name;
+        const char* text;
+        std::vector<Part> parts; // empty: one whole transaction of the total
+    } cases[] = {
+        {"between two rows",
+         "T-100\nSFood\n$-60\nS\n$0.00\nSHome\n$-40\n^",
+         {{u"Food", -60}, {u"Home", -40}}},
+        {"before the first row",
+         "T-100\nS\n$0.00\nSFood\n$-60\nSHome\n$-40\n^",
+         {{u"Food", -60}, {u"Home", -40}}},
+        {"at the end, with the rest of the total",
+         "T-100\nSFood\n$-60\nS\n$0.00\n^",
+         {{u"Food", -60}, {u"", -40}}},
+        {"a row of 0 with a category is kept",
+         "T-10\nSFood\n$-10\nSHome\n$0.00\n^",
+         {{u"Food", -10}, {u"Home", 0}}},
+        {"only blank rows", "T-10\nLCar\nS\n$0.00\n^", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QifContent content = Read(c.text);
+        if (c.parts.empty()) {
+            ASSERT_EQ(content.records.size(), 1u);
+            EXPECT_EQ(content.records[0].SplitGroup, 0u);
+            EXPECT_DOUBLE_EQ(content.records[0].Amount, -10);
+            EXPECT_EQ(content.records[0].Category, u"Car");
+            continue;
+        }
+        ASSERT_EQ(content.records.size(), c.parts.size());
+        for (std::size_t i = 0; i < c.parts.size(); ++i) {
+            EXPECT_EQ(content.records[i].Category, c.parts[i].category) << i;
+            EXPECT_DOUBLE_EQ(content.records[i].Amount, c.parts[i].amount) << i;
+            EXPECT_EQ(content.records[i].SplitGroup, 1u);
+        }
+    }
+}
+
 TEST(QifReaderTest, StateResetsBetweenRecordsAndSplitDatesAreTheTransactions) {
     const QifContent content =
         Read("D03/04/21\nN55\nCX\nT1\n^\nT2\n^\nD03/05/21\nSA\nD01/01/21\n$1\nSB\n$1\n^\n"
