@@ -170,6 +170,7 @@ private:
         } else if (tag == u"STMTRS" || tag == u"CCSTMTRS") {
             ++content_.bankStatements;
             ++statementNumber_;
+            signedStatements_.push_back(false);
             statement_ = tag == u"STMTRS" ? Statement::Bank : Statement::Card;
             // Each statement names its own account and brings its own list.
             account_.clear();
@@ -243,6 +244,7 @@ private:
             if (inTransaction_) DeliverTransaction();
             inTransaction_ = true;
             record_ = ImportTransactionInfo();
+            outTyped_ = false;
             record_.Date = DateTimeOfDay(options_.today);
             dated_ = false;
             foreign_ = ForeignCurrency();
@@ -266,7 +268,12 @@ private:
             record_.Amount = amount.value_or(0);
             record_.Kind = record_.Amount >= 0 ? 1 : 0;
             record_.AmountUnreadable = !amount;
+            if (record_.Amount < 0 && !signedStatements_.empty()) signedStatements_.back() = true;
             CountDecimalMark(value, content_.pointAmounts, content_.commaAmounts);
+        } else if (tag == u"TRNTYPE") {
+            // The kinds that only ever take money out of the account.
+            const std::u16string type = UpperAscii(value);
+            outTyped_ = type == u"DEBIT" || type == u"CHECK" || type == u"FEE" || type == u"SRVCHG";
         } else if (tag == u"NAME") {
             record_.Name = value;
         } else if (tag == u"MEMO") {
@@ -302,10 +309,27 @@ private:
         } else {
             content_.records.push_back(std::move(record));
             statementOf_.push_back(statementNumber_);
+            outTypedRecords_.push_back(outTyped_);
         }
     }
 
 public:
+    // Some banks write every amount of a statement without its sign and say the way of the money
+    // by the transaction's type alone: in a statement without one amount below zero, a debit,
+    // check, fee or service charge is money out. A statement that signs its amounts is taken as
+    // it stands.
+    void SignUnsignedStatements() {
+        ImportRecords& records = content_.records;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            ImportTransactionInfo& r = records[i];
+            const std::size_t statement = statementOf_[i];
+            if (!outTypedRecords_[i] || statement == 0 || signedStatements_[statement - 1] || !(r.Amount > 0))
+                continue;
+            r.Amount = -r.Amount;
+            r.Kind = 0;
+        }
+    }
+
     // Leaves out of the list the transactions that an earlier statement of the same account lists
     // too: the same FITID, day and amount. Within each statement every line counts, so that of two
     // lines alike a later statement repeats as many as an earlier one held.
@@ -397,6 +421,9 @@ private:
     std::u16string currency_;
     std::size_t statementNumber_ = 0;
     std::vector<std::size_t> statementOf_; // the statement of each record kept in the list
+    std::vector<bool> outTypedRecords_;    // and whether its type only ever takes money out
+    std::vector<bool> signedStatements_;   // by statement: an amount below zero was read
+    bool outTyped_ = false;
     ImportTransactionInfo record_;
     bool dated_ = false;
     ForeignCurrency foreign_;
@@ -439,6 +466,7 @@ void ParseOfxLines(TLineSource& lines, const StatementOptions& options, OfxConte
         scanner.Line(line);
     }
     content.truncated = scanner.EndedInList();
+    scanner.SignUnsignedStatements();
     scanner.DropRepeats();
 }
 

@@ -522,3 +522,51 @@ TEST(OfxReaderTest, ALineAnEarlierStatementOfTheAccountListsIsLeftOut) {
         EXPECT_EQ(content.recordCount, c.kept.size());
     }
 }
+
+// Some banks write a statement's amounts without their signs and tell the way of the money by the
+// type alone. Where no amount of a statement is below zero, its debits, checks, fees and service
+// charges are money out; a statement that signs its amounts is read as it stands.
+TEST(OfxReaderTest, AStatementWithoutSignsTakesTheWayOfItsMoneyFromTheTypes) {
+    const auto line = [](const char* type, const char* amount) {
+        return std::string("<STMTTRN><TRNTYPE>") + type + "<DTPOSTED>20261210<TRNAMT>" + amount +
+               "</STMTTRN>\n";
+    };
+    const auto card = [](const std::string& lines) {
+        return "<CCSTMTRS><CCACCTFROM><ACCTID>4111</CCACCTFROM><BANKTRANLIST>\n" + lines +
+               "</BANKTRANLIST></CCSTMTRS>\n";
+    };
+    struct Case {
+        const char* name;
+        std::string statements;
+        std::vector<double> amounts;
+    };
+    const Case cases[] = {
+        {"a card statement without signs",
+         card(line("DEBIT", "5.55") + line("CREDIT", "20.00") + line("FEE", "1.50") + line("SRVCHG", "2") +
+              line("CHECK", "10") + line("debit", "3")),
+         {-5.55, 20, -1.5, -2, -10, -3}},
+        {"a kind that can go either way keeps its figure",
+         card(line("POS", "5.00") + line("DEBIT", "1")),
+         {5, -1}},
+        {"a statement that signs its amounts stands",
+         card(line("DEBIT", "-5.55") + line("DEBIT", "3.00") + line("CREDIT", "20.00")),
+         {-5.55, 3, 20}},
+        {"each statement by its own amounts",
+         card(line("DEBIT", "5")) + card(line("DEBIT", "-1") + line("DEBIT", "2")),
+         {-5, -1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OfxContent content = Read("<OFX>\n" + c.statements + "</OFX>");
+        std::vector<double> amounts;
+        std::vector<uint8_t> kinds, expectedKinds;
+        for (const ImportTransactionInfo& r : content.records) {
+            amounts.push_back(r.Amount);
+            kinds.push_back(r.Kind);
+        }
+        for (const double amount : c.amounts)
+            expectedKinds.push_back(amount >= 0 ? 1 : 0);
+        EXPECT_EQ(amounts, c.amounts);
+        EXPECT_EQ(kinds, expectedKinds);
+    }
+}
