@@ -1852,6 +1852,8 @@ TEST_F(ImportGuiTest, CsvBlocksWithoutAnAccountColumnAreCheckedEachAgainstItsOwn
         std::vector<std::tuple<int, double, double>> held;
         int unheld;
         bool blockDisagrees;
+        std::vector<int32_t> roles = {ExportUtils::kRoleDate, ExportUtils::kRoleDescription,
+                                      ExportUtils::kRoleAmount};
     } cases[] = {
         {"two periods of one account",
          u"Periods",
@@ -1880,6 +1882,17 @@ TEST_F(ImportGuiTest, CsvBlocksWithoutAnAccountColumnAreCheckedEachAgainstItsOwn
          {{16, 986.55, -23.45}},
          0,
          true},
+        // A line with both a debit and a credit is booked as its debit, and so it is summed.
+        {"a line with a debit and a credit",
+         u"Both",
+         "Buchungstag;Text;Soll;Haben\r\n"
+         "01.12.2026;Anfangssaldo;;100,00\r\n02.12.2026;Kauf;30,00;40,00\r\n03.12.2026;Miete;10,00;\r\n"
+         "16.12.2026;Endsaldo;;60,00\r\n",
+         {{16, 60.0, -40.0}},
+         0,
+         false,
+         {ExportUtils::kRoleDate, ExportUtils::kRoleDescription, ExportUtils::kRoleDebit,
+          ExportUtils::kRoleCredit}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1891,9 +1904,7 @@ TEST_F(ImportGuiTest, CsvBlocksWithoutAnAccountColumnAreCheckedEachAgainstItsOwn
         TTestResponder responder(FailTheTest());
         responder
             .ExpectModal(QStringLiteral("FormImportFromCSV"),
-                         CsvStatement(picked.constData(), "dd.MM.yyyy", 2,
-                                      {ExportUtils::kRoleDate, ExportUtils::kRoleDescription,
-                                       ExportUtils::kRoleAmount}))
+                         CsvStatement(picked.constData(), "dd.MM.yyyy", 2, c.roles))
             .ExpectModal(QStringLiteral("FormImportPreview"), Preview({}))
             .ExpectMessage(QStringLiteral("The statement's balance on"), MessageButton::Ok);
         EXPECT_TRUE(Import(StatementKind::Csv, file));
