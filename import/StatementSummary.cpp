@@ -21,19 +21,30 @@ bool BooksDebit(const ImportTransactionInfo& r) {
 double SignedAmountOf(const ImportTransactionInfo& r) {
     // QIF and OFX records carry no presence marks: their amount is signed already.
     if (!r.HasAmount && !r.HasDebit && !r.HasCredit && !r.HasPrice) return r.Amount;
-    double value = 0;
-    if (r.HasAmount || (!r.HasDebit && !r.HasCredit))
-        value = r.HasAmount ? r.Amount : r.Price * r.Quantity;
-    else if (BooksDebit(r))
-        value = -std::fabs(r.Debit);
-    else if (r.HasCredit)
-        value = r.Credit; // booked into the account as read
-    // A negative quantity turns the booked amount of its side.
-    if (r.HasQuantity && r.Quantity < 0) {
-        const bool out = r.HasAmount || (!r.HasDebit && !r.HasCredit) ? value < 0 : BooksDebit(r);
-        value = out ? std::fabs(value) : -std::fabs(value);
+    const bool byAmount = r.HasAmount || (!r.HasDebit && !r.HasCredit);
+    const double amount = r.HasAmount ? r.Amount : r.Price * r.Quantity;
+    // The side the line is booked on and the figure booked there: a withdraw or a target account
+    // column alone takes the figure as read on its side; otherwise the statement's account takes
+    // it by its sign, or by its debit and credit columns.
+    bool out = false;
+    double booked = 0;
+    if (!r.WithdrawAccount.empty() && r.TargetAccount.empty()) {
+        out = true;
+        booked = byAmount ? amount : std::fabs(r.Debit);
+    } else if (r.WithdrawAccount.empty() && !r.TargetAccount.empty()) {
+        booked = byAmount ? amount : r.Credit;
+    } else if (byAmount) {
+        out = amount < 0;
+        booked = std::fabs(amount);
+    } else if (BooksDebit(r)) {
+        out = true;
+        booked = std::fabs(r.Debit);
+    } else {
+        booked = r.Credit;
     }
-    return value;
+    // A negative quantity turns the booked figure of its side.
+    if (r.HasQuantity && r.Quantity < 0) booked = -std::fabs(booked);
+    return out ? -booked : booked;
 }
 
 void TStatementSummary::Add(const ImportTransactionInfo& record) {

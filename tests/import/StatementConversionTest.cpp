@@ -80,6 +80,14 @@ TEST_F(CsvCandidatesTest, AccountsAndAmounts) {
          7, 1},
         {"withdraw account alone keeps the sign",
          [](auto& r) { r = WithAmount(-3), r.WithdrawAccount = u"B"; }, 'B', '-', -3, 0, 1},
+        {"withdraw account alone takes the amount out",
+         [](auto& r) { r = WithAmount(3), r.WithdrawAccount = u"B"; }, 'B', '-', 3, 0, 1},
+        {"withdraw account with a debit",
+         [](auto& r) { r.HasDebit = true, r.Debit = -8, r.WithdrawAccount = u"B"; }, 'B', '-', 8, 0, 1},
+        {"target account alone keeps the sign", [](auto& r) { r = WithAmount(-4), r.TargetAccount = u"B"; },
+         '-', 'B', 0, -4, 1},
+        {"target account with a credit",
+         [](auto& r) { r.HasCredit = true, r.Credit = 9, r.TargetAccount = u"B"; }, '-', 'B', 0, 9, 1},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
@@ -97,9 +105,8 @@ TEST_F(CsvCandidatesTest, AccountsAndAmounts) {
         EXPECT_NEAR(t.amountIn, row.in, 1e-9);
         EXPECT_NEAR(t.quantity, row.quantity, 1e-9);
         EXPECT_TRUE(candidates[0].selected);
-        // A line of the statement's own account is summed and held against its balance as it is
-        // booked.
-        if ((row.source == '-') != (row.target == '-') && (row.source == 'A' || row.target == 'A')) {
+        // A line booked into one account is summed and held against its balance as it is booked.
+        if ((row.source == '-') != (row.target == '-')) {
             EXPECT_NEAR(SignedAmountOf(record), t.amountIn - t.amountOut, 1e-9);
         }
     }
