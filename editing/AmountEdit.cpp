@@ -41,10 +41,31 @@ TAmountEdit::TAmountEdit(QWidget* parent) : QLineEdit(parent) {
     calculator_->setToolTip(FrameText(23, u"Calculator"));
     connect(calculator_, &QAction::triggered, this, [this] { OpenCalculator(0); });
     connect(this, &QLineEdit::textChanged, this, &TAmountEdit::MarkUnreadable);
+    // The same figure typed again is the user's figure all the same.
+    connect(this, &QLineEdit::textEdited, this, [this] { shown_ = false; });
 }
 
 double TAmountEdit::Value() const {
     return ReadAmount(text(), 0);
+}
+
+void TAmountEdit::MarkShown() {
+    shownText_ = text();
+    shown_ = true;
+}
+
+bool TAmountEdit::Untouched() const {
+    return shown_ && text() == shownText_;
+}
+
+void TAmountEdit::ShowStored(double figure, const QString& text) {
+    setText(text);
+    storedFigure_ = figure;
+    MarkShown();
+}
+
+double TAmountEdit::KeptValue() const {
+    return Untouched() ? storedFigure_ : Value();
 }
 
 bool TAmountEdit::IsReadable() const {

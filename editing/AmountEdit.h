@@ -17,6 +17,15 @@ public:
     QAction* CalculatorButton() const { return calculator_; }
     // The value as ParseAmount reads it, 0 for unreadable text.
     double Value() const;
+    // Takes the text shown now as the one a form showed for a stored figure: Untouched holds until
+    // the user edits the field or the text changes otherwise. A figure the user left alone goes
+    // back as stored, not as its text rounded it (to its currency's decimals, say).
+    void MarkShown();
+    bool Untouched() const;
+    // Shows a stored figure in the given text; KeptValue gives the figure itself while the field is
+    // untouched, else the text as read.
+    void ShowStored(double figure, const QString& text);
+    double KeptValue() const;
     // An empty field reads as 0; other text must be a number. The field is marked while it is not.
     bool IsReadable() const;
     // A rate is never negative: such a field refuses "-" outright, neither typing a sign nor
@@ -35,6 +44,9 @@ private:
     void MarkUnreadable();
 
     QAction* calculator_ = nullptr;
+    double storedFigure_ = 0;
+    QString shownText_;
+    bool shown_ = false;
     bool marked_ = false;
     bool neverNegative_ = false;
 };
