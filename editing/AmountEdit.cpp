@@ -101,6 +101,16 @@ void TAmountEdit::keyPressEvent(QKeyEvent* event) {
             QApplication::beep();
             return;
         }
+        // The keypad's decimal key is the decimal mark, whatever the keyboard layout makes of it: a
+        // US keypad under a decimal comma gives ".", which the field would refuse as a misplaced
+        // grouping mark.
+        if ((event->modifiers() & Qt::KeypadModifier) && (key == u'.' || key == u',')) {
+            const QChar mark(GetSettings()->FormatSettings.DecimalSeparator);
+            if (mark != QChar(key)) {
+                insert(QString(mark));
+                return;
+            }
+        }
         const int caret = hasSelectedText() ? selectionStart() : cursorPosition();
         const bool sign = key == u'-' && caret == 0;
         if (!sign && (key == u'*' || key == u'+' || key == u'-' || key == u'/' || key == u'=')) {

@@ -2,6 +2,7 @@
 // An amount field: right-aligned, with a calculator button at its right end. The button, and
 // "*", "+", "/", "=" and "-" (except as a leading sign) typed into it, open the calculator on the
 // field's value; the operator never reaches the field, and on OK the field shows the result.
+// The keypad's decimal key types the user's decimal mark.
 #include <QLineEdit>
 
 #include <initializer_list>
