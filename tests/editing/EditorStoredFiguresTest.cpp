@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -65,7 +66,7 @@ protected:
         QTest::keyClicks(edit, text);
     }
 
-    tavix::TTransaction Stored(std::uint64_t id, bool scheduled) const {
+    tavix::TTransaction StoredFigures(std::uint64_t id, bool scheduled) const {
         if (!scheduled) return StoredTransaction(id);
         tavix::TTransaction data;
         if (const tavix::TScheduledTransaction* schedule = StoredSchedule(id))
@@ -79,6 +80,7 @@ protected:
 struct Figures {
     double amountOut = 0, amountIn = 0, quantity = 1, tax = 0;
 };
+enum class Stored { Transaction, Schedule, SplitPart };
 
 TEST_F(EditorStoredFigures, FiguresTheUserLeftAloneAreStoredAsTheyCame) {
     const std::uint64_t pounds = tavix::BuiltInCurrencyId(2);
@@ -102,33 +104,46 @@ TEST_F(EditorStoredFigures, FiguresTheUserLeftAloneAreStoredAsTheyCame) {
         const char* name;
         std::uint64_t source, target;
         Figures stored;
-        bool scheduled;
+        Stored as;
         std::function<void(TTransactionBasicSettingsFrame&)> script;
         Figures expected;
     } cases[] = {
-        {"expense, comment changed", base.openAccount, 0, {10.125}, false, comment, {10.125}},
-        {"income, comment changed", 0, base.hisAccount, {0, 20.005}, false, comment, {0, 20.005}},
+        {"expense, comment changed", base.openAccount, 0, {10.125}, Stored::Transaction, comment, {10.125}},
+        {"part of a split, comment changed",
+         base.openAccount,
+         0,
+         {10.125},
+         Stored::SplitPart,
+         comment,
+         {10.125}},
+        {"income, comment changed",
+         0,
+         base.hisAccount,
+         {0, 20.005},
+         Stored::Transaction,
+         comment,
+         {0, 20.005}},
         {"expense with price, quantity and tax",
          base.openAccount,
          0,
          {10.125, 0, 3, 0.255},
-         false,
+         Stored::Transaction,
          comment,
          {10.125, 0, 3, 0.255}},
         {"transfer in two currencies",
          base.openAccount,
          inPounds,
          {10.125, 8.66666},
-         false,
+         Stored::Transaction,
          comment,
          {10.125, 8.66666}},
-        {"schedule, comment changed", base.openAccount, 0, {7.777}, true, comment, {7.777}},
+        {"schedule, comment changed", base.openAccount, 0, {7.777}, Stored::Schedule, comment, {7.777}},
         // Typed figures are stored as typed; what the typing did not move stays as it came.
         {"expense, amount typed",
          base.openAccount,
          0,
          {10.125},
-         false,
+         Stored::Transaction,
          [](TTransactionBasicSettingsFrame& basic) {
              Retype(basic, "EdAmount", TypedNumber(QStringLiteral("12.5")));
          },
@@ -137,7 +152,7 @@ TEST_F(EditorStoredFigures, FiguresTheUserLeftAloneAreStoredAsTheyCame) {
          base.openAccount,
          base.hisAccount,
          {10.125, 10.125},
-         false,
+         Stored::Transaction,
          [](TTransactionBasicSettingsFrame& basic) {
              Retype(basic, "EdAmount", TypedNumber(QStringLiteral("12.5")));
          },
@@ -150,20 +165,32 @@ TEST_F(EditorStoredFigures, FiguresTheUserLeftAloneAreStoredAsTheyCame) {
             ASSERT_TRUE(db->SetCurrentUser(0));
             tavix::TTransaction t = entry(c.source, c.target, c.stored);
             std::uint64_t id = 0;
-            if (c.scheduled) {
+            if (c.as == Stored::Schedule) {
                 tavix::TScheduledTransaction schedule;
                 schedule.CopyDataFrom(t);
                 schedule.recurrence.kind = tavix::TRecurrence::kMonthly;
                 schedule.recurrence.number = 20;
                 schedule.recurrence.startDate = tavix::ADate{kEditorToday + 5};
                 id = db->AddScheduledTransaction(schedule);
+            } else if (c.as == Stored::SplitPart) {
+                tavix::TSplit split;
+                split.date = t.date;
+                split.parts = {t, Expense(kEditorToday, base.openAccount, 1, u"Other part")};
+                ASSERT_TRUE(db->AddSplit(split));
+                std::vector<tavix::TBaseEntry*> listed;
+                db->ListEntries(tavix::kTypeTransaction, tavix::kTableTransactions, listed);
+                for (const tavix::TBaseEntry* entry : listed)
+                    if (static_cast<const tavix::TTransaction*>(entry)->splitId == split.parts[0].splitId &&
+                        StoredTransaction(entry->header.id).description == u"Imported")
+                        id = entry->header.id;
             } else {
                 id = db->AddTransaction(t);
             }
             ASSERT_NE(id, 0u);
             ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
-            EditAndOk(id, c.scheduled, c.script);
-            const tavix::TTransaction edited = Stored(id, c.scheduled);
+            const bool scheduled = c.as == Stored::Schedule;
+            EditAndOk(id, scheduled, c.script);
+            const tavix::TTransaction edited = StoredFigures(id, scheduled);
             EXPECT_DOUBLE_EQ(edited.amountOut, c.expected.amountOut);
             EXPECT_DOUBLE_EQ(edited.amountIn, c.expected.amountIn);
             EXPECT_DOUBLE_EQ(edited.quantity, c.expected.quantity);
