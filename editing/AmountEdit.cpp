@@ -101,16 +101,7 @@ void TAmountEdit::keyPressEvent(QKeyEvent* event) {
             QApplication::beep();
             return;
         }
-        // The keypad's decimal key is the decimal mark, whatever the keyboard layout makes of it: a
-        // US keypad under a decimal comma gives ".", which the field would refuse as a misplaced
-        // grouping mark.
-        if ((event->modifiers() & Qt::KeypadModifier) && (key == u'.' || key == u',')) {
-            const QChar mark(GetSettings()->FormatSettings.DecimalSeparator);
-            if (mark != QChar(key)) {
-                insert(QString(mark));
-                return;
-            }
-        }
+        if (TypeKeypadDecimalMark(*this, *event)) return;
         const int caret = hasSelectedText() ? selectionStart() : cursorPosition();
         const bool sign = key == u'-' && caret == 0;
         if (!sign && (key == u'*' || key == u'+' || key == u'-' || key == u'/' || key == u'=')) {
@@ -119,6 +110,18 @@ void TAmountEdit::keyPressEvent(QKeyEvent* event) {
         }
     }
     QLineEdit::keyPressEvent(event);
+}
+
+bool TypeKeypadDecimalMark(QLineEdit& field, const QKeyEvent& event) {
+    // Whatever the keyboard layout puts on the key: a US keypad under a decimal comma gives ".",
+    // which the field would refuse as a misplaced grouping mark.
+    const QString typed = event.text();
+    if (!(event.modifiers() & Qt::KeypadModifier) || (typed != u"." && typed != u",") || field.isReadOnly())
+        return false;
+    const QChar mark(GetSettings()->FormatSettings.DecimalSeparator);
+    if (typed == QString(mark)) return false;
+    field.insert(QString(mark));
+    return true;
 }
 
 TAmountEdit* FirstUnreadableAmount(std::initializer_list<TAmountEdit*> fields) {

@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 class QAction;
+class QKeyEvent;
 
 class TAmountEdit : public QLineEdit {
     Q_OBJECT
@@ -51,6 +52,10 @@ private:
     bool marked_ = false;
     bool neverNegative_ = false;
 };
+
+// The keypad's decimal key types the user's decimal mark into the field; true when it did so, and the
+// key is then spent.
+bool TypeKeypadDecimalMark(QLineEdit& field, const QKeyEvent& event);
 
 // The first enabled field of the list whose text is no number, or null. A form checks its fields
 // before it takes them: read as 0, a rate typed with the wrong decimal mark would be stored as
