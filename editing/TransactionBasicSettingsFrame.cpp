@@ -561,6 +561,8 @@ void TTransactionBasicSettingsFrame::ReadTransaction(const tavix::TTransaction& 
         recalculating_ = false;
     }
     MaskHiddenSides(sourceHidden, targetHidden);
+    // Only figures of a stored entry or schedule are kept; a new entry takes what its fields show.
+    if (t.header.id == 0 && t.scheduleId == 0) return;
     shown_ = {kind_, arithmetic_.priceVisible, t.amountOut, t.amountIn, t.quantity, t.tax};
     for (TAmountEdit* field : {edPrice_, edQuantity_, edAmount_, edTax_})
         field->MarkShown();

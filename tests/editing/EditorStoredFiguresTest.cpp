@@ -199,6 +199,24 @@ TEST_F(EditorStoredFigures, FiguresTheUserLeftAloneAreStoredAsTheyCame) {
     }
 }
 
+// A new entry offered an amount with parts of a cent takes the amount its field shows.
+TEST_F(EditorStoredFigures, ANewEntryTakesTheAmountItsFieldShows) {
+    ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormTransaction"), [&](QDialog& dialog) {
+        auto& form = static_cast<TFormTransaction&>(dialog);
+        QCoreApplication::processEvents();
+        TypeComment(static_cast<TTransactionBasicSettingsFrame&>(form.BasicFields()));
+        QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("BtOk")), Qt::LeftButton);
+        if (form.isVisible()) form.reject();
+    });
+    TFormTransaction form;
+    const std::uint64_t id =
+        form.ExecuteNew(false, false, 33.3333, 0, DateTimeOf(kEditorToday), base.openAccount);
+    ASSERT_NE(id, 0u);
+    EXPECT_DOUBLE_EQ(StoredTransaction(id).amountIn, 33.33);
+}
+
 // A rule of every 0 days (from an older file or the other computer) shows the least count, 1,
 // and stays 0 when only the comment changed; a count typed is stored as typed.
 TEST_F(EditorStoredFigures, AScheduleKeepsADayCountOfZeroTheUserLeftAlone) {
