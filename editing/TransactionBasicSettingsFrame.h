@@ -122,9 +122,9 @@ private:
     void AddAccountItem(const tavix::TAccount& account);
     void KeepUntouchedFigures(tavix::TTransaction& t) const;
 
-    // The figures ReadTransaction showed and the texts it showed them in. A figure whose fields
-    // still read as shown goes back as it came, not as the text rounded it to its currency's
-    // decimals: an amount of 10.125 from an import stays 10.125 when only the comment changed.
+    // The figures of the stored entry ReadTransaction showed. A figure whose fields the user left
+    // alone goes back as it came, not as the text rounded it to its currency's decimals: an amount
+    // of 10.125 from an import stays 10.125 when only the comment changed.
     struct ShownFigures {
         int kind = -1;
         bool priceVisible = false;
