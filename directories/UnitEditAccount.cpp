@@ -104,7 +104,8 @@ std::uint64_t TFormEditAccount::Execute(std::uint64_t id) {
 
     EdName->setText(ToQString(account_.name));
     MComment->setPlainText(ToQString(account_.comment));
-    EdInitialBalance->setText(
+    EdInitialBalance->ShowStored(
+        account_.initialBalance,
         ToQString(db.FormatAmount(account_.initialBalance, account_.currencyId, false)));
     CBHideAccount->setChecked(account_.shown == 0);
     ShowEntryIcon(*BtIcon, account_.icon);
@@ -135,7 +136,7 @@ std::uint64_t TFormEditAccount::Store(std::uint64_t id) {
                        FrameAccessRestrictions1->Hidden() ? 1 : 0, FrameAccessRestrictions1->Owner());
     account_.name = ToU16(EdName->text());
     account_.comment = ToU16(MComment->toPlainText());
-    account_.initialBalance = ParseAmount(ToU16(EdInitialBalance->text()), 0);
+    account_.initialBalance = EdInitialBalance->KeptValue();
     account_.shown = CBHideAccount->isChecked() ? 0 : 1;
     const int currency = CBCurrency->currentIndex();
     if (currency >= 0 && static_cast<std::size_t>(currency) < currencies_.size())

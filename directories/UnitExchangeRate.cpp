@@ -1,5 +1,6 @@
 #include "UnitExchangeRate.h"
 
+#include "AmountEdit.h"
 #include "CalculatorLink.h"
 #include "DataBase.h"
 #include "DialogService.h"
@@ -226,6 +227,7 @@ void TFormExchangeRate::BtCalcClick() {
 
 bool TFormExchangeRate::eventFilter(QObject* watched, QEvent* event) {
     if (watched == EdRateValue && event->type() == QEvent::KeyPress) {
+        if (TypeKeypadDecimalMark(*EdRateValue, *static_cast<QKeyEvent*>(event))) return true;
         const QString text = static_cast<QKeyEvent*>(event)->text();
         // A rate is never negative: a minus is neither a sign here nor the calculator's subtract.
         // Right after an exponent's "E" it is the exponent's sign: the field shows a rate below

@@ -41,10 +41,31 @@ TAmountEdit::TAmountEdit(QWidget* parent) : QLineEdit(parent) {
     calculator_->setToolTip(FrameText(23, u"Calculator"));
     connect(calculator_, &QAction::triggered, this, [this] { OpenCalculator(0); });
     connect(this, &QLineEdit::textChanged, this, &TAmountEdit::MarkUnreadable);
+    // The same figure typed again is the user's figure all the same.
+    connect(this, &QLineEdit::textEdited, this, [this] { shown_ = false; });
 }
 
 double TAmountEdit::Value() const {
     return ReadAmount(text(), 0);
+}
+
+void TAmountEdit::MarkShown() {
+    shownText_ = text();
+    shown_ = true;
+}
+
+bool TAmountEdit::Untouched() const {
+    return shown_ && text() == shownText_;
+}
+
+void TAmountEdit::ShowStored(double figure, const QString& text) {
+    setText(text);
+    storedFigure_ = figure;
+    MarkShown();
+}
+
+double TAmountEdit::KeptValue() const {
+    return Untouched() ? storedFigure_ : Value();
 }
 
 bool TAmountEdit::IsReadable() const {
@@ -80,6 +101,7 @@ void TAmountEdit::keyPressEvent(QKeyEvent* event) {
             QApplication::beep();
             return;
         }
+        if (TypeKeypadDecimalMark(*this, *event)) return;
         const int caret = hasSelectedText() ? selectionStart() : cursorPosition();
         const bool sign = key == u'-' && caret == 0;
         if (!sign && (key == u'*' || key == u'+' || key == u'-' || key == u'/' || key == u'=')) {
@@ -88,6 +110,18 @@ void TAmountEdit::keyPressEvent(QKeyEvent* event) {
         }
     }
     QLineEdit::keyPressEvent(event);
+}
+
+bool TypeKeypadDecimalMark(QLineEdit& field, const QKeyEvent& event) {
+    // Whatever the keyboard layout puts on the key: a US keypad under a decimal comma gives ".",
+    // which the field would refuse as a misplaced grouping mark.
+    const QString typed = event.text();
+    if (!(event.modifiers() & Qt::KeypadModifier) || (typed != u"." && typed != u",") || field.isReadOnly())
+        return false;
+    const QChar mark(GetSettings()->FormatSettings.DecimalSeparator);
+    if (typed == QString(mark)) return false;
+    field.insert(QString(mark));
+    return true;
 }
 
 TAmountEdit* FirstUnreadableAmount(std::initializer_list<TAmountEdit*> fields) {

@@ -66,6 +66,7 @@ TFrameSchedule::TFrameSchedule(QWidget* parent) : QWidget(parent) {
     edEveryDay_ = new QLineEdit(QStringLiteral("1"), this);
     edEveryDay_->setObjectName(QStringLiteral("EdEveryDay"));
     edEveryDay_->setMaxLength(5);
+    connect(edEveryDay_, &QLineEdit::textEdited, this, [this] { countTyped_ = true; });
     lbEveryDay2_ = new QLabel(QStringLiteral("day(s)"), this);
     lbCurrentWeek_ = new QLabel(this);
     lbCurrentWeek_->setObjectName(QStringLiteral("LbCurrentWeek"));
@@ -239,7 +240,9 @@ void TFrameSchedule::LoadFrom(const tavix::TRecurrence& recurrence) {
     loading_ = true;
     rule_ = recurrence;
     loadedKind_ = rule_.kind;
+    loadedNumber_ = rule_.number;
     dayPicked_ = false;
+    countTyped_ = false;
     SetKind(rule_.kind);
     if (rule_.kind == tavix::TRecurrence::kNotSet) cbType_->setCurrentIndex(0);
     edBeginDate_->setDate(ToQDate(rule_.startDate));
@@ -254,7 +257,9 @@ void TFrameSchedule::LoadFrom(const tavix::TRecurrence& recurrence) {
         cbDayOfMonth_->setCurrentIndex(std::clamp(static_cast<int>(rule_.number) - 1, 0, 31));
     } else if (rule_.kind == tavix::TRecurrence::kEveryNDays) {
         cbType_->setCurrentIndex(3);
-        edEveryDay_->setText(QString::number(rule_.number));
+        // The field shows what its range holds; the walk steps a stored 0 as 1 day.
+        shownCount_ = QString::number(std::clamp<int>(rule_.number, 1, 10000));
+        edEveryDay_->setText(shownCount_);
     }
     cbEveryWeek_->setCurrentIndex(std::clamp(static_cast<int>(rule_.weekParity), 0, 2));
     loading_ = false;
@@ -269,7 +274,12 @@ void TFrameSchedule::StoreTo(tavix::TRecurrence& recurrence) {
     rule_.isVirtual = cbGhost_->isChecked() ? 1 : 0;
     if (rule_.kind == tavix::TRecurrence::kEveryNDays) {
         const auto& formats = GetSettings()->FormatSettings;
-        rule_.number = ReadDayCount(edEveryDay_->text(), formats.DecimalSeparator, formats.ThousandSeparator);
+        if (loadedKind_ == tavix::TRecurrence::kEveryNDays && !countTyped_ &&
+            edEveryDay_->text() == shownCount_)
+            rule_.number = loadedNumber_;
+        else
+            rule_.number =
+                ReadDayCount(edEveryDay_->text(), formats.DecimalSeparator, formats.ThousandSeparator);
     }
     if (rule_.kind == tavix::TRecurrence::kWeekly) {
         rule_.weekParity = static_cast<uint8_t>(std::max(cbEveryWeek_->currentIndex(), 0));
@@ -279,6 +289,8 @@ void TFrameSchedule::StoreTo(tavix::TRecurrence& recurrence) {
     if (rule_.kind == tavix::TRecurrence::kMonthly) {
         if (dayPicked_ || loadedKind_ != tavix::TRecurrence::kMonthly)
             rule_.number = static_cast<uint16_t>(std::max(cbDayOfMonth_->currentIndex(), 0) + 1);
+        else
+            rule_.number = loadedNumber_; // a trip through every N days read its count into the rule
         for (int i = 0; i < 12 && i < checkBoxList_->count(); ++i)
             rule_.months[i] = checkBoxList_->item(i)->checkState() == Qt::Checked ? 1 : 0;
     }

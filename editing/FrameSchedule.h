@@ -70,6 +70,11 @@ private:
     // the list cannot show (0 falls on no day) is handed back as it came until he picks one.
     int loadedKind_ = tavix::TRecurrence::kNotSet;
     bool dayPicked_ = false;
+    // Likewise the number of days: the stored count goes back while the field shows what LoadFrom
+    // wrote and the user typed nothing into it (a count of 0 shows as 1, the range's least).
+    uint16_t loadedNumber_ = 0;
+    QString shownCount_;
+    bool countTyped_ = false;
 };
 
 // The number of days between occurrences as typed, under the user's number marks: a grouping mark

@@ -460,6 +460,7 @@ void TTransactionBasicSettingsFrame::SetAmount(double amount) {
 
 void TTransactionBasicSettingsFrame::ReadTransaction(const tavix::TTransaction& t, int type, bool filled) {
     if (!initialized_ || !dataBase_) return;
+    shown_ = ShownFigures();
     recalculating_ = true;
     cbAccount_->clear();
     cbTargetAccount_->clear();
@@ -560,6 +561,11 @@ void TTransactionBasicSettingsFrame::ReadTransaction(const tavix::TTransaction& 
         recalculating_ = false;
     }
     MaskHiddenSides(sourceHidden, targetHidden);
+    // Only figures of a stored entry or schedule are kept; a new entry takes what its fields show.
+    if (t.header.id == 0 && t.scheduleId == 0) return;
+    shown_ = {kind_, arithmetic_.priceVisible, t.amountOut, t.amountIn, t.quantity, t.tax};
+    for (TAmountEdit* field : {edPrice_, edQuantity_, edAmount_, edTax_})
+        field->MarkShown();
 }
 
 void TTransactionBasicSettingsFrame::MaskHiddenSides(bool sourceHidden, bool targetHidden) {
@@ -621,6 +627,26 @@ void TTransactionBasicSettingsFrame::WriteTransaction(tavix::TTransaction& t) {
     t.amountIn = GetTargetAmount();
     t.quantity = GetQuantity();
     t.tax = GetTax();
+    KeepUntouchedFigures(t);
+}
+
+void TTransactionBasicSettingsFrame::KeepUntouchedFigures(tavix::TTransaction& t) const {
+    if (shown_.kind != kind_ || shown_.priceVisible != arithmetic_.priceVisible) return;
+    const bool price = edPrice_->Untouched();
+    const bool quantity = edQuantity_->Untouched();
+    const bool tax = edTax_->Untouched();
+    // The tax counts into the amount only while the price rows show.
+    const bool amount = edAmount_->Untouched() && (tax || !arithmetic_.priceVisible);
+    if (kind_ == 0 && amount) t.amountOut = shown_.amountOut;
+    if (kind_ == 1 && amount) t.amountIn = shown_.amountIn;
+    if (kind_ == 2) {
+        if (price) t.amountOut = shown_.amountOut;
+        if (amount) t.amountIn = shown_.amountIn;
+    }
+    if (arithmetic_.priceVisible) {
+        if (tax) t.tax = shown_.tax;
+        if (kind_ != 2 && quantity) t.quantity = shown_.quantity;
+    }
 }
 
 void TTransactionBasicSettingsFrame::SetDateEnabled(bool enabled) {

@@ -120,6 +120,16 @@ private:
     // text names in full and says so, else leaves Enter to the form.
     bool TakeTypedLineNow();
     void AddAccountItem(const tavix::TAccount& account);
+    void KeepUntouchedFigures(tavix::TTransaction& t) const;
+
+    // The figures of the stored entry ReadTransaction showed. A figure whose fields the user left
+    // alone goes back as it came, not as the text rounded it to its currency's decimals: an amount
+    // of 10.125 from an import stays 10.125 when only the comment changed.
+    struct ShownFigures {
+        int kind = -1;
+        bool priceVisible = false;
+        double amountOut = 0, amountIn = 0, quantity = 1, tax = 0;
+    };
 
     WindowHandle owner_;
     TDataBase* dataBase_ = nullptr;
@@ -137,6 +147,7 @@ private:
     std::vector<SuggestionItem> shownLines_; // the lines of the list last shown, by position
     bool unanswered_ = false;                // typed into the description since the last list was answered
     TAmountArithmetic arithmetic_;
+    ShownFigures shown_;
     TSuggestionSearch* search_ = nullptr; // a child of the frame
 
     QString rateCaption_, quantityCaption_, priceCaption_, amountCaption_, withdrawCaption_, targetCaption_;

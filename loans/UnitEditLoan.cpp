@@ -381,10 +381,11 @@ void TFormEditLoan::LoadLoan(std::uint64_t loanId) {
         working_.GetStrings(*db_);
         EdName->setText(ToQString(working_.name));
         EdComment->setPlainText(ToQString(working_.comment));
-        EdAmount->setText(ToQString(db_->FormatAmount(working_.amount, working_.currencyId, false)));
+        EdAmount->ShowStored(working_.amount,
+                             ToQString(db_->FormatAmount(working_.amount, working_.currencyId, false)));
         EdDate->setDate(ToQDate(working_.date));
         EdRepaymentDate->setDate(ToQDate(working_.repaymentDate));
-        EdPercent->setText(GeneralNumber(working_.interestRate));
+        EdPercent->ShowStored(working_.interestRate, GeneralNumber(working_.interestRate));
         CBPercentType->setCurrentIndex(working_.interestOnce != 0 ? 0 : 1);
         EdPeriod->setValue(working_.period);
         CBFixedPayments->setChecked(working_.fixedPayments != 0);
@@ -409,9 +410,10 @@ void TFormEditLoan::LoadLoan(std::uint64_t loanId) {
     UpdateAmountToPay();
     // An existing loan shows what it stores, whatever its terms would give now.
     if (existing_)
-        if (const tavix::TBaseEntry* again = db_->FindEntry(working_.header.id, working_.GetTable()))
-            EdTotalAmount->setText(ToQString(db_->FormatAmount(
-                static_cast<const tavix::TLoan*>(again)->totalToPay, working_.currencyId, false)));
+        if (const tavix::TBaseEntry* again = db_->FindEntry(working_.header.id, working_.GetTable())) {
+            const double total = static_cast<const tavix::TLoan*>(again)->totalToPay;
+            EdTotalAmount->ShowStored(total, ToQString(db_->FormatAmount(total, working_.currencyId, false)));
+        }
     FrameAccessRestrictions1->EnableOk(!db_->IsEntryReadOnly(working_));
 }
 
@@ -548,10 +550,9 @@ void TFormEditLoan::CollectFields() {
     working_.borrowed = BtBorrow->isChecked() ? 1 : 0;
     working_.name = ToU16(EdName->text());
     working_.comment = ToU16(EdComment->toPlainText());
-    working_.amount = ParseAmount(ToU16(EdAmount->text()), 0);
+    working_.amount = EdAmount->KeptValue();
     working_.fixed = CBFixed->isChecked() ? 1 : 0;
-    working_.totalToPay =
-        working_.fixed != 0 ? ParseAmount(ToU16(EdTotalAmount->text()), 0) : working_.amount;
+    working_.totalToPay = working_.fixed != 0 ? EdTotalAmount->KeptValue() : working_.amount;
     working_.date = FromQDate(EdDate->date());
     working_.repaymentDate = FromQDate(EdRepaymentDate->date());
     working_.currencyId = SelectedCurrency();
@@ -559,7 +560,7 @@ void TFormEditLoan::CollectFields() {
     working_.accountId = account >= 1 && static_cast<std::size_t>(account) <= accounts_.size()
                              ? accounts_[static_cast<std::size_t>(account) - 1].header.id
                              : 0;
-    working_.interestRate = ParseAmount(ToU16(EdPercent->text()), 0);
+    working_.interestRate = EdPercent->KeptValue();
     working_.interestOnce = CBPercentType->currentIndex() == 0 ? 1 : 0;
     working_.period = EdPeriod->value();
     working_.fixedPayments = CBFixedPayments->isChecked() ? 1 : 0;

@@ -287,6 +287,40 @@ TEST_F(AccountEditors, UnderADecimalCommaTheInitialBalanceReadsAsTyped) {
               0u);
 }
 
+// An initial balance stored with more decimals than its currency shows stays as stored when the
+// user renames the account, and one he types is stored as typed.
+TEST_F(AccountEditors, AnInitialBalanceTheUserLeftAloneIsStoredAsItCame) {
+    TTestResponder dialogs(FailTheTest());
+    const std::uint64_t added = RunAccountEditor(0, dialogs, [&](TFormEditAccount& form) {
+        QTest::keyClicks(form.EdName, QStringLiteral("Imported"));
+        form.FrameAccessRestrictions1->OkButton()->click();
+    });
+    ASSERT_NE(added, 0u);
+    auto account = std::make_unique<tavix::TAccount>(StoredEntry<tavix::TAccount>(added));
+    account->initialBalance = 10.125;
+    ASSERT_TRUE(Db().StoreEntry(account));
+    const struct {
+        const char* name;
+        const char* typedBalance; // null: the balance is left alone
+        double stored;
+    } cases[] = {{"renamed", nullptr, 10.125}, {"balance typed", "10.5", 10.5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RunAccountEditor(added, dialogs,
+                                   [&](TFormEditAccount& form) {
+                                       QTest::keyClicks(form.EdName, QStringLiteral("!"));
+                                       if (c.typedBalance != nullptr) {
+                                           form.EdInitialBalance->selectAll();
+                                           QTest::keyClicks(form.EdInitialBalance,
+                                                            TypedNumber(QString::fromLatin1(c.typedBalance)));
+                                       }
+                                       form.FrameAccessRestrictions1->OkButton()->click();
+                                   }),
+                  added);
+        EXPECT_DOUBLE_EQ(StoredEntry<tavix::TAccount>(added).initialBalance, c.stored);
+    }
+}
+
 TEST_F(AccountEditors, AFastTypistKeepsEveryKeyAndTheFieldBeingTyped) {
     TTestResponder dialogs(FailTheTest());
     QWidget elsewhere; // another window of the desktop, visited while the editor is open

@@ -471,6 +471,24 @@ TEST_F(CurrencyWindows, RatesTypedUnderADecimalCommaReadBackTheSame) {
         form.Execute();
         EXPECT_DOUBLE_EQ(Rate(yen, euro), c.stored);
     }
+    // The keypad's decimal key types the decimal comma, though a US keypad puts a point on it.
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormExchangeRate"), [&](QDialog& dialog) {
+        auto& form = static_cast<TFormExchangeRate&>(dialog);
+        form.CurrenciesList1->setCurrentIndex(form.CurrenciesList1->findText(QStringLiteral("Yen")));
+        form.CurrenciesList2->setCurrentIndex(form.CurrenciesList2->findText(QStringLiteral("Euro")));
+        form.CurrenciesList1Click();
+        form.EdRateValue->setFocus();
+        form.EdRateValue->selectAll();
+        QTest::keyClick(form.EdRateValue, Qt::Key_1, Qt::KeypadModifier);
+        QTest::keyClick(form.EdRateValue, Qt::Key_Period, Qt::KeypadModifier);
+        QTest::keyClick(form.EdRateValue, Qt::Key_5, Qt::KeypadModifier);
+        EXPECT_EQ(form.EdRateValue->text(), QStringLiteral("1,5"));
+        form.BtExit->click();
+    });
+    TFormExchangeRate form(nullptr);
+    form.Execute();
+    EXPECT_DOUBLE_EQ(Rate(yen, euro), 1.5);
 }
 
 // The currencies window's Exchange rates button opens on the selected currency, priced in the

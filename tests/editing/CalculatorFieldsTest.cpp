@@ -154,6 +154,37 @@ TEST_F(CalculatorFieldsTest, UnderADecimalCommaAMisplacedPointMarksTheField) {
     }
 }
 
+// The keypad's decimal key types the user's decimal mark, whichever mark the keyboard layout puts
+// on it (a US keypad gives a point, a German one a comma); the main keys type what they show.
+TEST_F(CalculatorFieldsTest, TheKeypadsDecimalKeyTypesTheUsersDecimalMark) {
+    struct Case {
+        char16_t decimal, grouping;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* shown;
+        bool readable;
+    };
+    const Case cases[] = {
+        {u',', u'.', Qt::Key_Period, Qt::KeypadModifier, "4,5", true},
+        {u',', u'.', Qt::Key_Comma, Qt::KeypadModifier, "4,5", true},
+        {u'.', u',', Qt::Key_Comma, Qt::KeypadModifier, "4.5", true},
+        {u'.', u',', Qt::Key_Period, Qt::KeypadModifier, "4.5", true},
+        {u',', u'.', Qt::Key_Period, Qt::NoModifier, "4.5", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        GetSettings()->FormatSettings.DecimalSeparator = c.decimal;
+        GetSettings()->FormatSettings.ThousandSeparator = c.grouping;
+        TAmountEdit field;
+        field.selectAll();
+        QTest::keyClick(&field, Qt::Key_4, Qt::KeypadModifier);
+        QTest::keyClick(&field, c.key, c.modifiers);
+        QTest::keyClick(&field, Qt::Key_5, Qt::KeypadModifier);
+        EXPECT_EQ(field.text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(field.IsReadable(), c.readable);
+    }
+}
+
 TEST_F(CalculatorFieldsTest, Screenshot) {
     TFormCalculator form(nullptr);
     TTestResponder dialogs(FailTheTest());

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <cstring>
 
 #include "EditingGuiSupport.h"
@@ -100,6 +101,52 @@ TEST_F(ScheduleFrameTest, AMonthlyDayIsStoredAsItCameUnlessTheUserPicksOne) {
         EXPECT_EQ(stored.kind, tavix::TRecurrence::kMonthly);
         EXPECT_EQ(stored.number, c.stored);
     }
+}
+
+// A stored count the field cannot show (0, from an older file or the other computer; the walk
+// steps it as 1 day) shows as 1 and goes back as it came while the user leaves the field alone,
+// also after a trip to another kind; a count he types is stored as typed.
+TEST_F(ScheduleFrameTest, AnUntouchedDayCountIsStoredAsItCame) {
+    struct Case {
+        const char* name;
+        tavix::TRecurrence loaded;
+        const char* typed; // null: the field is left alone
+        int tripThrough;   // the kind list's item visited and left again, -1 for none
+        uint16_t stored;
+    };
+    const Case cases[] = {
+        {"0 left alone", Rule(tavix::TRecurrence::kEveryNDays, 0), nullptr, -1, 0},
+        {"20000 left alone", Rule(tavix::TRecurrence::kEveryNDays, 20000), nullptr, -1, 20000},
+        {"0 through monthly and back", Rule(tavix::TRecurrence::kEveryNDays, 0), nullptr, 2, 0},
+        {"0, 1 typed", Rule(tavix::TRecurrence::kEveryNDays, 0), "1", -1, 1},
+        {"0, 4 typed", Rule(tavix::TRecurrence::kEveryNDays, 0), "4", -1, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame.LoadFrom(c.loaded);
+        EXPECT_EQ(frame.EveryDayField()->text(), QString::number(std::clamp<int>(c.loaded.number, 1, 10000)));
+        tavix::TRecurrence stored;
+        if (c.tripThrough >= 0) {
+            frame.TypeList()->setCurrentIndex(c.tripThrough);
+            frame.StoreTo(stored); // the owner reads the rule back after every change of kind
+            frame.TypeList()->setCurrentIndex(3);
+        }
+        if (c.typed != nullptr) {
+            frame.EveryDayField()->clear();
+            QTest::keyClicks(frame.EveryDayField(), QString::fromLatin1(c.typed));
+        }
+        frame.StoreTo(stored);
+        EXPECT_EQ(stored.kind, tavix::TRecurrence::kEveryNDays);
+        EXPECT_EQ(stored.number, c.stored);
+    }
+    // A monthly day the list cannot show survives a trip through every N days as well.
+    frame.LoadFrom(Rule(tavix::TRecurrence::kMonthly, 0));
+    tavix::TRecurrence stored;
+    frame.TypeList()->setCurrentIndex(3);
+    frame.StoreTo(stored);
+    frame.TypeList()->setCurrentIndex(2);
+    frame.StoreTo(stored);
+    EXPECT_EQ(stored.number, 0);
 }
 
 TEST_F(ScheduleFrameTest, KindListShowsTheControlsAndTheHeightOfEachKind) {

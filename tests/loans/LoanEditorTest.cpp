@@ -232,6 +232,37 @@ TEST_F(LoanEditorTest, AStoredLoanShowsWhatItStores) {
     EXPECT_DOUBLE_EQ(StoredLoan(id)->totalToPay, 1500);
 }
 
+// Figures stored with more decimals than the fields show (from an import or the other computer)
+// stay as stored when the user changes something else; a figure he types is stored as typed, and
+// the ones he left alone stay.
+TEST_F(LoanEditorTest, FiguresTheUserLeftAloneAreStoredAsTheyCame) {
+    tavix::TLoan loan;
+    loan.name = u"Imported";
+    loan.amount = 1000.125;
+    loan.totalToPay = 1200.555;
+    loan.fixed = 1;
+    loan.interestRate = 3.14159265358979;
+    loan.interestOnce = 1;
+    loan.currencyId = db->defaultCurrency;
+    loan.date = tavix::ADate{kLoansToday - 10};
+    loan.repaymentDate = tavix::ADate{kLoansToday + 300};
+    auto copy = std::make_unique<tavix::TLoan>(loan);
+    const std::uint64_t id = db->AddEntry(copy, tavix::NewEntryId());
+    ASSERT_TRUE(Run(id, [&](TFormEditLoan& form) {
+        Type(form.EdName, QStringLiteral("Renamed"));
+        Ok(form);
+    }));
+    EXPECT_EQ(StoredLoan(id)->amount, 1000.125);
+    EXPECT_EQ(StoredLoan(id)->totalToPay, 1200.555);
+    EXPECT_EQ(StoredLoan(id)->interestRate, 3.14159265358979);
+    ASSERT_TRUE(Run(id, [&](TFormEditLoan& form) {
+        Type(form.EdAmount, TypedNumber(QStringLiteral("900.5")));
+        Ok(form);
+    }));
+    EXPECT_DOUBLE_EQ(StoredLoan(id)->amount, 900.5);
+    EXPECT_EQ(StoredLoan(id)->interestRate, 3.14159265358979);
+}
+
 // A loan keeps the currency the pickers no longer offer (no longer shown, or hidden from the
 // user, who sees it unnamed), and one through an account in such a currency counts in the
 // account's: before, the first offered currency or the last chosen one was stored in its place.
