@@ -179,6 +179,36 @@ TEST_F(RegisterPlainUser, CategorizeOffersDisabledWhatHeMayNotFileUnder) {
     }
 }
 
+// Dragged onto the row of a category read-only for him, or of a category below a read-only parent,
+// his entries are refused at the drop: filed there they would be his no more, and the drop changed
+// nothing. Onto an open category they go.
+TEST_F(RegisterPlainUser, ADropOntoAReadOnlyCategoryIsRefused) {
+    const struct {
+        const char* name;
+        std::uint64_t category;
+        bool taken;
+    } cases[] = {
+        {"read-only category", base.readOnlyCategory, false},
+        {"below a read-only parent", base.belowReadOnly, false},
+        {"open category", base.openCategory, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Show();
+        std::vector<TVTNode*> his;
+        for (const std::uint64_t id : base.ChangeableTransactions())
+            his.push_back(Find(kRowEntry, id));
+        SelectOnlyRows(frame.Tree(), his);
+        TVTNode* group = Find(kRowGroup, c.category);
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(frame.Tree().DropNodes(his, group, TVTDropMode::OnNode), c.taken);
+        QCoreApplication::processEvents();
+        for (const std::uint64_t id : base.ChangeableTransactions())
+            EXPECT_EQ(Transaction(id)->category == c.category, c.taken) << "entry " << id;
+        if (c.taken) db->Undo();
+    }
+}
+
 // A transfer between an account he sees and one hidden from him, by its own flag or its group,
 // stands in his register without the hidden account's name or picture, in the account columns
 // and in the hint card; his own hidden account keeps its name.
