@@ -135,6 +135,16 @@ bool TEventsFrame::DragAllowed() const {
     return AnyEntrySelected(EventsTree->Nodes());
 }
 
+bool TEventsFrame::DropAllowed(const TVTNode* target) const {
+    if (db_ == nullptr) return true;
+    const TEventDrop drop = ResolveEventDrop(target, rows_.Grouping);
+    for (std::size_t index = 0; index < drop.reference.size(); ++index)
+        if (drop.valid && drop.setReference[index] && drop.reference[index] != 0 &&
+            db_->IsCategoryReadOnly(drop.reference[index]))
+            return false;
+    return true;
+}
+
 void TEventsFrame::DropOnNode(TVTNode* target) {
     TVTNodeTree& nodes = EventsTree->Nodes();
     if (!initialized_ || db_ == nullptr) return;

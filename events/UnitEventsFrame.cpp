@@ -117,7 +117,9 @@ TEventsFrame::TEventsFrame(QWidget* parent) : QWidget(parent) {
     tree.OnSelectionChanged = [this] { UpdateButtons(); };
     tree.OnDragAllowed = [this](const TVTNode&) { return DragAllowed(); };
     // Only drags out of this tree reach it: the tree takes no drops from elsewhere.
-    tree.OnDragOver = [](const std::vector<TVTNode*>&, TVTNode*, TVTDropMode) { return true; };
+    tree.OnDragOver = [this](const std::vector<TVTNode*>&, TVTNode* target, TVTDropMode) {
+        return DropAllowed(target);
+    };
     tree.OnDragDrop = [this](const std::vector<TVTNode*>&, TVTNode* target, TVTDropMode) {
         DropOnNode(target);
     };

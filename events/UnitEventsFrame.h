@@ -78,6 +78,9 @@ public:
     bool DragAllowed() const;
     // Re-files the selected events under the row under the pointer (null over empty space).
     void DropOnNode(TVTNode* target);
+    // False over a row that would file the events under a reference read-only for the user: they
+    // would be his no more, so the drop would change nothing.
+    bool DropAllowed(const TVTNode* target) const;
 
     // Answers of the incremental search: 0 when the row's first cell starts like the typed text.
     static int CompareSearchText(const VTUtils::VTRow& row, const QString& text);

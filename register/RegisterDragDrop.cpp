@@ -37,27 +37,50 @@ bool TRegisterDragDrop::DragAllowed() const {
     return AnyEntrySelected(tree_.Nodes());
 }
 
-void TRegisterDragDrop::Drop(TVTNode* target) {
-    TVTNodeTree& nodes = tree_.Nodes();
-    if (db_ == nullptr || target == nullptr) return;
+const TVTNode* TRegisterDragDrop::DropHolder(const TVTNode* target) const {
+    if (target == nullptr) return nullptr;
     // Entry, split and description group rows stand for the row that holds them; a drop inside a
     // description group so files the entries under the reference group above it.
     const TVTNode* holder = target;
     while (holder != nullptr && holder->Parent != nullptr && IsValueRow(holder->Row))
         holder = holder->Parent;
-    if (holder == nullptr || holder->Parent == nullptr) return;
-    const VTRow& into = holder->Row;
+    return holder == nullptr || holder->Parent == nullptr ? nullptr : holder;
+}
 
+void TRegisterDragDrop::DropReferences(const TVTNode* holder, std::uint64_t (&references)[4]) const {
     // Each grouped reference comes from the nearest group row of its kind at or above the target;
     // without one (a top row or a date row) it is cleared.
-    std::uint64_t references[4] = {};
-    for (int index = 0; index < 4; ++index)
+    for (int index = 0; index < 4; ++index) {
+        references[index] = 0;
         for (const TVTNode* up = holder; up != nullptr && up->Parent != nullptr; up = up->Parent)
             if (up->Row.Kind == kRowGroup &&
                 up->Row.GroupType == static_cast<std::int32_t>(kReferenceKinds[index])) {
                 references[index] = up->Row.Key;
                 break;
             }
+    }
+}
+
+bool TRegisterDragDrop::DropAllowed(const TVTNode* target) const {
+    const TVTNode* holder = DropHolder(target);
+    if (db_ == nullptr || holder == nullptr) return true;
+    std::uint64_t references[4];
+    DropReferences(holder, references);
+    const bool grouped[4] = {rows_.Grouping.ByCategory, rows_.Grouping.ByFamilyMember, rows_.Grouping.ByPayee,
+                             rows_.Grouping.ByProject};
+    for (int index = 0; index < 4; ++index)
+        if (grouped[index] && references[index] != 0 && db_->IsCategoryReadOnly(references[index]))
+            return false;
+    return true;
+}
+
+void TRegisterDragDrop::Drop(TVTNode* target) {
+    TVTNodeTree& nodes = tree_.Nodes();
+    const TVTNode* holder = DropHolder(target);
+    if (db_ == nullptr || holder == nullptr) return;
+    const VTRow& into = holder->Row;
+    std::uint64_t references[4];
+    DropReferences(holder, references);
     const bool grouped[4] = {rows_.Grouping.ByCategory, rows_.Grouping.ByFamilyMember, rows_.Grouping.ByPayee,
                              rows_.Grouping.ByProject};
     const bool dateTarget =

@@ -5,6 +5,7 @@
 // Only entries the user may change move, all in one undo step, through the commands' rights
 // checks; afterwards `changed` tells the frame, which has the owner fill the register again.
 
+#include <cstdint>
 #include <functional>
 
 class TDataBase;
@@ -23,8 +24,16 @@ public:
     bool DragAllowed() const;
     // Re-files the selected entries under the row under the pointer (null over empty space).
     void Drop(TVTNode* target);
+    // False over a row whose grouped references hold one read-only for the user: filed under it,
+    // no entry would be his to change, so the drop would change nothing.
+    bool DropAllowed(const TVTNode* target) const;
 
 private:
+    // The row a drop on `target` files into, and the references it gives each grouped kind; null
+    // where the drop does nothing.
+    const TVTNode* DropHolder(const TVTNode* target) const;
+    void DropReferences(const TVTNode* holder, std::uint64_t (&references)[4]) const;
+
     TVirtualDrawTree& tree_;
     const TTransactionRows& rows_;
     TDataBase* const& db_;

@@ -415,6 +415,10 @@ void TFrameActions::BuildCategoriesMenu() {
             item->setData(++counter);
             categoryItemIds_[counter] = category.header.id;
             const std::uint64_t id = category.header.id;
+            // An entry filed under a category read-only for the user would be his no more, so the
+            // action leaves every entry as it was: such a choice is offered disabled. Tags lock
+            // nothing.
+            if (tag != 4 && db_->IsCategoryReadOnly(id)) item->setEnabled(false);
             connect(item, &QAction::triggered, this, [this, id] { CategoryChosen(id); });
             if (!grandChildren.empty()) {
                 target->addSeparator();

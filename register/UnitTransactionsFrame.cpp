@@ -206,7 +206,9 @@ TTransactionsFrame::TTransactionsFrame(QWidget* parent) : QWidget(parent) {
     tree.OnIncrementalSearch = FirstCellSearch(tree, CompareSearchText);
     // A drag carries the whole selection once it holds an entry row; only the entry rows change.
     tree.OnDragAllowed = [this](const TVTNode&) { return dragDrop_->DragAllowed(); };
-    tree.OnDragOver = [](const std::vector<TVTNode*>&, TVTNode*, TVTDropMode) { return true; };
+    tree.OnDragOver = [this](const std::vector<TVTNode*>&, TVTNode* target, TVTDropMode) {
+        return dragDrop_->DropAllowed(target);
+    };
     tree.OnDragDrop = [this](const std::vector<TVTNode*>&, TVTNode* target, TVTDropMode) {
         dragDrop_->Drop(target);
     };

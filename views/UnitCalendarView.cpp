@@ -134,6 +134,11 @@ void TCalendarViewFrame::ExecuteCommand(int code) {
     CalendarFiltersFrame1->ExecuteCommand(code);
 }
 
+bool TCalendarViewFrame::CommandAvailable(int code) const {
+    return code != static_cast<int>(PanelCommand::Add) && code != static_cast<int>(PanelCommand::Copy) &&
+           code != static_cast<int>(PanelCommand::Delete);
+}
+
 std::int64_t TCalendarViewFrame::HandleMessage(unsigned message, std::int64_t, std::int64_t lParam) {
     switch (message) {
     case FrameMessage::Rebuild:

@@ -38,6 +38,8 @@ public:
     void Localize() override;
     // 3 opens the grid's selected day; 5 and 6 step the period; 7 shows or hides the quick filter.
     void ExecuteCommand(int code) override;
+    // The grid adds, copies and deletes nothing: those commands are off.
+    bool CommandAvailable(int code) const override;
 
     void Reload();
 

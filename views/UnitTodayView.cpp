@@ -254,10 +254,7 @@ void TTodayViewFrame::ExecuteCommand(int code) {
     TodayFiltersFrame1->ExecuteCommand(code);
     const bool transactions = ShowsTransactions();
     if (transactions) {
-        if (code == static_cast<int>(PanelCommand::Add))
-            TransactionsFrame1->BtAddClick();
-        else if (code == static_cast<int>(PanelCommand::Copy))
-            TransactionsFrame1->BtCopyClick();
+        TransactionsFrame1->ExecuteCommand(code);
     } else if (eventsList_ != nullptr && code >= static_cast<int>(PanelCommand::Add) &&
                code <= static_cast<int>(PanelCommand::Delete)) {
         eventsList_->ExecuteCommand(code);

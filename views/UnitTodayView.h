@@ -46,7 +46,7 @@ public:
 
     void Activate() override;
     void Localize() override;
-    // 5 and 6 step the period; Add and Copy go to the register while it is shown; 7 shows or hides
+    // 5 and 6 step the period; Add, Copy, Edit and Delete go to the list shown; 7 shows or hides
     // the quick-filter bar of the list shown.
     void ExecuteCommand(int code) override;
     // The transactions print; the events are shown by a list of their own.

@@ -1,5 +1,6 @@
 #include "UnitTransactionsForm.h"
 
+#include "DataBase.h"
 #include "DialogService.h"
 #include "DirectoryForms.h"
 #include "PanelLayout.h"
@@ -140,6 +141,24 @@ std::int64_t TFormTransactions::HandleMessage(unsigned message, std::int64_t, st
     return 0;
 }
 
+namespace {
+
+// A handed list loses the transactions deleted or hidden from the user since it was handed: its
+// other rows keep the figures they were handed with. Occurrences of schedules and a report's opening
+// entries are no stored transactions and stay.
+void DropGoneTransactions(std::vector<tavix::TTransaction>& transactions) {
+    TDataBase* db = GetDataBase();
+    if (db == nullptr) return;
+    std::erase_if(transactions, [db](const tavix::TTransaction& handed) {
+        if (handed.isOccurrence != 0 || handed.header.id == 0) return false;
+        const tavix::TBaseEntry* stored = db->FindEntry(handed.header.id, tavix::kTableTransactions);
+        return stored == nullptr || stored->header.typeCode != tavix::kTypeTransaction ||
+               db->IsHiddenForCurrentUser(stored->header);
+    });
+}
+
+} // namespace
+
 void TFormTransactions::Reload() {
     if (closed_ || !TransactionsFrame1->IsAttached()) return;
     TTransactionsFrame& list = *TransactionsFrame1;
@@ -162,12 +181,14 @@ void TFormTransactions::Reload() {
         break;
     }
     case kExternalData:
+        DropGoneTransactions(transactions_);
         list.SetContentFlags({.TotalRow = true, .FutureEntries = true});
         list.SetGrouping({});
         list.SetViewOptions({.wideLayout = true, .checkBoxes = true, .thirtyColumns = true});
         list.ShowList(transactions_, displayCurrency_);
         break;
     default:
+        DropGoneTransactions(transactions_);
         list.SetViewOptions({});
         list.SetContentFlags({.IncomeExpenseSections = reportGrouping_ == 0, .FutureEntries = true});
         // Grouping by accounts (5) has no group rows in the register.

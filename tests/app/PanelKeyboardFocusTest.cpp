@@ -23,6 +23,7 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,49 @@ TEST_F(PanelKeyboardFocus, SearchBoxSearchesOnEnterAndHandsDownToTheResults) {
     QTest::keyClick(hit, Qt::Key_Return);
     Settle();
     EXPECT_TRUE(edited);
+}
+
+// Enter edits the transaction the register's keys are on and Delete deletes it, on the Overview as
+// on the Transactions panel: both keys are the window's Edit commands, which the panel hands on.
+TEST_F(PanelKeyboardFocus, EnterAndDeleteActOnTheRegistersRow) {
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartDemoActive();
+    for (const PanelKey& c : {kOverview, kTransactions}) {
+        SCOPED_TRACE(c.name);
+        PressPanelKey(main, c);
+        Settle();
+        auto* tree = qobject_cast<TVirtualDrawTree*>(QApplication::focusWidget());
+        ASSERT_NE(tree, nullptr);
+        // A stored transaction, not an occurrence of a schedule.
+        TVTNode* row = nullptr;
+        const std::function<void(TVTNode*)> find = [&](TVTNode* parent) {
+            for (const auto& child : parent->Children) {
+                if (row == nullptr && child->Row.Kind == VTUtils::kRowEntry && !child->Row.OwnerFlag)
+                    row = child.get();
+                find(child.get());
+            }
+        };
+        find(tree->Nodes().Root());
+        ASSERT_NE(row, nullptr);
+        const std::uint64_t id = row->Row.Key;
+        tree->FocusNode(row);
+        Settle();
+        bool edited = false;
+        dialogs.ExpectModal(QStringLiteral("TFormTransaction"), [&edited](QDialog& editor) {
+            edited = true;
+            editor.reject();
+        });
+        QTest::keyClick(tree, Qt::Key_Return);
+        Settle();
+        EXPECT_TRUE(edited);
+        dialogs.VerifyAllAnswered();
+        // The editor gone, the window has the keys again.
+        main.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+        QTest::keyClick(tree, Qt::Key_Delete);
+        Settle();
+        EXPECT_EQ(Db().FindEntry(id, tavix::kTableTransactions), nullptr);
+    }
 }
 
 // The quick-filter bar stands over the panel's list: Tab from its search box or its last button goes

@@ -1,5 +1,5 @@
 // The Scheduler and Events panels fill panels 6 and 7 of the main window; the Edit commands the
-// active panel cannot carry out are disabled.
+// active panel cannot carry out, there and on the Calendar panel, are disabled.
 
 #include "AppTestSupport.h"
 #include "NamedChild.h"
@@ -41,6 +41,8 @@ TEST_F(SchedulerEventsPanels, PanelsFillTheirHostsAndTheEditCommandsFollowThem) 
         {"BtScheduler", 6, {true, true, false, false, false, false, true}},
         // The events list takes every Edit command; the period moves.
         {"BtEvents", 7, {true, true, true, true, true, true, true}},
+        // The calendar grid opens a day and nothing more; the period moves.
+        {"BtCalendar", 2, {false, false, true, false, true, true, true}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);

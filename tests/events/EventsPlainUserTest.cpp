@@ -159,6 +159,34 @@ TEST_F(EventsPlainUser, BulkActionsAndADropLeaveTheClosedEntriesAsTheyWere) {
     }
 }
 
+// Dragged onto the row of a category read-only for him, or of one below a read-only parent, his
+// event is refused at the drop: filed there it would be his no more, and the drop changed nothing.
+// Onto an open category it goes.
+TEST_F(EventsPlainUser, ADropOntoAReadOnlyCategoryIsRefused) {
+    const struct {
+        const char* name;
+        std::uint64_t category;
+        bool taken;
+    } cases[] = {
+        {"read-only category", base.readOnlyCategory, false},
+        {"below a read-only parent", base.belowReadOnly, false},
+        {"open category", base.openCategory, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Show(true, false, true);
+        TVTNode* his = Find(kRowEntry, openEvent);
+        ASSERT_NE(his, nullptr);
+        Select({his});
+        TVTNode* group = Find(kRowGroup, c.category);
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(frame.EventsTree->DropNodes({his}, group, TVTDropMode::OnNode), c.taken);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Stored(openEvent).category == c.category, c.taken);
+        if (c.taken) db->Undo();
+    }
+}
+
 TEST_F(EventsPlainUser, ApplyNowEntersOnlyTheScheduleHeMayChange) {
     Show(true, false);
     Select({Occurrences(openSchedule).front()});

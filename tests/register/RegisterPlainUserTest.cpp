@@ -15,12 +15,15 @@
 #include "UnitTransactionsFrame.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -135,6 +138,74 @@ TEST_F(RegisterPlainUser, EachCommandChangesOnlyWhatHeMayChange) {
             EXPECT_TRUE(c.changed(id)) << "entry " << id;
         ExpectClosedAsTheyWere(categories);
         db->Undo();
+    }
+}
+
+// The Categorize menu of the actions panel offers disabled every category, family member, payee
+// and project read-only for him, a parent's children included: filing under one would change no
+// entry. What he may file under stays enabled.
+TEST_F(RegisterPlainUser, CategorizeOffersDisabledWhatHeMayNotFileUnder) {
+    Show();
+    auto& actions = *Named<TFrameActions>(frame, "FrameActions1");
+    const struct {
+        const char* dictionary;
+        std::vector<QString> open, readOnly;
+    } cases[] = {
+        {"BtCategory",
+         {QStringLiteral("Food"), QStringLiteral("Bob's hobby")},
+         {QStringLiteral("Locked category"), QStringLiteral("Locked parent"),
+          QStringLiteral("Below locked")}},
+        {"BtFamily", {QStringLiteral("Me")}, {QStringLiteral("Locked member")}},
+        {"BtPayee", {QStringLiteral("Shop")}, {QStringLiteral("Locked payee")}},
+        {"BtProject", {QStringLiteral("House")}, {QStringLiteral("Locked project")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dictionary);
+        actions.findChild<QAction*>(QString::fromLatin1(c.dictionary))->trigger();
+        // Each name's items: a parent's own item inside its sub-menu, not the sub-menu's; the
+        // fixture's own Food, Me and Shop are open to him as well.
+        std::map<QString, std::vector<bool>> enabled;
+        for (QAction* item : actions.CategoriesMenu->findChildren<QAction*>())
+            if (item->menu() == nullptr && !item->isSeparator())
+                enabled[item->text()].push_back(item->isEnabled());
+        for (const auto& [names, wanted] : {std::pair{c.open, true}, std::pair{c.readOnly, false}})
+            for (const QString& name : names) {
+                const std::vector<bool>& items = enabled[name];
+                EXPECT_FALSE(items.empty()) << name.toStdString();
+                EXPECT_EQ(std::count(items.begin(), items.end(), wanted), std::ssize(items))
+                    << name.toStdString();
+            }
+        actions.CategoriesMenu->close();
+    }
+}
+
+// Dragged onto the row of a category read-only for him, or of a category below a read-only parent,
+// his entries are refused at the drop: filed there they would be his no more, and the drop changed
+// nothing. Onto an open category they go.
+TEST_F(RegisterPlainUser, ADropOntoAReadOnlyCategoryIsRefused) {
+    const struct {
+        const char* name;
+        std::uint64_t category;
+        bool taken;
+    } cases[] = {
+        {"read-only category", base.readOnlyCategory, false},
+        {"below a read-only parent", base.belowReadOnly, false},
+        {"open category", base.openCategory, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Show();
+        std::vector<TVTNode*> his;
+        for (const std::uint64_t id : base.ChangeableTransactions())
+            his.push_back(Find(kRowEntry, id));
+        SelectOnlyRows(frame.Tree(), his);
+        TVTNode* group = Find(kRowGroup, c.category);
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(frame.Tree().DropNodes(his, group, TVTDropMode::OnNode), c.taken);
+        QCoreApplication::processEvents();
+        for (const std::uint64_t id : base.ChangeableTransactions())
+            EXPECT_EQ(Transaction(id)->category == c.category, c.taken) << "entry " << id;
+        if (c.taken) db->Undo();
     }
 }
 

@@ -253,6 +253,61 @@ TEST_F(StandaloneWindows, BudgetListHasNoToolBarAndItsCommandsDropOut) {
     EXPECT_EQ(form.Printer().docName(), QStringLiteral("Tavix Ledgrin report"));
 }
 
+// Delete in a budget's or a report's list takes the row out of the list it was handed, as the
+// register does; the list showed the deleted transaction again at its next fill.
+TEST_F(StandaloneWindows, DeleteInAHandedListTakesTheRowOut) {
+    const struct {
+        const char* name;
+        std::function<void(TFormTransactions&)> show;
+    } cases[] = {
+        {"budget", [this](TFormTransactions& form) { form.ShowExternalData(demo, db->defaultCurrency); }},
+        {"report", [this](TFormTransactions& form) { form.ShowReportData(demo, 1, db->defaultCurrency); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::uint64_t deleted = 0;
+        responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
+            auto& form = static_cast<TFormTransactions&>(dialog);
+            Settle();
+            TTransactionsFrame& list = *form.TransactionsFrame1;
+            TVirtualDrawTree& tree = list.Tree();
+            const int shown = EntryCount(list);
+            TVTNode* entry = nullptr;
+            const std::function<void(TVTNode&)> find = [&](TVTNode& node) {
+                for (const auto& child : node.Children) {
+                    if (entry == nullptr && child->Row.Kind == VTUtils::kRowEntry && !child->Row.OwnerFlag)
+                        entry = child.get();
+                    find(*child);
+                }
+            };
+            find(*tree.Nodes().Root());
+            ASSERT_NE(entry, nullptr);
+            deleted = entry->Row.Key;
+            tree.FocusNode(entry);
+            Settle();
+            QTest::keyClick(&tree, Qt::Key_Delete);
+            Settle();
+            EXPECT_EQ(db->FindEntry(deleted, tavix::kTableTransactions), nullptr);
+            EXPECT_EQ(EntryCount(list), shown - 1);
+            bool listed = false;
+            const std::function<void(const TVTNode&)> look = [&](const TVTNode& node) {
+                for (const auto& child : node.Children) {
+                    listed = listed || (child->Row.Kind == VTUtils::kRowEntry && child->Row.Key == deleted);
+                    look(*child);
+                }
+            };
+            look(*tree.Nodes().Root());
+            EXPECT_FALSE(listed);
+            Close(form);
+        });
+        TFormTransactions form;
+        c.show(form);
+        EXPECT_NE(deleted, 0u);
+        // The next case hands the list again, without the deleted one.
+        std::erase_if(demo, [deleted](const tavix::TTransaction& t) { return t.header.id == deleted; });
+    }
+}
+
 TEST_F(StandaloneWindows, ReportListIsGroupedLikeTheReport) {
     const struct {
         int grouping;
