@@ -29,19 +29,8 @@ TPanelViewFilters::TPanelViewFilters(QWidget* parent, const char* objectName, co
     BtTransactions = lists.transactions;
     BtEvents = lists.events;
 
-    const toolbar::TTransactionStatusMenu statuses = toolbar::NewTransactionStatusMenu(*this);
-    FiltersMenu = statuses.menu;
-    BtFilterNone = statuses.none;
-    BtUncleared = statuses.statuses.uncleared;
-    BtCleared = statuses.statuses.cleared;
-    BtReconciled = statuses.statuses.reconciled;
-
-    const toolbar::TEventStatusMenu eventStatuses = toolbar::NewEventStatusMenu(*this);
-    EventFiltersMenu = eventStatuses.menu;
-    BtEventFilterNone = eventStatuses.none;
-    BtFailed = eventStatuses.statuses.failed;
-    BtInProgress = eventStatuses.statuses.inProgress;
-    BtCompleted = eventStatuses.statuses.completed;
+    BuildTransactionStatusMenu(*this);
+    BuildEventStatusMenu(*this);
 
     for (QMenu* menu : {GroupMenu, FiltersMenu, EventFiltersMenu})
         ConnectMenu(*menu);
@@ -121,8 +110,8 @@ void TPanelViewFilters::Localize() {
     BtTransactions->setText(Text(1011, u"Transactions"));
     BtEvents->setText(Text(1110, u"Events and tasks"));
     toolbar::LocalizeGroupItems({nullptr, BtFlat, BtCategories, BtFamily, BtPayee, BtProjects});
-    toolbar::LocalizeTransactionStatuses(*BtFilterNone, {BtUncleared, BtCleared, BtReconciled});
-    toolbar::LocalizeEventStatuses(*BtEventFilterNone, {BtFailed, BtInProgress, BtCompleted});
+    LocalizeTransactionStatuses();
+    LocalizeEventStatuses();
     toolbar::LocalizeViewButtons(*BtView, *BtGroup);
     for (QToolButton* button : {BtFilters, BtEventFilters})
         toolbar::LocalizeFiltersButton(*button);

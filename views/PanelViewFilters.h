@@ -25,7 +25,10 @@ class QToolButton;
 class TDataBase;
 class TDateFrame;
 
-class TPanelViewFilters : public TToolBarBase, public toolbar::TViewGroupControls {
+class TPanelViewFilters : public TToolBarBase,
+                          public toolbar::TViewGroupControls,
+                          public toolbar::TTransactionStatusControls,
+                          public toolbar::TEventStatusControls {
     Q_OBJECT
 
 public:
@@ -58,7 +61,7 @@ public:
     void BtFiltersClick(int tag);
     void ToggleQuickFilters(std::int64_t tag);
 
-    // Controls, by their names, besides the View and Group by ones.
+    // Controls, by their names, besides the View, Group by and status ones.
     TDateFrame* DateFrame1;
     QWidget* FiltersPanel;
     QToolBar* ActionsToolBar;
@@ -66,16 +69,6 @@ public:
     QToolButton* BtFilters;
     QAction* BtTransactions;
     QAction* BtEvents;
-    QMenu* FiltersMenu;
-    QAction* BtFilterNone;
-    QAction* BtUncleared;
-    QAction* BtCleared;
-    QAction* BtReconciled;
-    QMenu* EventFiltersMenu;
-    QAction* BtEventFilterNone;
-    QAction* BtFailed;
-    QAction* BtInProgress;
-    QAction* BtCompleted;
 
 protected:
     // `alwaysShared`: every period change goes to the data base's shared period, also before

@@ -92,22 +92,6 @@ TStatusItems AddStatusNone(QMenu& menu, const char* noneName) {
     return items;
 }
 
-TTransactionStatusItems AddTransactionStatuses(QMenu& menu, QActionGroup* group) {
-    TTransactionStatusItems items{};
-    items.uncleared = AddItem(menu, "BtUncleared", "dialog-question-symbolic", true, group);
-    items.cleared = AddItem(menu, "BtCleared", "object-select-symbolic", true, group);
-    items.reconciled = AddItem(menu, "BtReconciled", "security-high-symbolic", true, group);
-    return items;
-}
-
-TEventStatusItems AddEventStatuses(QMenu& menu, QActionGroup* group) {
-    TEventStatusItems items{};
-    items.failed = AddItem(menu, "BtFailed", "dialog-error-symbolic", true, group);
-    items.inProgress = AddItem(menu, "BtInProgress", "media-playback-start-symbolic", true, group);
-    items.completed = AddItem(menu, "BtCompleted", "object-select-symbolic", true, group);
-    return items;
-}
-
 TListChoice AddListChoice(QMenu& viewMenu) {
     auto* lists = new QActionGroup(&viewMenu);
     const TListChoice choice{AddItem(viewMenu, "BtTransactions", "view-list-symbolic", true, lists),
@@ -117,16 +101,37 @@ TListChoice AddListChoice(QMenu& viewMenu) {
     return choice;
 }
 
-TTransactionStatusMenu NewTransactionStatusMenu(QWidget& owner) {
-    QMenu* menu = NewMenu(owner, "FiltersMenu");
-    const TStatusItems none = AddStatusNone(*menu, "BtFilterNone");
-    return {menu, none.none, AddTransactionStatuses(*menu, none.group)};
+void TTransactionStatusControls::BuildTransactionStatusMenu(QWidget& owner) {
+    FiltersMenu = NewMenu(owner, "FiltersMenu");
+    const TStatusItems none = AddStatusNone(*FiltersMenu, "BtFilterNone");
+    BtFilterNone = none.none;
+    BtUncleared = AddItem(*FiltersMenu, "BtUncleared", "dialog-question-symbolic", true, none.group);
+    BtCleared = AddItem(*FiltersMenu, "BtCleared", "object-select-symbolic", true, none.group);
+    BtReconciled = AddItem(*FiltersMenu, "BtReconciled", "security-high-symbolic", true, none.group);
 }
 
-TEventStatusMenu NewEventStatusMenu(QWidget& owner) {
-    QMenu* menu = NewMenu(owner, "EventFiltersMenu");
-    const TStatusItems none = AddStatusNone(*menu, "BtEventFilterNone");
-    return {menu, none.none, AddEventStatuses(*menu, none.group)};
+void TTransactionStatusControls::LocalizeTransactionStatuses() {
+    BtFilterNone->setText(Text(2030, u"<none>"));
+    BtUncleared->setText(Text(2066, u"Uncleared"));
+    BtCleared->setText(Text(2050, u"Cleared"));
+    BtReconciled->setText(Text(2067, u"Reconciled"));
+}
+
+void TEventStatusControls::BuildEventStatusMenu(QWidget& owner) {
+    EventFiltersMenu = NewMenu(owner, "EventFiltersMenu");
+    const TStatusItems none = AddStatusNone(*EventFiltersMenu, "BtEventFilterNone");
+    BtEventFilterNone = none.none;
+    BtFailed = AddItem(*EventFiltersMenu, "BtFailed", "dialog-error-symbolic", true, none.group);
+    BtInProgress =
+        AddItem(*EventFiltersMenu, "BtInProgress", "media-playback-start-symbolic", true, none.group);
+    BtCompleted = AddItem(*EventFiltersMenu, "BtCompleted", "object-select-symbolic", true, none.group);
+}
+
+void TEventStatusControls::LocalizeEventStatuses() {
+    BtEventFilterNone->setText(Text(2030, u"<none>"));
+    BtFailed->setText(Text(34006, u"Failed"));
+    BtInProgress->setText(Text(34007, u"In progress"));
+    BtCompleted->setText(Text(34005, u"Completed"));
 }
 
 void LocalizeGroupItems(const TGroupItems& items) {
@@ -135,20 +140,6 @@ void LocalizeGroupItems(const TGroupItems& items) {
     items.family->setText(Text(7005, u"Family members"));
     items.payee->setText(Text(33004, u"Payee"));
     items.projects->setText(Text(57, u"Projects"));
-}
-
-void LocalizeTransactionStatuses(QAction& none, const TTransactionStatusItems& items) {
-    none.setText(Text(2030, u"<none>"));
-    items.uncleared->setText(Text(2066, u"Uncleared"));
-    items.cleared->setText(Text(2050, u"Cleared"));
-    items.reconciled->setText(Text(2067, u"Reconciled"));
-}
-
-void LocalizeEventStatuses(QAction& none, const TEventStatusItems& items) {
-    none.setText(Text(2030, u"<none>"));
-    items.failed->setText(Text(34006, u"Failed"));
-    items.inProgress->setText(Text(34007, u"In progress"));
-    items.completed->setText(Text(34005, u"Completed"));
 }
 
 void LocalizeViewButtons(QToolButton& view, QToolButton& group) {

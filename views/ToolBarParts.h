@@ -88,41 +88,36 @@ struct TStatusItems {
 };
 TStatusItems AddStatusNone(QMenu& menu, const char* noneName);
 
-// The transaction statuses and the event statuses, each after a status menu's first item.
-struct TTransactionStatusItems {
-    QAction* uncleared;
-    QAction* cleared;
-    QAction* reconciled;
-};
-TTransactionStatusItems AddTransactionStatuses(QMenu& menu, QActionGroup* group);
-struct TEventStatusItems {
-    QAction* failed;
-    QAction* inProgress;
-    QAction* completed;
-};
-TEventStatusItems AddEventStatuses(QMenu& menu, QActionGroup* group);
-
 // "FiltersMenu": "BtFilterNone" chosen, then the transaction statuses, in one exclusive group.
-struct TTransactionStatusMenu {
-    QMenu* menu;
-    QAction* none;
-    TTransactionStatusItems statuses;
-};
-TTransactionStatusMenu NewTransactionStatusMenu(QWidget& owner);
+// The tool bars that filter transactions by status hold them as controls of their own names.
+struct TTransactionStatusControls {
+    // The menu, owned by `owner`.
+    void BuildTransactionStatusMenu(QWidget& owner);
+    void LocalizeTransactionStatuses();
 
-// "EventFiltersMenu": "BtEventFilterNone" chosen, then the event statuses, in one exclusive group.
-struct TEventStatusMenu {
-    QMenu* menu;
-    QAction* none;
-    TEventStatusItems statuses;
+    QMenu* FiltersMenu = nullptr;
+    QAction* BtFilterNone = nullptr;
+    QAction* BtUncleared = nullptr;
+    QAction* BtCleared = nullptr;
+    QAction* BtReconciled = nullptr;
 };
-TEventStatusMenu NewEventStatusMenu(QWidget& owner);
 
-// The captions every tool bar shares: the five groupings, "<none>" and the transaction or event statuses,
-// the View and Group by buttons and a Filters button (each with its caption as its hint).
+// "EventFiltersMenu": "BtEventFilterNone" chosen, then the event statuses, in one exclusive group,
+// held the same way by the tool bars that filter events by status.
+struct TEventStatusControls {
+    void BuildEventStatusMenu(QWidget& owner);
+    void LocalizeEventStatuses();
+
+    QMenu* EventFiltersMenu = nullptr;
+    QAction* BtEventFilterNone = nullptr;
+    QAction* BtFailed = nullptr;
+    QAction* BtInProgress = nullptr;
+    QAction* BtCompleted = nullptr;
+};
+
+// The captions every tool bar shares: the five groupings, the View and Group by buttons and a
+// Filters button (each with its caption as its hint).
 void LocalizeGroupItems(const TGroupItems& items);
-void LocalizeTransactionStatuses(QAction& none, const TTransactionStatusItems& items);
-void LocalizeEventStatuses(QAction& none, const TEventStatusItems& items);
 void LocalizeViewButtons(QToolButton& view, QToolButton& group);
 void LocalizeFiltersButton(QToolButton& button);
 

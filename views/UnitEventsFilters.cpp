@@ -28,12 +28,7 @@ TEventsFilterFrame::TEventsFilterFrame(QWidget* parent)
     ViewMenu->addSeparator();
     BtCustomizeColumns = AddItem(*ViewMenu, "BtCustomizeColumns", "view-column-symbolic", false);
 
-    const toolbar::TEventStatusMenu statuses = toolbar::NewEventStatusMenu(*this);
-    EventFiltersMenu = statuses.menu;
-    BtEventFilterNone = statuses.none;
-    BtFailed = statuses.statuses.failed;
-    BtInProgress = statuses.statuses.inProgress;
-    BtCompleted = statuses.statuses.completed;
+    BuildEventStatusMenu(*this);
 
     toolbar::ConnectCheckableItems({ViewMenu, GroupMenu, EventFiltersMenu}, *this,
                                    [this] { BtUpdateDataClick(); });
@@ -88,7 +83,7 @@ void TEventsFilterFrame::Localize() {
     BtEventsTasks->setText(Text(1110, u"Events and tasks"));
     BtCustomizeColumns->setText(Text(23005, u"Customize columns"));
     toolbar::LocalizeGroupItems({nullptr, BtFlat, BtCategories, BtFamily, BtPayee, BtProjects});
-    toolbar::LocalizeEventStatuses(*BtEventFilterNone, {BtFailed, BtInProgress, BtCompleted});
+    LocalizeEventStatuses();
     toolbar::LocalizeViewButtons(*BtView, *BtGroup);
     toolbar::LocalizeFiltersButton(*BtEventFilters);
     BtActions->setToolTip(Text(51, u"Actions"));

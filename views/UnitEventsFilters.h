@@ -21,7 +21,9 @@ class QToolButton;
 class TDataBase;
 class TDateFrame;
 
-class TEventsFilterFrame final : public TToolBarBase, public toolbar::TViewGroupControls {
+class TEventsFilterFrame final : public TToolBarBase,
+                                 public toolbar::TViewGroupControls,
+                                 public toolbar::TEventStatusControls {
     Q_OBJECT
 
 public:
@@ -46,7 +48,7 @@ public:
     // ---- Event handlers ----
     void BtUpdateDataClick();
 
-    // Controls, by their names, besides the View and Group by ones.
+    // Controls, by their names, besides the View, Group by and status ones.
     TDateFrame* DateFrame1;
     QWidget* FiltersPanel;
     QToolBar* ActionsToolBar;
@@ -54,11 +56,6 @@ public:
     QToolButton* BtActions;
     QAction* BtEventsTasks;
     QAction* BtCustomizeColumns;
-    QMenu* EventFiltersMenu;
-    QAction* BtEventFilterNone;
-    QAction* BtFailed;
-    QAction* BtInProgress;
-    QAction* BtCompleted;
 
 private:
     bool listCommands_ = true;

@@ -43,12 +43,7 @@ TFrameTransactionsFilters::TFrameTransactionsFilters(QWidget* parent)
     GroupMenu->addSeparator();
     BtGroupByName = AddItem(*GroupMenu, "BtGroupByName", "format-text-bold-symbolic", true);
 
-    const toolbar::TTransactionStatusMenu statuses = toolbar::NewTransactionStatusMenu(*this);
-    FiltersMenu = statuses.menu;
-    BtFilterNone = statuses.none;
-    BtUncleared = statuses.statuses.uncleared;
-    BtCleared = statuses.statuses.cleared;
-    BtReconciled = statuses.statuses.reconciled;
+    BuildTransactionStatusMenu(*this);
 
     toolbar::ConnectCheckableItems({ViewMenu, GroupMenu, FiltersMenu}, *this,
                                    [this] { BtUpdateDataClick(); });
@@ -120,7 +115,7 @@ void TFrameTransactionsFilters::Localize() {
     toolbar::LocalizeGroupItems({nullptr, BtFlat, BtCategories, BtFamily, BtPayee, BtProjects});
     BtSplit->setText(Text(23011, u"Splits"));
     BtGroupByName->setText(Text(401, u"Description"));
-    toolbar::LocalizeTransactionStatuses(*BtFilterNone, {BtUncleared, BtCleared, BtReconciled});
+    LocalizeTransactionStatuses();
     toolbar::LocalizeViewButtons(*BtView, *BtGroup);
     toolbar::LocalizeFiltersButton(*BtFilters);
     BtActions->setToolTip(Text(51, u"Actions"));

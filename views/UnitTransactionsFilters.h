@@ -23,7 +23,9 @@ class QToolButton;
 class TDataBase;
 class TDateFrame;
 
-class TFrameTransactionsFilters final : public TToolBarBase, public toolbar::TViewGroupControls {
+class TFrameTransactionsFilters final : public TToolBarBase,
+                                        public toolbar::TViewGroupControls,
+                                        public toolbar::TTransactionStatusControls {
     Q_OBJECT
 
 public:
@@ -42,7 +44,7 @@ public:
     // ---- Event handlers ----
     void BtUpdateDataClick();
 
-    // Controls, by their names, besides the View and Group by ones.
+    // Controls, by their names, besides the View, Group by and status ones.
     TDateFrame* DateFrame1;
     QWidget* FiltersPanel;
     QLabel* LbTotalAmount;
@@ -57,9 +59,4 @@ public:
     QAction* BtCustomizeColumns;
     QAction* BtSplit;
     QAction* BtGroupByName;
-    QMenu* FiltersMenu;
-    QAction* BtFilterNone;
-    QAction* BtUncleared;
-    QAction* BtCleared;
-    QAction* BtReconciled;
 };

@@ -265,26 +265,38 @@ uint32_t FoldedBodyHash(const TBaseEntry& entry) {
     return static_cast<uint32_t>(body ^ (body >> 32));
 }
 
+// The hash of what no group holds: the body with every grouped field blanked, so a kind's own
+// fields (a schedule's recurrence) count too.
+template <typename Kind> uint32_t RestHash(const Kind& entry, size_t groupCount) {
+    static const Kind kEmpty;
+    std::unique_ptr<TBaseEntry> blank = entry.Clone();
+    auto& rest = static_cast<Kind&>(*blank);
+    for (size_t group = 0; group < groupCount; ++group)
+        CopyGroup(group, kEmpty, rest);
+    return FoldedBodyHash(rest);
+}
+
 template <typename Plan> void PlanFieldHashes(const Plan& plan, TFieldHashes& hashes) {
-    static const Plan kEmpty;
     hashes.fill(0);
     for (size_t group = 0; group < kPlanRest; ++group) {
         Plan alone;
         CopyGroup(group, plan, alone);
         hashes[group] = FoldedBodyHash(alone);
     }
-    Plan rest = plan;
-    for (size_t group = 0; group < kPlanRest; ++group)
-        CopyGroup(group, kEmpty, rest);
-    hashes[kPlanRest] = FoldedBodyHash(rest);
+    hashes[kPlanRest] = RestHash(plan, kPlanRest);
 }
 
-template <typename Plan>
-std::unique_ptr<TBaseEntry> CombinePlanGroups(const Plan& ours, const Plan& theirs,
-                                              const std::array<TMergeSide, kFieldGroupCount>& sides) {
-    auto combined = std::make_unique<Plan>(sides[kPlanRest] == TMergeSide::Theirs ? theirs : ours);
-    for (size_t group = 0; group < kPlanRest; ++group)
-        CopyGroup(group, sides[group] == TMergeSide::Theirs ? theirs : ours, *combined);
+// The entry of the side that changed the rest, with each of the first `groupCount` groups from
+// its own side.
+template <typename Kind>
+std::unique_ptr<TBaseEntry> CombineGroups(const TBaseEntry& ours, const TBaseEntry& theirs,
+                                          const std::array<TMergeSide, kFieldGroupCount>& sides,
+                                          size_t groupCount) {
+    std::unique_ptr<TBaseEntry> combined = (sides[groupCount] == TMergeSide::Theirs ? theirs : ours).Clone();
+    auto& result = static_cast<Kind&>(*combined);
+    for (size_t group = 0; group < groupCount; ++group)
+        CopyGroup(group, static_cast<const Kind&>(sides[group] == TMergeSide::Theirs ? theirs : ours),
+                  result);
     return combined;
 }
 
@@ -315,14 +327,7 @@ bool FieldHashesOf(const TBaseEntry& entry, TFieldHashes& hashes) {
     hashes[kCustomText1] = HashOf(t->customText1Id);
     hashes[kCustomText2] = HashOf(t->customText2Id);
     hashes[kAttachedFiles] = HashOf(t->attachedFilesId);
-    // The rest: the body with every grouped field blanked, so a kind's own fields (a schedule's
-    // recurrence) count too.
-    std::unique_ptr<TBaseEntry> blank = entry.Clone();
-    auto& rest = static_cast<TTransaction&>(*blank);
-    static const TTransaction kEmpty;
-    for (size_t group = 0; group < kRest; ++group)
-        CopyGroup(group, kEmpty, rest);
-    hashes[kRest] = FoldedBodyHash(*blank);
+    hashes[kRest] = RestHash(*t, kRest);
     return true;
 }
 
@@ -339,17 +344,11 @@ std::unique_ptr<TBaseEntry> CombineFieldGroups(const TBaseEntry& ours, const TBa
         onlyLater = onlyLater && sides[group] == later;
     }
     if (onlyLater) return nullptr;
-    if (const auto* budget = dynamic_cast<const TBudget*>(&ours))
-        return CombinePlanGroups(*budget, static_cast<const TBudget&>(theirs), sides);
-    if (const auto* loan = dynamic_cast<const TLoan*>(&ours))
-        return CombinePlanGroups(*loan, static_cast<const TLoan&>(theirs), sides);
-    const auto& oursT = static_cast<const TTransaction&>(ours);
-    const auto& theirsT = static_cast<const TTransaction&>(theirs);
-    std::unique_ptr<TBaseEntry> combined = (sides[kRest] == TMergeSide::Theirs ? theirs : ours).Clone();
-    auto& result = static_cast<TTransaction&>(*combined);
-    for (size_t group = 0; group < kRest; ++group)
-        CopyGroup(group, sides[group] == TMergeSide::Theirs ? theirsT : oursT, result);
-    return combined;
+    if (dynamic_cast<const TBudget*>(&ours) != nullptr)
+        return CombineGroups<TBudget>(ours, theirs, sides, kPlanRest);
+    if (dynamic_cast<const TLoan*>(&ours) != nullptr)
+        return CombineGroups<TLoan>(ours, theirs, sides, kPlanRest);
+    return CombineGroups<TTransaction>(ours, theirs, sides, kRest);
 }
 
 bool UnchangedSinceBase(const TBaseVersion& base, const TBaseVersion& version) {
@@ -367,30 +366,37 @@ TMergeParts ChooseMergeParts(const TBaseVersion* base, const TBaseVersion& ours,
     return parts;
 }
 
+namespace {
+
+// Sorted by id; of two records of one id the first stays, as a load keeps it.
+template <typename Value> void SortKeepingFirst(std::vector<std::pair<uint64_t, Value>>& items) {
+    std::stable_sort(items.begin(), items.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    items.erase(std::unique(items.begin(), items.end(),
+                            [](const auto& a, const auto& b) { return a.first == b.first; }),
+                items.end());
+}
+
+template <typename Value>
+const Value* FindById(const std::vector<std::pair<uint64_t, Value>>& items, uint64_t id) {
+    const auto found = std::lower_bound(items.begin(), items.end(), id,
+                                        [](const auto& item, uint64_t key) { return item.first < key; });
+    return found != items.end() && found->first == id ? &found->second : nullptr;
+}
+
+} // namespace
+
 void TMergeBase::Finish() {
-    std::stable_sort(versions_.begin(), versions_.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    // Of two records of one id the first stays, as a load keeps it.
-    versions_.erase(std::unique(versions_.begin(), versions_.end(),
-                                [](const auto& a, const auto& b) { return a.first == b.first; }),
-                    versions_.end());
-    std::stable_sort(fields_.begin(), fields_.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    fields_.erase(std::unique(fields_.begin(), fields_.end(),
-                              [](const auto& a, const auto& b) { return a.first == b.first; }),
-                  fields_.end());
+    SortKeepingFirst(versions_);
+    SortKeepingFirst(fields_);
 }
 
 const TFieldHashes* TMergeBase::FindFields(uint64_t id) const {
-    const auto found = std::lower_bound(fields_.begin(), fields_.end(), id,
-                                        [](const auto& item, uint64_t key) { return item.first < key; });
-    return found != fields_.end() && found->first == id ? &found->second : nullptr;
+    return FindById(fields_, id);
 }
 
 const TBaseVersion* TMergeBase::Find(uint64_t id) const {
-    const auto found = std::lower_bound(versions_.begin(), versions_.end(), id,
-                                        [](const auto& item, uint64_t key) { return item.first < key; });
-    return found != versions_.end() && found->first == id ? &found->second : nullptr;
+    return FindById(versions_, id);
 }
 
 } // namespace tavix

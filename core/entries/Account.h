@@ -9,20 +9,16 @@
 
 namespace tavix {
 
-class TAccount : public TEntryClone<TAccount, TBaseEntry>, public TTreeItem {
+class TAccount : public TEntryClone<TAccount, TTreeItem> {
 public:
     static constexpr int32_t kLayoutVersion = 1;
     static constexpr int32_t kBodySize = 56;
     TAccount() : TEntryClone(kTypeAccount, kLayoutVersion, kBodySize) {}
 
-    void PutStrings(IEntryStore& store) override { PutTexts(store); }
-    void Release(IEntryStore& store) override { ReleaseTexts(store, header.id); }
-    void ClearStrings() override { ClearTexts(); }
     void WriteBody(IOutputStream& out) const override;
     // Reads layout 1, or layout 0 whose icons are numbered 601 lower.
     bool ReadBody(IInputStream& in, int32_t layoutVersion) override;
     uint8_t GetTable() const override { return kTableGeneral; }
-    void GetStrings(IEntryStore& store) override { GetTexts(store, header.id); }
 
     uint64_t currencyId = 0;
     uint64_t groupId = 0; // 0: in no group
@@ -39,20 +35,16 @@ public:
     double futureExpense = 0.0; // 0 or negative
 };
 
-class TAccGroup : public TEntryClone<TAccGroup, TBaseEntry>, public TTreeItem {
+class TAccGroup : public TEntryClone<TAccGroup, TTreeItem> {
 public:
     static constexpr int32_t kLayoutVersion = 1;
     static constexpr int32_t kBodySize = 40;
     TAccGroup() : TEntryClone(kTypeAccGroup, kLayoutVersion, kBodySize) {}
 
-    void PutStrings(IEntryStore& store) override { PutTexts(store); }
-    void Release(IEntryStore& store) override { ReleaseTexts(store, header.id); }
-    void ClearStrings() override { ClearTexts(); }
     void WriteBody(IOutputStream& out) const override;
     // Reads layout 1, or layout 0 whose icons are numbered 601 lower.
     bool ReadBody(IInputStream& in, int32_t layoutVersion) override;
     uint8_t GetTable() const override { return kTableGeneral; }
-    void GetStrings(IEntryStore& store) override { GetTexts(store, header.id); }
 
     uint64_t reservedAt0 = 0;
     uint64_t currencyId = 0; // the currency of the group's totals

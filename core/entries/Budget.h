@@ -25,21 +25,17 @@ enum BudgetFilterKind : uint8_t {
 };
 
 // One include or exclude filter of a budget, kept by the store as a child of the budget.
-class TBudgetFilter : public TEntryClone<TBudgetFilter, TBaseEntry> {
+class TBudgetFilter : public TEntryClone<TBudgetFilter, TTextlessEntry> {
 public:
     static constexpr int32_t kLayoutVersion = 0;
     static constexpr int32_t kBodySize = 24;
 
     TBudgetFilter() : TEntryClone(kTypeBudgetFilter, kLayoutVersion, kBodySize) {}
 
-    void PutStrings(IEntryStore&) override {}
-    void Release(IEntryStore&) override {}
-    void ClearStrings() override {}
     void WriteBody(IOutputStream& out) const override;
     bool ReadBody(IInputStream& in, int32_t layoutVersion) override;
     uint64_t GetParentId() const override { return budgetId; }
     uint8_t GetTable() const override { return kTableChildren; }
-    void GetStrings(IEntryStore&) override {}
 
     uint64_t budgetId = 0;
     uint64_t refId = 0;  // the account, category, family member, payee, tag or project named

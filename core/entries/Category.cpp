@@ -19,28 +19,28 @@ template <typename Category, typename Field> void CategoryFields(Category& categ
 
 } // namespace
 
-void TTreeItem::PutTexts(IEntryStore& store) {
+void TTreeItem::PutStrings(IEntryStore& store) {
     nameTextId = store.PutString(nameTextId, name);
     commentTextId = store.PutString(commentTextId, comment);
 }
 
-void TTreeItem::GetTexts(IEntryStore& store, uint64_t itemId) {
+void TTreeItem::GetStrings(IEntryStore& store) {
     name = store.GetString(nameTextId);
     comment = store.GetString(commentTextId);
-    store.GetSortOrder(itemId, position, expanded);
+    store.GetSortOrder(header.id, position, expanded);
 }
 
-void TTreeItem::ClearTexts() {
+void TTreeItem::ClearStrings() {
     name.clear();
     comment.clear();
 }
 
-void TTreeItem::ReleaseTexts(IEntryStore& store, uint64_t itemId) {
-    ClearTexts();
+void TTreeItem::Release(IEntryStore& store) {
+    ClearStrings();
     store.DeleteString(nameTextId, true);
     store.DeleteString(commentTextId, true);
     std::vector<std::unique_ptr<TBaseEntry>> none;
-    store.ReplaceChildren(itemId, kTypeSortOrder, none);
+    store.ReplaceChildren(header.id, kTypeSortOrder, none);
 }
 
 void TCategory::WriteBody(IOutputStream& out) const {

@@ -46,19 +46,15 @@ public:
 };
 
 // One rate between two currencies, valid from a date; either order of the pair may be stored.
-class TExRate : public TEntryClone<TExRate, TBaseEntry> {
+class TExRate : public TEntryClone<TExRate, TTextlessEntry> {
 public:
     static constexpr int32_t kLayoutVersion = 0;
     static constexpr int32_t kBodySize = 32;
     TExRate() : TEntryClone(kTypeExRate, kLayoutVersion, kBodySize) {}
 
-    void PutStrings(IEntryStore&) override {}
-    void Release(IEntryStore&) override {}
-    void ClearStrings() override {}
     void WriteBody(IOutputStream& out) const override;
     bool ReadBody(IInputStream& in, int32_t layoutVersion) override;
     uint8_t GetTable() const override { return kTableExRates; }
-    void GetStrings(IEntryStore&) override {}
 
     uint64_t firstCurrencyId = 0;
     uint64_t secondCurrencyId = 0;

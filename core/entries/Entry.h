@@ -105,6 +105,17 @@ public:
     THeader header;
 };
 
+// An entry that holds no texts and owns no child entries: nothing moves to or from the store
+// beside its body.
+class TTextlessEntry : public TBaseEntry {
+public:
+    using TBaseEntry::TBaseEntry;
+    void PutStrings(IEntryStore&) override {}
+    void Release(IEntryStore&) override {}
+    void ClearStrings() override {}
+    void GetStrings(IEntryStore&) override {}
+};
+
 // Gives each kind its Clone without repeating it.
 template <typename Derived, typename Base> class TEntryClone : public Base {
 public:

@@ -10,7 +10,7 @@
 namespace tavix {
 
 // The tag link: one tag of a tagged entry, kept by the store as a child entry.
-class TTag : public TEntryClone<TTag, TBaseEntry> {
+class TTag : public TEntryClone<TTag, TTextlessEntry> {
 public:
     static constexpr int32_t kLayoutVersion = 0;
     static constexpr int32_t kBodySize = 16;
@@ -20,14 +20,10 @@ public:
         tagId = tag;
     }
 
-    void PutStrings(IEntryStore&) override {}
-    void Release(IEntryStore&) override {}
-    void ClearStrings() override {}
     void WriteBody(IOutputStream& out) const override;
     bool ReadBody(IInputStream& in, int32_t layoutVersion) override;
     uint64_t GetParentId() const override { return parentId; }
     uint8_t GetTable() const override { return kTableChildren; }
-    void GetStrings(IEntryStore&) override {}
 
     uint64_t parentId = 0;
     uint64_t tagId = 0;

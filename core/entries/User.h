@@ -46,20 +46,16 @@ public:
 
 // One user's place of one account, account group or category among its siblings; a child entry
 // of the item it orders.
-class TSortOrder : public TEntryClone<TSortOrder, TBaseEntry> {
+class TSortOrder : public TEntryClone<TSortOrder, TTextlessEntry> {
 public:
     static constexpr int32_t kLayoutVersion = 0;
     static constexpr int32_t kBodySize = 24;
     TSortOrder() : TEntryClone(kTypeSortOrder, kLayoutVersion, kBodySize) {}
 
-    void PutStrings(IEntryStore&) override {}
-    void Release(IEntryStore&) override {}
-    void ClearStrings() override {}
     void WriteBody(IOutputStream& out) const override;
     bool ReadBody(IInputStream& in, int32_t layoutVersion) override;
     uint64_t GetParentId() const override { return itemId; }
     uint8_t GetTable() const override { return kTableChildren; }
-    void GetStrings(IEntryStore&) override {}
 
     uint64_t userId = 0; // 0: the administrator
     uint64_t itemId = 0;

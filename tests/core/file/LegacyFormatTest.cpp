@@ -256,7 +256,7 @@ TEST_F(LegacyFormatTest, FuzzSeeds) {
         bool converts;
     };
     LegacyBytes truncated = EveryKindFile().Build();
-    truncated.resize(truncated.size() - 7);
+    truncated.erase(truncated.end() - 7, truncated.end());
     LegacyFileBuilder texts;
     texts.AnsiText(1, "Caf\xE9")
         .WideText(2, u"\u0416")
