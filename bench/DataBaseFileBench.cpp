@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -138,6 +139,7 @@ void BM_OpenDataBase(benchmark::State& state) {
         (void)before.Close(true);
     }
     double spent = 0;
+    double best = 1e30;
     double peak = 0;
     double kept = 0;
     for (auto _ : state) {
@@ -146,7 +148,9 @@ void BM_OpenDataBase(benchmark::State& state) {
         const benchfixture::Resident before = benchfixture::ResidentMemory();
         const auto start = Clock::now();
         const DataBaseResult result = db.Open(path);
-        spent += Seconds(Clock::now() - start);
+        const double took = Seconds(Clock::now() - start);
+        spent += took;
+        best = std::min(best, took);
         if (result != DataBaseResult::Done) {
             state.SkipWithError("cannot open the data base");
             return;
@@ -163,7 +167,11 @@ void BM_OpenDataBase(benchmark::State& state) {
     state.counters["kept_B_per_transaction"] = kept / transactions;
     const std::vector<uint8_t> file = ReadAll(path);
     const std::vector<uint8_t> body(file.begin() + 1024, file.end());
-    Report(state, spent, InflateFloor(body));
+    const double floor = InflateFloor(body);
+    Report(state, spent, floor);
+    // The floor is the best of its runs: on a loaded machine the mean of the opens above reads
+    // further from it than the open's own best run does.
+    state.counters["best_ratio_to_zlib"] = floor > 0 ? best / floor : 0;
     state.counters["file_MB"] = static_cast<double>(file.size()) / 1e6;
 }
 

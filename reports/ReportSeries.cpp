@@ -10,7 +10,9 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <unordered_map>
 #include <utility>
 
@@ -85,6 +87,41 @@ private:
     std::unordered_map<std::u16string_view, std::uint64_t> byRawText_;
     std::unordered_map<std::u16string, std::uint64_t> byText_;
     std::vector<std::u16string> names_;
+};
+
+// A flow's figure rounded as the register's row shows it, the same double RoundAsWritten gives.
+// Most figures are stored amounts of the shown decimals, or converted ones far from half a unit of
+// their last decimal: both are settled here as RoundAsWritten settles them, without its calls out
+// to round a value (a fifth of a summary's build); the rest goes to RoundAsWritten.
+class TShownRounding {
+public:
+    explicit TShownRounding(int decimals) : decimals_(std::clamp(decimals, 0, 18)) {
+        for (int i = 0; i < decimals_; ++i)
+            scale_ *= 10; // exact up to 10^18, as RoundAsWritten's own scale
+    }
+    double operator()(double value) const {
+        const double magnitude = std::fabs(value);
+        const double scaled = magnitude * scale_;
+        // Not taken for a value that is not finite.
+        if (scaled < 0x1p52) {
+            // Below 2^52 adding and taking away 2^52 gives the nearest integer, ties to even.
+            const double units = (scaled + 0x1p52) - 0x1p52;
+            // Far from a half the nearest integer is the rounded one (0.5 - |scaled - units| is
+            // exactly the distance from the half that RoundAsWritten measures). A stored amount
+            // lies there too, and units / scale gives it back as it is: tested first, the branch
+            // waits for no division.
+            if (scaled < 0x1p31 && 0.5 - std::fabs(scaled - units) > 1e-4) {
+                if (units == 0) return 0.0;
+                return std::signbit(value) ? -(units / scale_) : units / scale_;
+            }
+            if (units / scale_ == magnitude) return units == 0 ? 0.0 : value;
+        }
+        return Settings::RoundAsWritten(value, decimals_);
+    }
+
+private:
+    int decimals_;
+    double scale_ = 1;
 };
 
 template <typename Row>
@@ -191,7 +228,7 @@ void BuildSeries(TDataBase& db, std::size_t count, RowAt&& rowAt, const tavix::T
         tavix::ReserveLarge(*figures, count);
     }
 
-    const int shownDecimals = ShownDecimals(db, request.viewCurrency);
+    const TShownRounding shownRounding(ShownDecimals(db, request.viewCurrency));
     TDescriptionNumbers descriptions(request.labels.none, texts);
     // Rates by account: the account's currency never changes during one build.
     std::unordered_map<std::uint64_t, double> rates;
@@ -225,7 +262,7 @@ void BuildSeries(TDataBase& db, std::size_t count, RowAt&& rowAt, const tavix::T
         // value and a series' total are the register's sums to the cent; a carried balance is the
         // accounts' balance, rounded once where it is shown, as the account tree shows it.
         auto add = [&](std::uint64_t seriesKey, double amount, bool cumulative) {
-            if (!cumulative) amount = Settings::RoundAsWritten(amount, shownDecimals);
+            if (!cumulative) amount = shownRounding(amount);
             report.AddAmounts(seriesKey, t.date, amount, quantity, cumulative);
         };
         if (type == kTrendCashFlow || type == kTrendBalance) {

@@ -3,6 +3,7 @@
 // series of the income and expenses grouping with their colours, period captions and the legend.
 
 #include "ReportSeries.h"
+#include "NumberFormatting.h"
 #include "ReportCollect.h"
 #include "ReportFixture.h"
 
@@ -293,6 +294,51 @@ TEST_F(ReportSeries, FlowsAddEachTransactionAsTheRegisterShowsIt) {
     ASSERT_NE(Named(u"Income"), nullptr);
     EXPECT_DOUBLE_EQ(Named(u"Income")->amountTotal, 12.35);
     EXPECT_DOUBLE_EQ(Named(u"Cash flow")->amountTotal, 12.35 - 12.35 - 12.35 - 16.67);
+}
+
+} // namespace
+
+namespace {
+
+// Every flow is rounded as RoundAsWritten rounds it, to the same double, whether the figure is a
+// stored amount of cents, a converted one with parts of a cent, a half left by a sum, or too
+// large for a cent to be told apart; a period adds those figures in date order.
+TEST_F(ReportSeries, EachFlowIsRoundedToTheDoubleTheRegisterShows) {
+    const double figures[] = {12.5,
+                              10 * 1.2345,
+                              1.005,
+                              2.675,
+                              0.1 + 0.2,
+                              0.7 + 0.1,
+                              0.16999999999999998, // a hundred of it is 17 exactly
+                              0.0049,
+                              12.3456,
+                              -12.3456,
+                              -0.0049,
+                              21474837.4649, // past 2^31 units
+                              0.005,
+                              1e-20,
+                              0.0,
+                              -37.035 + 50.01 - 16.665,
+                              45035996273704.95,
+                              45035996273704.97,
+                              33988097504402.461};
+    std::vector<TTransaction> list;
+    double sum = 0;
+    for (const double figure : figures) {
+        SCOPED_TRACE(figure);
+        const TTransaction spent = Made(Ymd(2024, 5, 2), cash, figure, 0, 0, -figure, groceries);
+        list.push_back(spent);
+        const double rounded = Settings::RoundAsWritten(figure, 2);
+        sum += rounded;
+        BuildReportSeries(*db, {spent}, all, Request(kSummaryExpense, kByCategory), report);
+        ASSERT_EQ(report.Series().size(), 1u);
+        EXPECT_EQ(report.Series()[0].amountTotal, rounded);
+    }
+    BuildReportSeries(*db, list, all, Request(kTrendExpense, kByCategory), report);
+    ASSERT_EQ(report.Series().size(), 1u);
+    ASSERT_EQ(report.Series()[0].periods.size(), 3u);
+    EXPECT_EQ(report.Series()[0].periods[1].second, sum);
 }
 
 } // namespace
