@@ -175,6 +175,7 @@ protected:
         TDataBase first;
         OpenNew(first, file);
         first.BeginUndoStep(kUndoAdd);
+        plain = AddPlainUserBase(first, first.defaultCurrency, ADate::FromYmd(2024, 0, 5));
         std::vector<TCurrency> currencies;
         ASSERT_TRUE(first.GetCurrencies(currencies, false));
         for (const TCurrency& currency : currencies)
@@ -236,6 +237,7 @@ protected:
     uint64_t foreign = 0;
     uint64_t van = 0;
     uint64_t savings = 0;
+    TPlainUserBase plain;
 };
 
 // One computer raises the rate and moves the loan's day or account, the other lends more. Whichever
@@ -268,11 +270,14 @@ TEST_F(DataBaseMergeLoanRatesTest, APayoutMadeAtTheOtherComputersRateFollowsTheK
         SCOPED_TRACE(c.name);
         for (const Way way : {Way::StickWithBase, Way::StickWithoutBase, Way::OneFile}) {
             SCOPED_TRACE(WayName(way));
-            for (const bool thereFirst : {false, true}) {
+            for (const auto& [thereFirst, plainUser] :
+                 {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
                 SCOPED_TRACE(thereFirst ? "there first" : "here first");
+                SCOPED_TRACE(plainUser ? "the plain user there" : "the administrator there");
                 const RoundFolder round = NextRound();
                 TDataBase here, there;
-                ASSERT_NO_FATAL_FAILURE(OpenBoth(way, round.place, here, there));
+                ASSERT_NO_FATAL_FAILURE(
+                    OpenBoth(way, round.place, here, there, plainUser ? &plain : nullptr));
                 Later();
                 ASSERT_NO_FATAL_FAILURE((thereFirst ? c.there : c.here)(thereFirst ? there : here));
                 Later();
@@ -285,6 +290,7 @@ TEST_F(DataBaseMergeLoanRatesTest, APayoutMadeAtTheOtherComputersRateFollowsTheK
                     ASSERT_EQ(Meet(way, round.place, there), DataBaseResult::Done);
                     ASSERT_EQ(Meet(way, round.place, here), DataBaseResult::Done);
                 }
+                ASSERT_TRUE(there.SetCurrentUser(0));
                 for (TDataBase* db : {&here, &there}) {
                     SCOPED_TRACE(db == &here ? "here" : "there");
                     const TLoan* loan = Van(*db);
