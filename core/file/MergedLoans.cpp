@@ -66,8 +66,9 @@ void TLoansOfMerge::NoteLocal(const std::vector<TBaseEntry*>& loans, const std::
 void TLoansOfMerge::NoteIncoming(const THeader& header, const TBaseEntry* entry, const TCoreDB& store) {
     // As an entry or a deletion, the other copy knows the payout.
     if (localPayouts_.count(header.id)) localPayoutsThere_.insert(header.id);
-    if (const auto* rate = dynamic_cast<const TExRate*>(entry)) {
-        AddToExRateCache(incomingRates_, header.id, *rate);
+    if (header.typeCode == kTypeExRate) {
+        if (const auto* rate = dynamic_cast<const TExRate*>(entry))
+            AddToExRateCache(incomingRates_, header.id, *rate);
         return;
     }
     if (const auto* transaction = dynamic_cast<const TTransaction*>(entry)) {
