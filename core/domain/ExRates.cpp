@@ -7,20 +7,40 @@
 
 namespace tavix {
 
+void AddToExRateCache(TExRateCache& cache, uint64_t entryId, const TExRate& rate) {
+    TExRateHeader key;
+    const bool swapped = OrderIdPair(key, rate.firstCurrencyId, rate.secondCurrencyId);
+    double value = rate.rate;
+    if (swapped) value = rate.rate > 0 ? 1.0 / rate.rate : 1.0;
+    cache[key].push_back(TExRateValue{entryId, rate.date, value});
+}
+
+void SortExRateCache(TExRateCache& cache) {
+    for (auto& [key, history] : cache)
+        std::sort(history.begin(), history.end());
+}
+
+long double ExRateOn(const TExRateCache& cache, uint64_t from, uint64_t to, ADate day) {
+    if (from == to) return 1.0L;
+    TExRateHeader key;
+    const bool swapped = OrderIdPair(key, from, to);
+    auto it = cache.find(key);
+    if (it == cache.end() || it->second.empty()) return 1.0L;
+    const TExRateHistory& history = it->second;
+    auto after = std::upper_bound(history.begin(), history.end(), day,
+                                  [](ADate d, const TExRateValue& value) { return d < value.date; });
+    const long double rate = after == history.begin() ? history.front().rate : std::prev(after)->rate;
+    if (!swapped) return rate;
+    return rate > 0 ? 1.0L / rate : 1.0L;
+}
+
 void TTavixDB::RebuildExRateCache() {
     exRateCache_.clear();
     std::vector<TBaseEntry*> rates;
     ListEntries(kTypeExRate, kTableExRates, rates);
-    for (const TBaseEntry* entry : rates) {
-        const auto& rate = static_cast<const TExRate&>(*entry);
-        TExRateHeader key;
-        const bool swapped = OrderIdPair(key, rate.firstCurrencyId, rate.secondCurrencyId);
-        double value = rate.rate;
-        if (swapped) value = rate.rate > 0 ? 1.0 / rate.rate : 1.0;
-        exRateCache_[key].push_back(TExRateValue{entry->header.id, rate.date, value});
-    }
-    for (auto& [key, history] : exRateCache_)
-        std::sort(history.begin(), history.end());
+    for (const TBaseEntry* entry : rates)
+        AddToExRateCache(exRateCache_, entry->header.id, static_cast<const TExRate&>(*entry));
+    SortExRateCache(exRateCache_);
 }
 
 long double TTavixDB::GetExRate(uint64_t from, uint64_t to) const {
@@ -35,17 +55,7 @@ long double TTavixDB::GetExRate(uint64_t from, uint64_t to) const {
 }
 
 long double TTavixDB::GetExRateOn(uint64_t from, uint64_t to, ADate day) const {
-    if (from == to) return 1.0L;
-    TExRateHeader key;
-    const bool swapped = OrderIdPair(key, from, to);
-    auto it = exRateCache_.find(key);
-    if (it == exRateCache_.end() || it->second.empty()) return 1.0L;
-    const TExRateHistory& history = it->second;
-    auto after = std::upper_bound(history.begin(), history.end(), day,
-                                  [](ADate d, const TExRateValue& value) { return d < value.date; });
-    const long double rate = after == history.begin() ? history.front().rate : std::prev(after)->rate;
-    if (!swapped) return rate;
-    return rate > 0 ? 1.0L / rate : 1.0L;
+    return ExRateOn(exRateCache_, from, to, day);
 }
 
 long double TTavixDB::GetAccountsExRate(uint64_t account1, uint64_t account2) const {

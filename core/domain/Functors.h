@@ -1,6 +1,7 @@
 #pragma once
 // Keys and values of the exchange-rate cache: a currency pair in one fixed order and its dated rates.
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "ADate.h"
@@ -44,5 +45,8 @@ struct TExRateValue {
 
 // Ascending by date, then entry id: the last element is the pair's current rate.
 using TExRateHistory = std::vector<TExRateValue>;
+
+// Every pair's rates as a data base holds them.
+using TExRateCache = std::map<TExRateHeader, TExRateHistory, ExRateCompare>;
 
 } // namespace tavix

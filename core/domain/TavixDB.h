@@ -341,7 +341,7 @@ private:
     void RebuildBalanceCache(ADate limitDate);
     bool DeleteCategoryTree(const TCategory& category, bool deleteChildren);
 
-    std::map<TExRateHeader, TExRateHistory, ExRateCompare> exRateCache_;
+    TExRateCache exRateCache_;
     std::map<uint64_t, TBalanceData> balanceCache_;
     std::map<uint64_t, std::pair<uint32_t, bool>> sortOrderCache_;
     // Working lists of the events query and of the schedule walk, kept for their room.
@@ -360,6 +360,12 @@ private:
     };
     KnownStrays strays_;
 };
+
+// Adds a stored rate to the history of its pair; each history is sorted once all are added.
+void AddToExRateCache(TExRateCache& cache, uint64_t entryId, const TExRate& rate);
+void SortExRateCache(TExRateCache& cache);
+// What GetExRateOn answers over the rates of `cache`.
+long double ExRateOn(const TExRateCache& cache, uint64_t from, uint64_t to, ADate day);
 
 // A copy of every category the user may see, in id order; with texts when asked.
 bool CollectCategories(TTavixDB& db, std::vector<TCategory>& out, bool loadTexts);

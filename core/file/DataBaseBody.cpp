@@ -134,7 +134,8 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
         std::vector<tavix::TBaseEntry*> transactions =
             ListAllEntries(tavix::kTypeTransaction, tavix::kTableTransactions);
         splits.NoteLocal(transactions);
-        loans.NoteLocal(ListAllEntries(tavix::kTypeLoan, tavix::kTableGeneral));
+        loans.NoteLocal(ListAllEntries(tavix::kTypeLoan, tavix::kTableGeneral),
+                        ListAllEntries(tavix::kTypeExRate, tavix::kTableExRates));
         bookings.NoteLocal(transactions, ListAllEntries(tavix::kTypeSplit, tavix::kTableGeneral));
         const std::vector<tavix::TBaseEntry*> localCategories =
             ListAllEntries(tavix::kTypeCategory, tavix::kTableGeneral);

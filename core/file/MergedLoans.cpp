@@ -1,5 +1,6 @@
 #include "MergedLoans.h"
 
+#include "Currency.h"
 #include "EntryIds.h"
 #include "LoanFigures.h"
 #include "Transaction.h"
@@ -49,7 +50,11 @@ bool StoreAnew(TCoreDB& store, const Kind& stored, Change&& change) {
 
 } // namespace
 
-void TLoansOfMerge::NoteLocal(const std::vector<TBaseEntry*>& loans) {
+void TLoansOfMerge::NoteLocal(const std::vector<TBaseEntry*>& loans, const std::vector<TBaseEntry*>& rates) {
+    for (const TBaseEntry* entry : rates)
+        if (const auto* rate = dynamic_cast<const TExRate*>(entry))
+            AddToExRateCache(localRates_, entry->header.id, *rate);
+    SortExRateCache(localRates_);
     for (const TBaseEntry* entry : loans) {
         const auto* loan = dynamic_cast<const TLoan*>(entry);
         if (!loan) continue;
@@ -61,6 +66,11 @@ void TLoansOfMerge::NoteLocal(const std::vector<TBaseEntry*>& loans) {
 void TLoansOfMerge::NoteIncoming(const THeader& header, const TBaseEntry* entry, const TCoreDB& store) {
     // As an entry or a deletion, the other copy knows the payout.
     if (localPayouts_.count(header.id)) localPayoutsThere_.insert(header.id);
+    if (header.typeCode == kTypeExRate) {
+        if (const auto* rate = dynamic_cast<const TExRate*>(entry))
+            AddToExRateCache(incomingRates_, header.id, *rate);
+        return;
+    }
     if (const auto* transaction = dynamic_cast<const TTransaction*>(entry)) {
         if (transaction->loanId != 0 && !store.FindEntry(header.id, kTableTransactions) &&
             !store.FindDeletionMarker(header.id))
@@ -131,10 +141,11 @@ std::vector<TLoansOfMerge::TDrop> TLoansOfMerge::PayoutsToDrop(const TCoreDB& st
     return drops;
 }
 
-bool TLoansOfMerge::FollowKeptLoans(TTavixDB& db, bool import) const {
+bool TLoansOfMerge::FollowKeptLoans(TTavixDB& db, bool import) {
     if (incoming_.empty()) return false;
     // The payouts are worked out at the rates the merge has left.
     db.RebuildExRateCache();
+    SortExRateCache(incomingRates_);
     bool stored = false;
     for (const auto& [id, theirs] : incoming_) {
         const auto local = local_.find(id);
@@ -143,23 +154,32 @@ bool TLoansOfMerge::FollowKeptLoans(TTavixDB& db, bool import) const {
         const TTransaction* payout =
             kept->payoutTransactionId != 0 ? PayoutOf(db, kept->payoutTransactionId, id) : nullptr;
         if (!payout) continue;
-        TTransaction wanted = *payout;
-        FillLoanPayout(db, *kept, wanted);
-        if (SameLoanFields(*payout, wanted)) continue;
+        // Whether the payout stands as the loan logic makes it from the version of the loan at
+        // the rates given, or at the merged ones where none are.
+        const auto madeFrom = [&](const TLoan& version, const TExRateCache* rates) {
+            TTransaction made = *payout;
+            if (rates != nullptr)
+                FillLoanPayoutAt(db, *rates, version, made);
+            else
+                FillLoanPayout(db, version, made);
+            return SameLoanFields(*payout, made);
+        };
+        // Each copy's payout converts at the rates that copy held when it stored the loan.
+        if (madeFrom(*kept, nullptr) || madeFrom(*kept, &localRates_) || madeFrom(*kept, &incomingRates_))
+            continue;
         // A plain user's import changes no booking he may not change as any other.
-        if (import && (ClosedToUser(db, payout->header) || ClosedToUser(db, kept->header) ||
-                       db.IsEntryHidden(*payout) || db.IsEntryReadOnly(*payout) ||
-                       !db.MayEnterInAccounts(*payout) || !db.MayEnterInAccounts(wanted)))
+        if (import &&
+            (ClosedToUser(db, payout->header) || ClosedToUser(db, kept->header) ||
+             db.IsEntryHidden(*payout) || db.IsEntryReadOnly(*payout) || !db.MayEnterInAccounts(*payout)))
             continue;
         // Only a payout that stands as the loan made it on one of the copies: one that differs
         // from both was changed by hand.
-        bool asMade = false;
-        for (const TLoan* version : {local->second.get(), theirs.get()}) {
-            TTransaction made = *payout;
-            FillLoanPayout(db, *version, made);
-            asMade = asMade || SameLoanFields(*payout, made);
-        }
-        if (!asMade) continue;
+        if (!madeFrom(*local->second, nullptr) && !madeFrom(*local->second, &localRates_) &&
+            !madeFrom(*theirs, nullptr) && !madeFrom(*theirs, &incomingRates_))
+            continue;
+        TTransaction wanted = *payout;
+        FillLoanPayout(db, *kept, wanted);
+        if (import && !db.MayEnterInAccounts(wanted)) continue;
         stored = StoreAnew(db, *payout, [&](TTransaction& t) { FillLoanPayout(db, *kept, t); }) || stored;
     }
     return stored;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CoreDB.h"
+#include "Functors.h"
 #include "Loan.h"
 
 namespace tavix {
@@ -20,8 +21,8 @@ class TTavixDB;
 
 class TLoansOfMerge {
 public:
-    // Before the merge: the loans of this store.
-    void NoteLocal(const std::vector<TBaseEntry*>& loans);
+    // Before the merge: the loans and exchange rates of this store.
+    void NoteLocal(const std::vector<TBaseEntry*>& loans, const std::vector<TBaseEntry*>& rates);
     // While the other copy's records are checked, before any is taken in: each record, with its
     // entry when it is one.
     void NoteIncoming(const THeader& header, const TBaseEntry* entry, const TCoreDB& store);
@@ -40,9 +41,10 @@ public:
     std::vector<TDrop> PayoutsToDrop(const TCoreDB& store, bool import) const;
 
     // Last: the payout a kept loan names follows the loan's figures where it stands as one of the
-    // loan's two versions made it. One the user changed by hand stays as he left it. True when a
-    // payout was stored anew.
-    bool FollowKeptLoans(TTavixDB& db, bool import) const;
+    // loan's two versions made it, at the rates of the copy that version is from or at those the
+    // merge left. One the user changed by hand stays as he left it, and so does one that stands
+    // as the kept loan made at either copy's rates. True when a payout was stored anew.
+    bool FollowKeptLoans(TTavixDB& db, bool import);
 
 private:
     struct TTwoPayouts {
@@ -55,6 +57,7 @@ private:
     std::unordered_set<uint64_t> localPayouts_;        // the payouts this copy's loans name
     std::unordered_set<uint64_t> localPayoutsThere_;   // of those, the ones the other copy knows
     std::unordered_set<uint64_t> newLoanTransactions_; // the other copy's, unknown here
+    TExRateCache localRates_, incomingRates_;          // each copy's rates before the merge
 };
 
 } // namespace tavix

@@ -75,14 +75,18 @@ void FigureLoan(TLoan& loan, const std::vector<const TTransaction*>& transaction
     loan.remainder = SettledRemainder(borrowed, toRepay - paid);
 }
 
-void FillLoanPayout(const TTavixDB& db, const TLoan& loan, TTransaction& payout) {
+namespace {
+
+// `rate` gives the rate from one currency to another on a day.
+template <typename Rate>
+void FillPayoutAt(const TTavixDB& db, const TLoan& loan, TTransaction& payout, Rate&& rate) {
     const bool borrowed = loan.borrowed != 0;
     // As a transfer between two currencies keeps each side in its account's currency; the loan
     // figures read the second amount, so they stay in the loan's currency whatever the rate.
     const uint64_t accountCurrency = db.GetAccountCurrency(loan.accountId);
     const double accountAmount =
         accountCurrency != 0 && loan.currencyId != 0
-            ? loan.amount * static_cast<double>(db.GetExRateOn(loan.currencyId, accountCurrency, loan.date))
+            ? loan.amount * static_cast<double>(rate(loan.currencyId, accountCurrency, loan.date))
             : loan.amount;
     payout.sourceAccount = borrowed ? 0 : loan.accountId;
     payout.amountOut = borrowed ? 0.0 : accountAmount;
@@ -95,6 +99,19 @@ void FillLoanPayout(const TTavixDB& db, const TLoan& loan, TTransaction& payout)
     payout.payee = loan.payee;
     payout.project = loan.project;
     payout.loanId = loan.header.id;
+}
+
+} // namespace
+
+void FillLoanPayout(const TTavixDB& db, const TLoan& loan, TTransaction& payout) {
+    FillPayoutAt(db, loan, payout,
+                 [&db](uint64_t from, uint64_t to, ADate day) { return db.GetExRateOn(from, to, day); });
+}
+
+void FillLoanPayoutAt(const TTavixDB& db, const TExRateCache& rates, const TLoan& loan,
+                      TTransaction& payout) {
+    FillPayoutAt(db, loan, payout,
+                 [&rates](uint64_t from, uint64_t to, ADate day) { return ExRateOn(rates, from, to, day); });
 }
 
 bool TTavixDB::CalculateLoans(TLoanQuery query) {

@@ -64,5 +64,7 @@ void FigureLoan(TLoan& loan, const std::vector<const TTransaction*>& transaction
 // The account's side is in the account's currency, converted at the rate of the loan's date when
 // the loan is in another; the second amount keeps the loan's own figure.
 void FillLoanPayout(const TTavixDB& db, const TLoan& loan, TTransaction& payout);
+// The same at the rates of `rates` (another copy's of the data base) in place of the data base's.
+void FillLoanPayoutAt(const TTavixDB& db, const TExRateCache& rates, const TLoan& loan, TTransaction& payout);
 
 } // namespace tavix

@@ -908,6 +908,46 @@ TEST_F(MainWindowFiles, SyncNowWithTheOpenFileAsTheOtherCopySaysSoAndMergesNothi
     EXPECT_EQ(std::filesystem::last_write_time(path), written);
 }
 
+// Every editor is a modal window: while one is open the keys go to it, so the Sync now keys typed
+// there merge nothing under the entry it holds (the auto-save waits for it as well). Once it is
+// closed the same keys take the other copy in.
+TEST_F(MainWindowFiles, NoSyncRunsWhileAnEditorIsOpen) {
+    const auto path = MakeDataBase(folder / "Home.lgd");
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = Start({PathToQString(path)});
+    const auto copy = folder / "Stick" / "Home.lgd";
+    ASSERT_NO_FATAL_FAILURE(SyncWithStick(main, copy));
+    std::uint64_t elsewhere = 0;
+    ASSERT_NO_FATAL_FAILURE(SaveElsewhere(copy, [&](TDataBase& other) {
+        other.BeginUndoStep(tavix::kUndoAdd);
+        elsewhere = AddCategoryBelow(other, tavix::kRootExpense, u"Elsewhere");
+        ASSERT_NE(elsewhere, 0u);
+    }));
+    const auto syncKeys = [](QWidget& target) {
+        QTest::keyClick(&target, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+        QCoreApplication::processEvents();
+    };
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    dialogs.ExpectModal(QStringLiteral("FormTransaction"), [&](QDialog& form) {
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        QWidget* typedInto = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &form;
+        syncKeys(*typedInto);
+        EXPECT_EQ(Db().FindEntry(elsewhere, kTableGeneral), nullptr);
+        form.reject();
+    });
+    main.Action("BtAddEntry")->trigger();
+    EXPECT_EQ(Db().FindEntry(elsewhere, kTableGeneral), nullptr);
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    syncKeys(main);
+    EXPECT_NE(Db().FindEntry(elsewhere, kTableGeneral), nullptr);
+    std::error_code error;
+    std::filesystem::remove(Db().SyncBaseFile(copy), error);
+}
+
 // A synchronisation that fails names the other copy and the reason, so that the user knows which
 // file to look at: a folder that is gone (a stick not plugged in), a copy that is no data base.
 TEST_F(MainWindowFiles, FailedSyncNamesTheOtherCopyAndWhy) {

@@ -6,6 +6,7 @@
 #include "Loan.h"
 #include "LoanFigures.h"
 #include "StoredCopies.h"
+#include "TwoComputers.h"
 
 namespace tavix::testing {
 namespace {
@@ -162,6 +163,152 @@ TEST_F(DataBaseMergeLoansTest, ASyncKeepsThePayoutOfTheAccountGivenOnTheOtherCop
         EXPECT_EQ(WrittenRecords(merging), merged);
         EXPECT_EQ(merging.CurrentUndoStep(), step);
         EXPECT_EQ(ReadFileBytes(reversed ? here : there), writtenBack);
+    }
+}
+
+// A loan in another currency than its account: its payout books the loan's amount converted at
+// the rate of the computer that stored it, and rates change between the two computers' edits.
+class DataBaseMergeLoanRatesTest : public TwoComputersTest {
+protected:
+    void SetUp() override {
+        TwoComputersTest::SetUp();
+        TDataBase first;
+        OpenNew(first, file);
+        first.BeginUndoStep(kUndoAdd);
+        plain = AddPlainUserBase(first, first.defaultCurrency, ADate::FromYmd(2024, 0, 5));
+        std::vector<TCurrency> currencies;
+        ASSERT_TRUE(first.GetCurrencies(currencies, false));
+        for (const TCurrency& currency : currencies)
+            if (currency.header.id != first.defaultCurrency && foreign == 0) foreign = currency.header.id;
+        ASSERT_NE(foreign, 0u);
+        home = first.defaultCurrency;
+        ASSERT_TRUE(first.SetExRate(foreign, home, 1.1));
+        auto account = std::make_unique<TAccount>();
+        account->name = u"Card";
+        account->currencyId = home;
+        const uint64_t card = first.AddEntry(account, NewEntryId());
+        auto other = std::make_unique<TAccount>();
+        other->name = u"Savings";
+        other->currencyId = home;
+        savings = first.AddEntry(other, NewEntryId());
+        auto loan = std::make_unique<TLoan>();
+        loan->name = u"Van";
+        loan->currencyId = foreign;
+        loan->amount = loan->totalToPay = 100;
+        loan->borrowed = 0;
+        loan->accountId = card;
+        loan->date = ADate::FromYmd(2024, 0, 1);
+        van = NewEntryId();
+        loan->header.id = van;
+        TTransaction payout;
+        FillLoanPayout(first, *loan, payout);
+        loan->payoutTransactionId = first.AddTransaction(payout);
+        ASSERT_NE(first.AddEntry(loan, van), 0u);
+        ASSERT_EQ(first.Save(true), DataBaseResult::Done);
+        start = ReadFileBytes(file);
+        ASSERT_EQ(first.Close(true), DataBaseResult::Done);
+    }
+
+    const TLoan* Van(TDataBase& from) const {
+        return dynamic_cast<const TLoan*>(from.FindEntry(van, kTableGeneral));
+    }
+    const TTransaction* PayoutOf(TDataBase& from) const {
+        const TLoan* loan = Van(from);
+        return loan ? dynamic_cast<const TTransaction*>(
+                          from.FindEntry(loan->payoutTransactionId, kTableTransactions))
+                    : nullptr;
+    }
+
+    // As the loan editor stores the loan: its payout follows, at this computer's rate.
+    std::function<void(TDataBase&)> EditVan(std::function<void(TLoan&)> change) const {
+        return [this, change](TDataBase& db) {
+            db.BeginUndoStep(kUndoEdit);
+            ASSERT_TRUE(StoreChanged<TLoan>(db, van, kTableGeneral, change));
+            ASSERT_TRUE(
+                StoreChanged<TTransaction>(db, Van(db)->payoutTransactionId, kTableTransactions,
+                                           [&](TTransaction& t) { FillLoanPayout(db, *Van(db), t); }));
+        };
+    }
+    std::function<void(TDataBase&)> RaiseRate() const {
+        return [this](TDataBase& db) { ASSERT_TRUE(db.SetExRate(foreign, home, 1.2)); };
+    }
+
+    uint64_t home = 0;
+    uint64_t foreign = 0;
+    uint64_t van = 0;
+    uint64_t savings = 0;
+    TPlainUserBase plain;
+};
+
+// One computer raises the rate and moves the loan's day or account, the other lends more. Whichever
+// copy's loan or fields are kept, the payout follows the loan: its account, its day, its amount in
+// the loan's currency, and that amount at one of the two rates, alike on both computers.
+TEST_F(DataBaseMergeLoanRatesTest, APayoutMadeAtTheOtherComputersRateFollowsTheKeptLoan) {
+    const auto moveDay = [](TLoan& loan) { loan.date = ADate::FromYmd(2024, 1, 1); };
+    const auto lendMore = [](TLoan& loan) { loan.amount = loan.totalToPay = 150; };
+    const auto moveAccount = [this](TLoan& loan) { loan.accountId = savings; };
+    const auto both = [](std::function<void(TDataBase&)> a, std::function<void(TDataBase&)> b) {
+        return [a, b](TDataBase& db) {
+            ASSERT_NO_FATAL_FAILURE(a(db));
+            ASSERT_NO_FATAL_FAILURE(b(db));
+        };
+    };
+    const struct {
+        const char* name;
+        std::function<void(TDataBase&)> here, there;
+    } cases[] = {
+        {"rate raised, then the day moved here; lent more there", both(RaiseRate(), EditVan(moveDay)),
+         EditVan(lendMore)},
+        {"lent more here; rate raised, then the day moved there", EditVan(lendMore),
+         both(RaiseRate(), EditVan(moveDay))},
+        {"rate raised, then the account moved here; lent more there", both(RaiseRate(), EditVan(moveAccount)),
+         EditVan(lendMore)},
+        {"lent more here; rate raised, then the account moved there", EditVan(lendMore),
+         both(RaiseRate(), EditVan(moveAccount))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const Way way : {Way::StickWithBase, Way::StickWithoutBase, Way::OneFile}) {
+            SCOPED_TRACE(WayName(way));
+            for (const auto& [thereFirst, plainUser] :
+                 {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
+                SCOPED_TRACE(thereFirst ? "there first" : "here first");
+                SCOPED_TRACE(plainUser ? "the plain user there" : "the administrator there");
+                const RoundFolder round = NextRound();
+                TDataBase here, there;
+                ASSERT_NO_FATAL_FAILURE(
+                    OpenBoth(way, round.place, here, there, plainUser ? &plain : nullptr));
+                Later();
+                ASSERT_NO_FATAL_FAILURE((thereFirst ? c.there : c.here)(thereFirst ? there : here));
+                Later();
+                ASSERT_NO_FATAL_FAILURE((thereFirst ? c.here : c.there)(thereFirst ? here : there));
+                if (way == Way::OneFile) {
+                    ASSERT_NO_FATAL_FAILURE(SaveInTurnOnOneFile(here, there));
+                    ASSERT_EQ(there.Save(true), DataBaseResult::Done);
+                } else {
+                    ASSERT_EQ(Meet(way, round.place, here), DataBaseResult::Done);
+                    ASSERT_EQ(Meet(way, round.place, there), DataBaseResult::Done);
+                    ASSERT_EQ(Meet(way, round.place, here), DataBaseResult::Done);
+                }
+                ASSERT_TRUE(there.SetCurrentUser(0));
+                for (TDataBase* db : {&here, &there}) {
+                    SCOPED_TRACE(db == &here ? "here" : "there");
+                    const TLoan* loan = Van(*db);
+                    ASSERT_NE(loan, nullptr);
+                    const TTransaction* payout = PayoutOf(*db);
+                    ASSERT_NE(payout, nullptr);
+                    EXPECT_EQ(payout->sourceAccount, loan->accountId);
+                    EXPECT_EQ(payout->date, loan->date);
+                    EXPECT_EQ(payout->secondCurrency, foreign);
+                    EXPECT_EQ(payout->secondAmount, loan->amount);
+                    const double rate = payout->amountOut / loan->amount;
+                    EXPECT_TRUE(std::abs(rate - 1.1) < 1e-9 || std::abs(rate - 1.2) < 1e-9) << rate;
+                    ExpectBalancesAddUp(*db);
+                }
+                EXPECT_EQ(PayoutOf(here)->amountOut, PayoutOf(there)->amountOut);
+                EXPECT_EQ(PayoutOf(here)->date, PayoutOf(there)->date);
+            }
+        }
     }
 }
 
