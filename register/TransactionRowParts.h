@@ -98,5 +98,10 @@ inline constexpr int kMostDecimals = 5;
                                    const Settings::TFormatSettings& format);
 // The same, and the settings' formatter where the quick way declines.
 void AmountInto(std::u16string& out, double value, int decimals, const Settings::TFormatSettings& format);
+// QuickAmountInto into `text`, which has room for kQuickAmountChars: the length written, 0 where
+// the quick way declines.
+inline constexpr std::size_t kQuickAmountChars = 32; // 16 digits, 5 separators, a point and a sign
+[[nodiscard]] std::size_t QuickAmountChars(char16_t* text, double value, int decimals,
+                                           const Settings::TFormatSettings& format);
 
 } // namespace transactionrows
