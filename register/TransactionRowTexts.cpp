@@ -9,6 +9,7 @@
 #include "TransactionRowParts.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string_view>
@@ -36,20 +37,21 @@ template <class TKeyed, class TAlloc> TKeyed* SortByKey(std::vector<TKeyed, TAll
 
 } // namespace
 
-std::size_t transactionrows::QuickAmountChars(char16_t* text, double value, int decimals,
-                                              const Settings::TFormatSettings& format) {
+std::u16string_view transactionrows::QuickAmountChars(std::span<char16_t, kQuickAmountChars> room,
+                                                      double value, int decimals,
+                                                      const Settings::TFormatSettings& format) {
     static constexpr double kScale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-    if (!std::isfinite(value)) return 0;
+    if (!std::isfinite(value)) return {};
     decimals = std::max(decimals, 0);
-    if (decimals >= static_cast<int>(std::size(kScale))) return 0;
+    if (decimals >= static_cast<int>(std::size(kScale))) return {};
     const double scaled = std::fabs(value) * kScale[decimals];
-    if (!(scaled < 0x1p51)) return 0;
+    if (!(scaled < 0x1p51)) return {};
     // The settings round a figure by its fifteen significant digits, which lie within
     // scaled * 1e-14 of the product: away from a half by more than that, and by more than the
     // 1e-4 below which the settings ask the digits, both round to the same integer.
     const auto whole = static_cast<std::uint64_t>(scaled);       // the floor, as the value is not negative
     const double fraction = scaled - static_cast<double>(whole); // exact below 2^52
-    if (std::fabs(fraction - 0.5) <= std::max(1e-4, scaled * 1e-14)) return 0;
+    if (std::fabs(fraction - 0.5) <= std::max(1e-4, scaled * 1e-14)) return {};
     const std::uint64_t units = whole + (fraction > 0.5 ? 1 : 0);
 
     // The text from its last character backwards, the digits two at a time, each group of three
@@ -61,8 +63,7 @@ std::size_t transactionrows::QuickAmountChars(char16_t* text, double value, int 
     static constexpr std::uint64_t kPowers[] = {1,      10,      100,      1000,      10000,
                                                 100000, 1000000, 10000000, 100000000, 1000000000};
     static_assert(std::size(kPowers) == std::size(kScale));
-    char16_t buffer[kQuickAmountChars];
-    char16_t* const end = buffer + kQuickAmountChars;
+    char16_t* const end = room.data() + room.size();
     char16_t* at = end;
     const auto pair = [&at](std::uint64_t twoDigits) {
         at -= 2;
@@ -103,16 +104,15 @@ std::size_t transactionrows::QuickAmountChars(char16_t* text, double value, int 
     }
     // Negative zero and amounts that round to zero show no sign, as the settings write them.
     if (std::signbit(value) && units != 0) *--at = u'-';
-    std::copy(at, end, text);
-    return static_cast<std::size_t>(end - at);
+    return {at, static_cast<std::size_t>(end - at)};
 }
 
 bool transactionrows::QuickAmountInto(std::u16string& out, double value, int decimals,
                                       const Settings::TFormatSettings& format) {
-    char16_t text[kQuickAmountChars];
-    const std::size_t length = QuickAmountChars(text, value, decimals, format);
-    if (length == 0) return false;
-    out.assign(text, length);
+    std::array<char16_t, kQuickAmountChars> room;
+    const std::u16string_view text = QuickAmountChars(room, value, decimals, format);
+    if (text.empty()) return false;
+    out.assign(text);
     return true;
 }
 
@@ -152,9 +152,9 @@ std::u16string_view TTransactionRows::AmountText(double amount, std::uint64_t cu
     // Most cells of a rebuild show a plain amount: its characters go to the cell without a string
     // in between.
     if (!withSymbol) {
-        static_assert(std::tuple_size_v<decltype(amountChars_)> >= kQuickAmountChars);
-        const std::size_t length = QuickAmountChars(amountChars_.data(), amount, decimals, format);
-        if (length != 0) return {amountChars_.data(), length};
+        static_assert(std::tuple_size_v<decltype(amountChars_)> == kQuickAmountChars);
+        const std::u16string_view text = QuickAmountChars(amountChars_, amount, decimals, format);
+        if (!text.empty()) return text;
     }
     std::u16string& text = amountText_;
     AmountInto(text, amount, decimals, format);
