@@ -92,10 +92,10 @@ void TTransactionRows::FillEntryCells(VTRow& row, const TEntryLook& look, bool c
             // amount it would tell what moved there.
             std::u16string upper;
             if (AccountIds.contains(entry.targetAccount) && !db.IsAccountHidden(entry.sourceAccount))
-                upper = u"-" + AccountAmountText(entry.amountOut, entry.sourceAccount, true);
+                upper.append(u"-").append(AccountAmountText(entry.amountOut, entry.sourceAccount, true));
             if (AccountIds.contains(entry.sourceAccount) && !db.IsAccountHidden(entry.targetAccount)) {
                 if (!upper.empty()) upper += u" / ";
-                upper += u"+" + AccountAmountText(entry.amountIn, entry.targetAccount, true);
+                upper.append(u"+").append(AccountAmountText(entry.amountIn, entry.targetAccount, true));
             }
             row.SetCellSubTexts(kColAmount, upper, u"");
         }
@@ -106,7 +106,7 @@ void TTransactionRows::FillEntryCells(VTRow& row, const TEntryLook& look, bool c
         if (row.HasCell(kColBalance))
             row.SetCellText(kColBalance, AmountText(look.runningBalance, DisplayCurrencyId, false));
     }
-    const auto enteredText = [&](double accountAmount, std::uint64_t account) -> const std::u16string& {
+    const auto enteredText = [&](double accountAmount, std::uint64_t account) -> std::u16string_view {
         if (entry.secondCurrency == 0) return AccountAmountText(accountAmount, account, true);
         return AmountText(entry.secondAmount, entry.secondCurrency, true);
     };

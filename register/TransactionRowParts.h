@@ -11,7 +11,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace transactionrows {
 
@@ -98,5 +100,10 @@ inline constexpr int kMostDecimals = 5;
                                    const Settings::TFormatSettings& format);
 // The same, and the settings' formatter where the quick way declines.
 void AmountInto(std::u16string& out, double value, int decimals, const Settings::TFormatSettings& format);
+// QuickAmountInto into the end of `room`: the text written there, empty where the quick way
+// declines. A caller whose text goes on at once into a cell copies it no more than that.
+inline constexpr std::size_t kQuickAmountChars = 32; // 16 digits, 5 separators, a point and a sign
+[[nodiscard]] std::u16string_view QuickAmountChars(std::span<char16_t, kQuickAmountChars> room, double value,
+                                                   int decimals, const Settings::TFormatSettings& format);
 
 } // namespace transactionrows

@@ -167,7 +167,10 @@ void TTransactionRows::AddEntryRow(TVTNodeTree& tree, const tavix::TTransactionR
     const bool unchanged = keepUnchangedRows_ && kept != nullptr && !kept->Row.Present &&
                            kept->Row.Kind == kRowEntry && kept->Row.FillStamp == stamp;
     // The row found above is refilled, or a new one added: one look-up per entry.
-    VTRow& row = unchanged ? kept->Row : RefillOrAddRow(tree, parent, kept, entry.header.id, kRowEntry);
+    VTRow& row = unchanged ? kept->Row
+                 : entryCells_ != nullptr
+                     ? RefillOrAddRow(tree, parent, kept, entry.header.id, kRowEntry, *entryCells_)
+                     : RefillOrAddRow(tree, parent, kept, entry.header.id, kRowEntry);
     if (unchanged) row.Present = true;
     SetEntryRow(row, look, !unchanged, upper, stamp);
     if (recording_) {

@@ -9,6 +9,7 @@
 #include "TransactionRowParts.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string_view>
@@ -36,64 +37,82 @@ template <class TKeyed, class TAlloc> TKeyed* SortByKey(std::vector<TKeyed, TAll
 
 } // namespace
 
-bool transactionrows::QuickAmountInto(std::u16string& out, double value, int decimals,
-                                      const Settings::TFormatSettings& format) {
+std::u16string_view transactionrows::QuickAmountChars(std::span<char16_t, kQuickAmountChars> room,
+                                                      double value, int decimals,
+                                                      const Settings::TFormatSettings& format) {
     static constexpr double kScale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-    if (!std::isfinite(value)) return false;
+    if (!std::isfinite(value)) return {};
     decimals = std::max(decimals, 0);
-    if (decimals >= static_cast<int>(std::size(kScale))) return false;
+    if (decimals >= static_cast<int>(std::size(kScale))) return {};
     const double scaled = std::fabs(value) * kScale[decimals];
-    if (!(scaled < 0x1p51)) return false;
+    if (!(scaled < 0x1p51)) return {};
     // The settings round a figure by its fifteen significant digits, which lie within
     // scaled * 1e-14 of the product: away from a half by more than that, and by more than the
     // 1e-4 below which the settings ask the digits, both round to the same integer.
     const auto whole = static_cast<std::uint64_t>(scaled);       // the floor, as the value is not negative
     const double fraction = scaled - static_cast<double>(whole); // exact below 2^52
-    if (std::fabs(fraction - 0.5) <= std::max(1e-4, scaled * 1e-14)) return false;
+    if (std::fabs(fraction - 0.5) <= std::max(1e-4, scaled * 1e-14)) return {};
     const std::uint64_t units = whole + (fraction > 0.5 ? 1 : 0);
 
-    // The digits, two at a time from the last one backwards.
+    // The text from its last character backwards, the digits two at a time, each group of three
+    // integer digits with its separator in one step: no second pass over the digits.
     static constexpr char kPairs[] =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
         "8081828384858687888990919293949596979899";
-    char digits[24];
-    std::size_t first = sizeof digits;
-    std::uint64_t rest = units;
-    while (rest >= 100) {
-        const std::size_t pair = 2 * static_cast<std::size_t>(rest % 100);
-        rest /= 100;
-        digits[--first] = kPairs[pair + 1];
-        digits[--first] = kPairs[pair];
-    }
-    if (rest >= 10) {
-        digits[--first] = kPairs[2 * rest + 1];
-        digits[--first] = kPairs[2 * rest];
-    } else {
-        digits[--first] = static_cast<char>('0' + rest);
-    }
-    // Zeros up to the first integer digit: 0.05 has three digits.
-    const auto wanted = static_cast<std::size_t>(decimals) + 1;
-    while (sizeof digits - first < wanted)
-        digits[--first] = '0';
-    const std::size_t integerDigits = sizeof digits - first - static_cast<std::size_t>(decimals);
-
-    // At most 16 digits, 5 separators, a point and a sign.
-    char16_t text[32];
-    std::size_t length = 0;
-    // Negative zero and amounts that round to zero show no sign, as the settings write them.
-    if (std::signbit(value) && units != 0) text[length++] = u'-';
-    const char16_t grouping = format.ThousandSeparator;
-    for (std::size_t i = 0; i < integerDigits; ++i) {
-        if (grouping != 0 && i > 0 && (integerDigits - i) % 3 == 0) text[length++] = grouping;
-        text[length++] = static_cast<char16_t>(digits[first + i]);
-    }
+    static constexpr std::uint64_t kPowers[] = {1,      10,      100,      1000,      10000,
+                                                100000, 1000000, 10000000, 100000000, 1000000000};
+    static_assert(std::size(kPowers) == std::size(kScale));
+    char16_t* const end = room.data() + room.size();
+    char16_t* at = end;
+    const auto pair = [&at](std::uint64_t twoDigits) {
+        at -= 2;
+        at[0] = static_cast<char16_t>(kPairs[2 * twoDigits]);
+        at[1] = static_cast<char16_t>(kPairs[2 * twoDigits + 1]);
+    };
+    std::uint64_t integer = units;
     if (decimals > 0) {
-        text[length++] = format.DecimalSeparator;
-        for (std::size_t i = first + integerDigits; i < sizeof digits; ++i)
-            text[length++] = static_cast<char16_t>(digits[i]);
+        // Zeros up to the first decimal digit: 0.05 has two decimals.
+        // Cents by a constant divisor, as nearly every currency shows them: a division by a
+        // divisor read from the table takes tens of cycles.
+        const std::uint64_t scale = decimals == 2 ? 100 : kPowers[decimals];
+        std::uint64_t fraction = decimals == 2 ? units % 100 : units % scale;
+        integer = decimals == 2 ? units / 100 : units / scale;
+        int left = decimals;
+        for (; left >= 2; left -= 2) {
+            pair(fraction % 100);
+            fraction /= 100;
+        }
+        if (left == 1) *--at = static_cast<char16_t>(u'0' + fraction);
+        *--at = format.DecimalSeparator;
     }
-    out.assign(text, length);
+    const char16_t grouping = format.ThousandSeparator;
+    while (integer >= 1000) {
+        const std::uint64_t group = integer % 1000;
+        integer /= 1000;
+        pair(group % 100);
+        *--at = static_cast<char16_t>(u'0' + group / 100);
+        if (grouping != 0) *--at = grouping;
+    }
+    if (integer >= 100) {
+        pair(integer % 100);
+        *--at = static_cast<char16_t>(u'0' + integer / 100);
+    } else if (integer >= 10) {
+        pair(integer);
+    } else {
+        *--at = static_cast<char16_t>(u'0' + integer);
+    }
+    // Negative zero and amounts that round to zero show no sign, as the settings write them.
+    if (std::signbit(value) && units != 0) *--at = u'-';
+    return {at, static_cast<std::size_t>(end - at)};
+}
+
+bool transactionrows::QuickAmountInto(std::u16string& out, double value, int decimals,
+                                      const Settings::TFormatSettings& format) {
+    std::array<char16_t, kQuickAmountChars> room;
+    const std::u16string_view text = QuickAmountChars(room, value, decimals, format);
+    if (text.empty()) return false;
+    out.assign(text);
     return true;
 }
 
@@ -126,10 +145,19 @@ const TTransactionRows::TCurrencyLook& TTransactionRows::CurrencyLook(std::uint6
     return found->second;
 }
 
-const std::u16string& TTransactionRows::AmountText(double amount, std::uint64_t currencyId, bool withSymbol) {
+std::u16string_view TTransactionRows::AmountText(double amount, std::uint64_t currencyId, bool withSymbol) {
     const TCurrencyLook& look = CurrencyLook(currencyId);
+    const int decimals = std::min(look.decimals, kMostDecimals);
+    const Settings::TFormatSettings& format = format_ != nullptr ? *format_ : GetSettings()->FormatSettings;
+    // Most cells of a rebuild show a plain amount: its characters go to the cell without a string
+    // in between.
+    if (!withSymbol) {
+        static_assert(std::tuple_size_v<decltype(amountChars_)> == kQuickAmountChars);
+        const std::u16string_view text = QuickAmountChars(amountChars_, amount, decimals, format);
+        if (!text.empty()) return text;
+    }
     std::u16string& text = amountText_;
-    AmountInto(text, amount, std::min(look.decimals, kMostDecimals), GetSettings()->FormatSettings);
+    AmountInto(text, amount, decimals, format);
     if (withSymbol) {
         if (look.symbolAfter)
             text += look.symbol;
@@ -143,8 +171,8 @@ double TTransactionRows::AmountAsShown(double amount, std::uint64_t currencyId) 
     return Settings::RoundAsWritten(amount, std::min(CurrencyLook(currencyId).decimals, kMostDecimals));
 }
 
-const std::u16string& TTransactionRows::AccountAmountText(double amount, std::uint64_t accountId,
-                                                          bool withSymbol) {
+std::u16string_view TTransactionRows::AccountAmountText(double amount, std::uint64_t accountId,
+                                                        bool withSymbol) {
     return AmountText(amount, db_->GetAccountCurrency(accountId), withSymbol);
 }
 

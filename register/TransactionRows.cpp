@@ -13,6 +13,22 @@
 using namespace VTUtils;
 using namespace transactionrows;
 
+namespace {
+
+// Points a member at something of the caller's for the length of a scope.
+template <class T> class TInUse {
+public:
+    TInUse(const T*& member, const T& value) : member_(member) { member_ = &value; }
+    ~TInUse() { member_ = nullptr; }
+    TInUse(const TInUse&) = delete;
+    TInUse& operator=(const TInUse&) = delete;
+
+private:
+    const T*& member_;
+};
+
+} // namespace
+
 TTransactionRows::TTransactionRows() {
     for (int month = 0; month < 12; ++month)
         MonthNames[static_cast<std::size_t>(month)] =
@@ -119,6 +135,8 @@ void TTransactionRows::Rebuild(TVTNodeTree& tree, TDataBase& db, std::span<const
     db_ = &db;
     textsLoaded_ = textsLoaded;
     Today = tavix::ADate::Today();
+    // Read once: a rebuild writes two or three amounts a row. The settings may go between rebuilds.
+    const TInUse<Settings::TFormatSettings> formatInUse(format_, GetSettings()->FormatSettings);
     categoryCache_.clear();
     familyMemberCache_.clear();
     // Currencies and formats may have changed since the last rebuild.
@@ -162,6 +180,8 @@ void TTransactionRows::Rebuild(TVTNodeTree& tree, TDataBase& db, std::span<const
     const bool idsChecked = ScanEntries(list, startedEmpty && !idsDistinct);
     freshDistinct_ = startedEmpty && (idsDistinct || idsChecked);
     freshGroups_.clear();
+    const VTUtils::TRowCells entryCells(tree);
+    const TInUse<VTUtils::TRowCells> entryCellsInUse(entryCells_, entryCells);
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (i + kPrefetchAhead < list.size()) PrefetchEntry(list[i + kPrefetchAhead].entry);
         if (textsLoaded_) {

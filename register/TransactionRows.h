@@ -236,10 +236,10 @@ private:
     void FillDayBalances(TVTNodeTree& tree);
 
     // An amount as a cell shows it, valid until the next call: cells copy it at once.
-    const std::u16string& AmountText(double amount, std::uint64_t currencyId, bool withSymbol);
+    std::u16string_view AmountText(double amount, std::uint64_t currencyId, bool withSymbol);
     // The amount rounded to the cents the currency shows, as the user reads and adds it.
     double AmountAsShown(double amount, std::uint64_t currencyId);
-    const std::u16string& AccountAmountText(double amount, std::uint64_t accountId, bool withSymbol);
+    std::u16string_view AccountAmountText(double amount, std::uint64_t accountId, bool withSymbol);
     // Texts made once per rebuild: many entries share a currency, a day or a description.
     const VTUtils::TCellText& DateText(tavix::ADate date);
     // A description as cells show it and upper-cased as the search and the grouping compare it,
@@ -278,6 +278,11 @@ private:
     bool showsFamilyMember_ = false;
     std::unordered_map<std::uint64_t, TCurrencyLook> currencies_;
     std::u16string amountText_;
+    std::array<char16_t, 32> amountChars_{};
+    // The number format of the rebuild under way, read once for its amounts; null outside one.
+    const Settings::TFormatSettings* format_ = nullptr;
+    // The cells of the entry rows that the rebuild under way adds or fills again; null outside one.
+    const VTUtils::TRowCells* entryCells_ = nullptr;
     std::unordered_map<std::int32_t, VTUtils::TCellText> dateTexts_;
     struct TTextHash {
         using is_transparent = void;

@@ -36,44 +36,25 @@ void ResetCell(VTColumn& cell, bool valid, int tag, bool rightAligned) {
     cell.SubTexts.clear();
 }
 
-void FillRow(TVTNodeTree& tree, VTRow& row, std::int32_t kind) {
+void FillRow(TVTNodeTree& tree, VTRow& row, std::int32_t kind, const TRowCells& layout) {
     // A fresh node's cells come from the tree's arena.
     if (row.Cells.get_allocator().arena != &tree.Arena())
         row.Cells = decltype(row.Cells)(blockpool::TAllocator<VTColumn>(&tree.Arena()));
-    TColumnMap map{};
-    const auto& columns = tree.Columns();
     row.Present = true;
     row.Kind = kind;
-    if (columns.empty()) {
-        row.Cells.resize(1);
-        ResetCell(row.Cells[0], true, 0, false);
-        map[0] = 1;
-        row.ColumnMap = SharedColumnMap(map);
-        return;
-    }
-    // Hidden columns after the last visible one get no cell: nothing fills, draws, sorts or
-    // prints them, and a list keeps most of its columns hidden.
-    std::size_t cells = columns.size();
-    while (cells > 1 && !columns[cells - 1].Visible)
-        --cells;
+    const std::span<const TRowCells::TPlace> places = layout.Places();
     // Cells that the resize adds are fresh already: only those kept from before are reset.
-    const std::size_t kept = std::min(row.Cells.size(), cells);
-    row.Cells.resize(cells);
-    for (std::size_t i = 0; i < cells; ++i) {
-        const TVTHeaderColumn& column = columns[i];
-        if (i < kept) {
-            ResetCell(row.Cells[i], column.Visible, column.Tag, column.RightAligned);
-        } else {
-            VTColumn& cell = row.Cells[i];
-            cell.Valid = column.Visible;
-            cell.RightAligned = column.RightAligned;
-            cell.Tag = static_cast<std::int16_t>(column.Tag);
-        }
-        // With two visible columns of one tag, the later one wins.
-        if (column.Visible && column.Tag >= 0 && column.Tag < kColumnMapSize && i < 255)
-            map[static_cast<std::size_t>(column.Tag)] = static_cast<std::uint8_t>(i + 1);
+    const std::size_t kept = std::min(row.Cells.size(), places.size());
+    row.Cells.resize(places.size());
+    for (std::size_t i = 0; i < kept; ++i)
+        ResetCell(row.Cells[i], places[i].valid, places[i].tag, places[i].rightAligned);
+    for (std::size_t i = kept; i < places.size(); ++i) {
+        VTColumn& cell = row.Cells[i];
+        cell.Valid = places[i].valid;
+        cell.RightAligned = places[i].rightAligned;
+        cell.Tag = places[i].tag;
     }
-    row.ColumnMap = SharedColumnMap(map);
+    row.ColumnMap = layout.Map();
 }
 
 const tavix::TCategory* StoredCategory(TDataBase* db, std::uint64_t id) {
@@ -112,6 +93,34 @@ std::u16string FormatQuantity(double value) {
 
 } // namespace
 
+TRowCells::TRowCells(const TVTNodeTree& tree) {
+    TColumnMap map{};
+    const auto& columns = tree.Columns();
+    if (columns.empty()) {
+        count_ = 1;
+        inline_[0] = {0, true, false};
+        map[0] = 1;
+        map_ = SharedColumnMap(map);
+        return;
+    }
+    // Hidden columns after the last visible one get no cell: nothing fills, draws, sorts or
+    // prints them, and a list keeps most of its columns hidden.
+    std::size_t cells = columns.size();
+    while (cells > 1 && !columns[cells - 1].Visible)
+        --cells;
+    count_ = cells;
+    if (cells > kInline) more_.resize(cells);
+    TPlace* places = more_.empty() ? inline_.data() : more_.data();
+    for (std::size_t i = 0; i < cells; ++i) {
+        const TVTHeaderColumn& column = columns[i];
+        places[i] = {static_cast<std::int16_t>(column.Tag), column.Visible, column.RightAligned};
+        // With two visible columns of one tag, the later one wins.
+        if (column.Visible && column.Tag >= 0 && column.Tag < kColumnMapSize && i < 255)
+            map[static_cast<std::size_t>(column.Tag)] = static_cast<std::uint8_t>(i + 1);
+    }
+    map_ = SharedColumnMap(map);
+}
+
 TRowMemoryAhead::TRowMemoryAhead(TVTNodeTree& tree, std::size_t rows) : arena_(tree.Arena()) {
     arena_.MakeChunksAhead(rows * kRowBytes);
 }
@@ -134,16 +143,21 @@ VTRow& FindOrAddRow(TVTNodeTree& tree, TVTNode* parent, std::uint64_t key, std::
 
 VTRow& RefillOrAddRow(TVTNodeTree& tree, TVTNode* parent, TVTNode* found, std::uint64_t key,
                       std::int32_t kind) {
+    return RefillOrAddRow(tree, parent, found, key, kind, TRowCells(tree));
+}
+
+VTRow& RefillOrAddRow(TVTNodeTree& tree, TVTNode* parent, TVTNode* found, std::uint64_t key,
+                      std::int32_t kind, const TRowCells& cells) {
     if (found == nullptr) {
         found = tree.AddChild(parent != nullptr ? parent : tree.Root(), key);
         found->Row.Present = false;
     }
-    FillRow(tree, found->Row, kind);
+    FillRow(tree, found->Row, kind, cells);
     return found->Row;
 }
 
 void RefillRow(TVTNodeTree& tree, VTRow& row, std::int32_t kind) {
-    FillRow(tree, row, kind);
+    FillRow(tree, row, kind, TRowCells(tree));
 }
 
 void ClearRowMarks(TVTNodeTree& tree, TVTNode* node) {

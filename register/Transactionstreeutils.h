@@ -11,8 +11,10 @@
 
 #include <QRect>
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -73,12 +75,41 @@ private:
     blockpool::TArena& arena_;
 };
 
+// The cells a row of a tree gets for its columns as they stand: how many, each one's column
+// fields and the shared map of tags to cells. Worked out once, it fills the many rows of a rebuild
+// without a walk over the columns for each; valid while the tree's columns do not change.
+class TRowCells {
+public:
+    explicit TRowCells(const TVTNodeTree& tree);
+    TRowCells(const TRowCells&) = delete;
+    TRowCells& operator=(const TRowCells&) = delete;
+
+    struct TPlace {
+        std::int16_t tag = 0;
+        bool valid = false;
+        bool rightAligned = false;
+    };
+    std::span<const TPlace> Places() const { return {more_.empty() ? inline_.data() : more_.data(), count_}; }
+    const TColumnMap* Map() const { return map_; }
+
+private:
+    // Lists with more cells than this keep their places on the heap.
+    static constexpr std::size_t kInline = 32;
+    std::array<TPlace, kInline> inline_;
+    std::vector<TPlace> more_;
+    std::size_t count_ = 0;
+    const TColumnMap* map_ = nullptr;
+};
+
 VTRow& FindOrAddRow(TVTNodeTree& tree, TVTNode* parent, std::uint64_t key, std::int32_t kind,
                     bool* filled = nullptr);
 // Refills the row of a node already found under the parent, or adds a row with the key when none
 // was found: the find-or-add of a caller that looked the key up itself.
 VTRow& RefillOrAddRow(TVTNodeTree& tree, TVTNode* parent, TVTNode* found, std::uint64_t key,
                       std::int32_t kind);
+// The same with the cells of the tree's columns worked out before.
+VTRow& RefillOrAddRow(TVTNodeTree& tree, TVTNode* parent, TVTNode* found, std::uint64_t key,
+                      std::int32_t kind, const TRowCells& cells);
 // Empties a row's cells for the tree's columns and marks it, keeping the list's own fields.
 void RefillRow(TVTNodeTree& tree, VTRow& row, std::int32_t kind);
 void ClearRowMarks(TVTNodeTree& tree, TVTNode* node);

@@ -147,6 +147,77 @@ TEST(TreeRows, RowsOfListsWithOtherColumnsFilledInTurnReachTheirOwnCells) {
     EXPECT_EQ(VTRow().CellOf(0), nullptr) << "a row never filled has no cells";
 }
 
+// The cells of a tree's columns worked out once, as a rebuild does for its many rows, fill a fresh
+// row and a row found again with the cells of another header alike: a cell per column up to the
+// last visible one, each fresh with its column's fields, each tag reaching the last visible column
+// of that tag. Headers with more columns than the worked-out cells keep in place too.
+TEST(TreeRows, CellsWorkedOutOnceFillEachRowAsItsColumnsSay) {
+    using TLayout = std::vector<TVTHeaderColumn>;
+    TLayout wide;
+    for (int i = 0; i < 40; ++i)
+        wide.push_back({i % 37, 90, 24, true, i % 3 == 0, i % 5 != 1, i});
+    wide.push_back({38, 90, 24, true, false, false, 40});
+    const std::vector<TLayout> layouts = {
+        wide,
+        {{0, 150, 150, true, false, true, 0},
+         {1, 110, 24, true, false, false, 1},
+         {3, 110, 24, true, true, true, 2}},
+        {{3, 110, 24, true, true, false, 0}},
+        {},
+    };
+    for (std::size_t i = 0; i < layouts.size(); ++i) {
+        SCOPED_TRACE(i);
+        const TLayout& columns = layouts[i];
+        TVTNodeTree tree;
+        // Rows that earlier headers filled, one with texts and icons in its cells.
+        tree.Columns() = wide;
+        VTRow& wideRow = FindOrAddRow(tree, tree.Root(), 1, kRowEntry);
+        for (VTColumn& cell : wideRow.Cells) {
+            cell.Text = u"a text longer than a cell holds";
+            cell.Icons = {4, 5, 6};
+            cell.Value = 3;
+        }
+        ThreeColumns(tree);
+        VTRow& narrowRow = FindOrAddRow(tree, tree.Root(), 2, kRowGroup);
+        narrowRow.SetCellAmount(3, -2);
+
+        tree.Columns() = columns;
+        const TRowCells cells(tree);
+        std::vector<VTRow*> filled;
+        for (std::uint64_t key : {1, 2, 3})
+            filled.push_back(&RefillOrAddRow(tree, tree.Root(), tree.FindChildByKey(tree.Root(), key), key,
+                                             kRowEntry, cells));
+        std::size_t expected = columns.size();
+        while (expected > 1 && !columns[expected - 1].Visible)
+            --expected;
+        if (columns.empty()) expected = 1;
+        for (const VTRow* row : filled) {
+            SCOPED_TRACE(row->Key.get());
+            EXPECT_EQ(row->Kind, kRowEntry);
+            EXPECT_TRUE(row->Present);
+            ASSERT_EQ(row->Cells.size(), expected);
+            for (std::size_t c = 0; c < expected; ++c) {
+                const VTColumn& cell = row->Cells[c];
+                const TVTHeaderColumn column =
+                    columns.empty() ? TVTHeaderColumn{0, 0, 0, true, false, true, 0} : columns[c];
+                EXPECT_EQ(cell.Valid, column.Visible) << c;
+                EXPECT_EQ(cell.Tag, column.Tag) << c;
+                EXPECT_EQ(cell.RightAligned, column.RightAligned) << c;
+                EXPECT_EQ(cell.Kind, kCellText) << c;
+                EXPECT_EQ(cell.Value, 0.0) << c;
+                EXPECT_TRUE(cell.Text.empty()) << c;
+                EXPECT_TRUE(cell.Icons.empty()) << c;
+            }
+            for (int tag = -1; tag <= 41; ++tag) {
+                const VTColumn* last = nullptr;
+                for (const VTColumn& cell : row->Cells)
+                    if (cell.Valid && cell.Tag == tag) last = &cell;
+                EXPECT_EQ(row->CellOf(tag), tag >= 0 && tag < kColumnMapSize ? last : nullptr) << tag;
+            }
+        }
+    }
+}
+
 TEST(TreeRows, AmountSetterMarksOnlyRealNegatives) {
     TVTNodeTree tree;
     ThreeColumns(tree);
