@@ -826,7 +826,12 @@ void TVTNodeTree::MoveToSlots(TVTNode* parent, TVTNode::TSlots& slots, std::span
     // A million slots are placed in two thirds of the time when asked for far ahead.
     const std::size_t ahead = count >= vtsort::kFarFrom ? vtsort::kFarAhead : kRelinkAhead;
     for (std::size_t i = 0; i < count; ++i) {
-        if (i + ahead < count) __builtin_prefetch(&bySlot[order[i + ahead]], 1);
+        if (i + ahead < count) {
+            // A slot of twelve bytes crosses a cache line one time in eight: both lines are asked for.
+            const TVTNode::TSlot* far = &bySlot[order[i + ahead]];
+            __builtin_prefetch(far, 1);
+            __builtin_prefetch(reinterpret_cast<const char*>(far) + sizeof(TVTNode::TSlot) - 1, 1);
+        }
         TVTNode::TSlot& slot = bySlot[order[i]];
         static_cast<void>(children[i].release());
         children[i].reset(slot.node);
