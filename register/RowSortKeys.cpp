@@ -1023,21 +1023,22 @@ std::optional<bool> SortByDistinctRanks(TVTNodeTree& tree, TVTNode* parent, TKep
     return true;
 }
 
-// Whether the children stand as the last sort by this ranked column left them, in the other
-// direction, with days the same way.
-bool TurnsRound(const TKeptList& list, const TKeptColumn& kept, bool ascending, bool datesAscending) {
+// Whether the children stand as the last sort by this ranked column left them, with days the same
+// way.
+bool InLastSortsOrder(const TKeptList& list, const TKeptColumn& kept, bool datesAscending) {
     const TKeptList::TLastSort& last = list.LastSort;
-    return last.Column == kept.Column && last.Version == list.Version && last.Ascending != ascending &&
+    return last.Column == kept.Column && last.Version == list.Version &&
            last.DatesAscending == datesAscending;
 }
 
-// The sort by a ranked column in the other direction than the last sort by it, from the order
-// that sort left: each rank's rows stand together there, in the order the new sort keeps them (a
-// stable sort keeps equal keys in their order), so that the ranks' blocks are copied in the new
-// order of the ranks and no row's rank is read. Ascending, a block of rows ordered by a number cell
-// is turned round, as the merge sort leaves them. The sections stand where they stood.
-std::optional<bool> TurnRankedRound(TVTNodeTree& tree, TVTNode* parent, TKeptList& list,
-                                    const TKeptColumn& kept, bool ascending, bool datesAscending) {
+// The sort by a ranked column from the order that the last sort by it left, the other way round
+// (a second click on its header) or the same way: each rank's rows stand together there, in the
+// order the new sort keeps them (a stable sort keeps equal keys in their order), so that the
+// ranks' blocks are copied in the new order of the ranks and no row's rank is read. Ascending, a
+// block of rows ordered by a number cell is turned round, as the merge sort leaves them. The
+// sections stand where they stood.
+std::optional<bool> SortFromLastOrder(TVTNodeTree& tree, TVTNode* parent, TKeptList& list,
+                                      const TKeptColumn& kept, bool ascending, bool datesAscending) {
     const std::size_t count = list.Current.size();
     const std::size_t rows = count - list.Sections.size();
     const std::size_t rowsFrom = list.LastSort.RowsFrom;
@@ -1047,7 +1048,7 @@ std::optional<bool> TurnRankedRound(TVTNodeTree& tree, TVTNode* parent, TKeptLis
     vtsort::TSortBuffer<std::uint32_t> start(ranks);
     std::size_t at = 0;
     for (std::uint32_t key = 0; key < ranks; ++key) {
-        const std::uint32_t rank = RankedKey(kept, key, !ascending);
+        const std::uint32_t rank = RankedKey(kept, key, list.LastSort.Ascending);
         start[rank] = static_cast<std::uint32_t>(at);
         at += kept.RankCounts[rank];
     }
@@ -1095,8 +1096,8 @@ std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptLis
     if (!kept.Ranked || !list.Holds(tree, *parent) || list.Sections.size() > count) return std::nullopt;
     if (kept.Distinct) return SortByDistinctRanks(tree, parent, list, kept, ascending, datesAscending);
     if (kept.Ranks.size() != count) return std::nullopt;
-    if (TurnsRound(list, kept, ascending, datesAscending))
-        return TurnRankedRound(tree, parent, list, kept, ascending, datesAscending);
+    if (InLastSortsOrder(list, kept, datesAscending))
+        return SortFromLastOrder(tree, parent, list, kept, ascending, datesAscending);
     const std::size_t rows = count - list.Sections.size();
     // Each row's rank as a key in the direction of the sort, and where the rows of each key begin
     // among the rows. RankedKey is its own inverse: the key's rank gives its count.

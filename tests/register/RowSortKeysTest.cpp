@@ -740,13 +740,14 @@ TEST(RowSortKeys, SortsByRankedColumnsOfALongListKeepWhatTheListKept) {
     }
 }
 
-// A second click on a header turns the order of the first round: each rank's rows are taken as a
-// block from where the first sort left them, so the blocks must come in the other order, equal keys
-// keep their order (ascending, equal dates of equal keys go against it), and the sections stay.
-// Clicks on the same header in turn, after sorts by another column, after the days changed their
-// direction and after a row was written; short lists and one that goes through buckets, with
-// sections and without, rows that share keys.
-TEST(RowSortKeys, ASecondClickOnAHeaderTurnsTheOrderRoundAsAStableSortWould) {
+// A second click on a header turns the order of the first round, and a sort by the same column the
+// same way again starts from it too: each rank's rows are taken as a block from where the last sort
+// left them, so the blocks must come in the new order, equal keys keep their order (ascending,
+// equal dates of equal keys go against it, again at each sort), and the sections stay. Clicks on
+// the same header in turn, the same sort twice, after sorts by another column, after the days
+// changed their direction and after a row was written; short lists and one that goes through
+// buckets, with sections and without, rows that share keys.
+TEST(RowSortKeys, ASecondSortByAColumnStartsFromTheOrderOfTheLastAsAStableSortWould) {
     struct Step {
         int column;
         bool ascending;
@@ -759,8 +760,10 @@ TEST(RowSortKeys, ASecondClickOnAHeaderTurnsTheOrderRoundAsAStableSortWould) {
         {kAmount, false, true, false}, {kAmount, true, true, false},  {kAmount, false, false, false},
         {kAmount, true, false, false}, {kRatio, true, false, false},  {kRatio, false, false, false},
         {kDate, true, true, false},    {kDate, false, true, false},   {kDate, true, true, false},
-        {kDate, false, true, false},   {kDate, true, true, false},    {kAmount, true, true, true},
-        {kAmount, false, true, false}, {kAmount, true, true, false},
+        {kDate, false, true, false},   {kDate, true, true, false},    {kDate, true, true, false},
+        {kDate, true, true, false},    {kDate, false, true, false},   {kDate, false, true, false},
+        {kText, true, true, false},    {kText, true, true, false},    {kAmount, true, true, true},
+        {kAmount, false, true, false}, {kAmount, true, true, false},  {kAmount, true, true, false},
     };
     struct Case {
         const char* name;
