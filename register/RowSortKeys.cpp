@@ -647,7 +647,7 @@ struct TKeptList {
     std::vector<TKeptColumn> Columns;
     // The last sort by a ranked column, while the children stand in its order (the list's Version
     // is still the one it left): its column, directions, and where the rows begin after the
-    // sections before them. A click on the same header turns the order round from it.
+    // sections before them. The next sort by that column, either way, starts from it.
     struct TLastSort {
         int Column = -1;
         bool Ascending = true;
@@ -1284,7 +1284,10 @@ std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptLis
     }
     std::swap(list.Current, list.Spare);
     list.Version = tree.ChildOrderVersion(parent);
-    list.LastSort = {kept.Column, ascending, datesAscending, list.Version, rowsFrom};
+    // Each rank's rows stand together only where they filled their places.
+    list.LastSort = filled
+                        ? TKeptList::TLastSort{kept.Column, ascending, datesAscending, list.Version, rowsFrom}
+                        : TKeptList::TLastSort{};
     return true;
 }
 
