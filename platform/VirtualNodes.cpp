@@ -873,6 +873,22 @@ void TVTNodeTree::SortEach(const std::function<bool(TVTNode* parent)>& sortChild
         visit_ = outer;
         if (listed) continue;
         const auto& children = parent->Children;
+        if (const TVTNode::TSlots* slots = parent->Slots()) {
+            // A list kept by slot marks the children that may have children: a sort that moved
+            // nothing then reads none of the others, which lie all over memory after a sort.
+            std::vector<std::uint32_t> places;
+            for (std::size_t word = 0; word < slots->withChildren.size(); ++word)
+                for (std::uint64_t bits = slots->withChildren[word]; bits != 0; bits &= bits - 1) {
+                    const std::size_t slot = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+                    const TVTNode* child = slots->entries[slot].node;
+                    if (child != nullptr && !child->Children.empty())
+                        places.push_back(slots->entries[slot].place);
+                }
+            std::sort(places.begin(), places.end());
+            for (const std::uint32_t at : places)
+                pending.push_back(children[at].get());
+            continue;
+        }
         for (std::size_t i = 0; i < children.size(); ++i) {
             if (i + kPrefetchAhead < children.size())
                 __builtin_prefetch(&children[i + kPrefetchAhead]->Children);
