@@ -1,6 +1,7 @@
 // A header click on the register over generated data bases of 10,000, 100,000 and 1,000,000
 // transactions: every transaction in one list under a Total row, sorted by its date, its amount
-// or its description (ascending and descending), each from the order of another column, and the
+// or its description (ascending and descending), each from the order of another column or, for a
+// second click on one header, from its own order the other way round or the same way again; and the
 // Transactions panel's layout (sections, rows by category) sorted by date; the first sort after a
 // rebuild; and the walk of a refill over a sorted list for the rows no entry marked.
 #include <benchmark/benchmark.h>
@@ -117,6 +118,17 @@ void BM_SortByDescription(benchmark::State& state) {
 void BM_SortByDescriptionDescending(benchmark::State& state) {
     SortFrom(state, false, kByDate, kByDescription, false);
 }
+// A second click on the header just clicked: the other direction, from the order of the first.
+void BM_SortByAmountTurnedRound(benchmark::State& state) {
+    SortFrom(state, false, kByAmount, kByAmount, false);
+}
+void BM_SortByDescriptionTurnedRound(benchmark::State& state) {
+    SortFrom(state, false, kByDescription, kByDescription, false);
+}
+// The same sort again, nothing changed in between.
+void BM_SortByAmountAgain(benchmark::State& state) {
+    SortFrom(state, false, kByAmount, kByAmount, true);
+}
 // Many lists of a few thousand rows each instead of one long one.
 void BM_SortPanelByDate(benchmark::State& state) {
     SortFrom(state, true, kByAmount, kByDate, true);
@@ -213,6 +225,9 @@ BENCHMARK(BM_SortByAmount)->Apply(Sizes);
 BENCHMARK(BM_SortByAmountDescending)->Apply(Sizes);
 BENCHMARK(BM_SortByDescription)->Apply(Sizes);
 BENCHMARK(BM_SortByDescriptionDescending)->Apply(Sizes);
+BENCHMARK(BM_SortByAmountTurnedRound)->Apply(Sizes);
+BENCHMARK(BM_SortByDescriptionTurnedRound)->Apply(Sizes);
+BENCHMARK(BM_SortByAmountAgain)->Apply(Sizes);
 BENCHMARK(BM_SortPanelByDate)->Apply(Sizes);
 BENCHMARK(BM_FirstSortByAmount)->Apply(Sizes);
 BENCHMARK(BM_FirstSortByDescription)->Apply(Sizes);

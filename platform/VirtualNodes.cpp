@@ -826,7 +826,12 @@ void TVTNodeTree::MoveToSlots(TVTNode* parent, TVTNode::TSlots& slots, std::span
     // A million slots are placed in two thirds of the time when asked for far ahead.
     const std::size_t ahead = count >= vtsort::kFarFrom ? vtsort::kFarAhead : kRelinkAhead;
     for (std::size_t i = 0; i < count; ++i) {
-        if (i + ahead < count) __builtin_prefetch(&bySlot[order[i + ahead]], 1);
+        if (i + ahead < count) {
+            // A slot of twelve bytes crosses a cache line one time in eight: both lines are asked for.
+            const TVTNode::TSlot* far = &bySlot[order[i + ahead]];
+            __builtin_prefetch(far, 1);
+            __builtin_prefetch(reinterpret_cast<const char*>(far) + sizeof(TVTNode::TSlot) - 1, 1);
+        }
         TVTNode::TSlot& slot = bySlot[order[i]];
         static_cast<void>(children[i].release());
         children[i].reset(slot.node);
@@ -868,6 +873,22 @@ void TVTNodeTree::SortEach(const std::function<bool(TVTNode* parent)>& sortChild
         visit_ = outer;
         if (listed) continue;
         const auto& children = parent->Children;
+        if (const TVTNode::TSlots* slots = parent->Slots()) {
+            // A list kept by slot marks the children that may have children: a sort that moved
+            // nothing then reads none of the others, which lie all over memory after a sort.
+            std::vector<std::uint32_t> places;
+            for (std::size_t word = 0; word < slots->withChildren.size(); ++word)
+                for (std::uint64_t bits = slots->withChildren[word]; bits != 0; bits &= bits - 1) {
+                    const std::size_t slot = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+                    const TVTNode* child = slots->entries[slot].node;
+                    if (child != nullptr && !child->Children.empty())
+                        places.push_back(slots->entries[slot].place);
+                }
+            std::sort(places.begin(), places.end());
+            for (const std::uint32_t at : places)
+                pending.push_back(children[at].get());
+            continue;
+        }
         for (std::size_t i = 0; i < children.size(); ++i) {
             if (i + kPrefetchAhead < children.size())
                 __builtin_prefetch(&children[i + kPrefetchAhead]->Children);

@@ -645,6 +645,17 @@ struct TKeptList {
     // With Index naming a node.
     std::vector<TRowSortKey> Sections;
     std::vector<TKeptColumn> Columns;
+    // The last sort by a ranked column, while the children stand in its order (the list's Version
+    // is still the one it left): its column, directions, and where the rows begin after the
+    // sections before them. The next sort by that column, either way, starts from it.
+    struct TLastSort {
+        int Column = -1;
+        bool Ascending = true;
+        bool DatesAscending = true;
+        std::uint64_t Version = 0;
+        std::size_t RowsFrom = 0;
+    };
+    TLastSort LastSort;
 
     // Whether the parent's children are still the slots in the kept order: the tree tells whether
     // they moved, so that no child nor the list of them is read.
@@ -1012,6 +1023,67 @@ std::optional<bool> SortByDistinctRanks(TVTNodeTree& tree, TVTNode* parent, TKep
     return true;
 }
 
+// Whether the children stand as the last sort by this ranked column left them, with days the same
+// way.
+bool InLastSortsOrder(const TKeptList& list, const TKeptColumn& kept, bool datesAscending) {
+    const TKeptList::TLastSort& last = list.LastSort;
+    return last.Column == kept.Column && last.Version == list.Version &&
+           last.DatesAscending == datesAscending;
+}
+
+// The sort by a ranked column from the order that the last sort by it left, the other way round
+// (a second click on its header) or the same way: each rank's rows stand together there, in the
+// order the new sort keeps them (a stable sort keeps equal keys in their order), so that the
+// ranks' blocks are copied in the new order of the ranks and no row's rank is read. Ascending, a
+// block of rows ordered by a number cell is turned round, as the merge sort leaves them. The
+// sections stand where they stood.
+std::optional<bool> SortFromLastOrder(TVTNodeTree& tree, TVTNode* parent, TKeptList& list,
+                                      const TKeptColumn& kept, bool ascending, bool datesAscending) {
+    const std::size_t count = list.Current.size();
+    const std::size_t rows = count - list.Sections.size();
+    const std::size_t rowsFrom = list.LastSort.RowsFrom;
+    const auto ranks = static_cast<std::uint32_t>(kept.RankCounts.size());
+    if (rowsFrom > list.Sections.size()) return std::nullopt;
+    // Where each rank's rows begin among the rows as they stand.
+    vtsort::TSortBuffer<std::uint32_t> start(ranks);
+    std::size_t at = 0;
+    for (std::uint32_t key = 0; key < ranks; ++key) {
+        const std::uint32_t rank = RankedKey(kept, key, list.LastSort.Ascending);
+        start[rank] = static_cast<std::uint32_t>(at);
+        at += kept.RankCounts[rank];
+    }
+    if (at != rows) return std::nullopt;
+    const bool tiesAgainst = ascending && kept.NumberTies;
+    const std::uint32_t* from = list.Current.data() + rowsFrom;
+    auto& order = list.Spare;
+    order.resize(count);
+    std::copy(list.Current.begin(), list.Current.begin() + static_cast<std::ptrdiff_t>(rowsFrom),
+              order.begin());
+    std::copy(list.Current.begin() + static_cast<std::ptrdiff_t>(rowsFrom + rows), list.Current.end(),
+              order.begin() + static_cast<std::ptrdiff_t>(rowsFrom + rows));
+    std::uint32_t* to = order.data() + rowsFrom;
+    for (std::uint32_t key = 0; key < ranks; ++key) {
+        const std::uint32_t rank = RankedKey(kept, key, ascending);
+        const std::uint32_t size = kept.RankCounts[rank];
+        const std::uint32_t* block = from + start[rank];
+        if (tiesAgainst && size > 1 && kept.Orders[rank < kept.OtherRanks ? 0 : 1] == TCellOrder::Number)
+            std::reverse_copy(block, block + size, to);
+        else
+            std::copy(block, block + size, to);
+        to += size;
+    }
+    if (std::equal(order.begin(), order.end(), list.Current.begin())) return false;
+    // A reorder of the slots the list holds, each once while its version holds.
+    if (!tree.PlaceKnownSlots(parent, order)) {
+        list.Current.clear();
+        return std::nullopt;
+    }
+    std::swap(list.Current, list.Spare);
+    list.Version = tree.ChildOrderVersion(parent);
+    list.LastSort = {kept.Column, ascending, datesAscending, list.Version, rowsFrom};
+    return true;
+}
+
 // The sort by a kept column ranked, as the general way below sorts it: the rows' ranks read once
 // in the children's order, each row's slot written straight to its place among the rows (where
 // its rank's rows begin, after those of its rank met before), so that one pass over the list gives
@@ -1024,6 +1096,8 @@ std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptLis
     if (!kept.Ranked || !list.Holds(tree, *parent) || list.Sections.size() > count) return std::nullopt;
     if (kept.Distinct) return SortByDistinctRanks(tree, parent, list, kept, ascending, datesAscending);
     if (kept.Ranks.size() != count) return std::nullopt;
+    if (InLastSortsOrder(list, kept, datesAscending))
+        return SortFromLastOrder(tree, parent, list, kept, ascending, datesAscending);
     const std::size_t rows = count - list.Sections.size();
     // Each row's rank as a key in the direction of the sort, and where the rows of each key begin
     // among the rows. RankedKey is its own inverse: the key's rank gives its count.
@@ -1163,7 +1237,11 @@ std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptLis
     }
     // Rows in order leave the list in order unless a section moves, or two rows that go against
     // their order stand side by side: the general way tells.
-    if (runs == 1 && !tiesAgainst) return withSections ? std::nullopt : std::optional<bool>(false);
+    if (runs == 1 && !tiesAgainst) {
+        if (withSections) return std::nullopt;
+        list.LastSort = {kept.Column, ascending, datesAscending, list.Version, 0};
+        return false;
+    }
     if (runs <= kMergeRunsAtMost) return std::nullopt;
     // Each rank's rows were placed in the order met: those to go against it are turned round.
     if (tiesAgainst) {
@@ -1174,10 +1252,12 @@ std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptLis
             start += size;
         }
     }
+    std::size_t rowsFrom = 0;
     if (withSections) {
         std::vector<std::uint32_t> before;
         std::vector<std::uint32_t> after;
         if (!PlaceSections(sections, list.GroupType, datesAscending, before, after)) return std::nullopt;
+        rowsFrom = before.size();
         // The rows move up behind the sections that go before them.
         if (before.size() != list.Sections.size())
             std::copy(placed, placed + rows, order.begin() + static_cast<std::ptrdiff_t>(before.size()));
@@ -1204,6 +1284,10 @@ std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptLis
     }
     std::swap(list.Current, list.Spare);
     list.Version = tree.ChildOrderVersion(parent);
+    // Each rank's rows stand together only where they filled their places.
+    list.LastSort = filled
+                        ? TKeptList::TLastSort{kept.Column, ascending, datesAscending, list.Version, rowsFrom}
+                        : TKeptList::TLastSort{};
     return true;
 }
 
@@ -1354,6 +1438,7 @@ bool SortChildrenByKeptKeys(TVTNodeTree& tree, TVTNode* parent, int column, bool
     }
     list.Current = std::move(current);
     list.Version = tree.ChildOrderVersion(parent);
+    if (rankOf != nullptr) list.LastSort = {column, ascending, datesAscending, list.Version, ranksFrom};
     return true;
 }
 

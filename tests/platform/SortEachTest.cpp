@@ -508,10 +508,16 @@ TEST(SortEach, ChildrenKeptBySlotAnswerAsPlainChildrenOverRandomSortsAndEdits) {
 
 // A node that comes into a list kept by slot with children of its own, by a move or by a child
 // added to it there, has those children sorted as well when the list is placed by slot.
+// Also when the list's own sort moves nothing: the children with children are then found by the
+// marks the list keeps by slot, not by reading each child.
 TEST(SortEach, ChildrenOfANodeThatCameIntoAListKeptBySlotAreSortedToo) {
     enum class TComes { MovedWithChildren, GivenAChildThere };
-    for (const TComes comes : {TComes::MovedWithChildren, TComes::GivenAChildThere}) {
-        SCOPED_TRACE(comes == TComes::MovedWithChildren ? "moved with children" : "given a child there");
+    for (const auto& [comes, listMoves] :
+         {std::pair{TComes::MovedWithChildren, true}, std::pair{TComes::GivenAChildThere, true},
+          std::pair{TComes::MovedWithChildren, false}, std::pair{TComes::GivenAChildThere, false}}) {
+        SCOPED_TRACE(testing::Message()
+                     << (comes == TComes::MovedWithChildren ? "moved with children" : "given a child there")
+                     << (listMoves ? "" : ", the list's sort moving nothing"));
         TVTNodeTree tree;
         TVTNode* list = tree.AddChild(nullptr, 0);
         for (std::uint64_t key : {5u, 1u, 4u})
@@ -529,6 +535,7 @@ TEST(SortEach, ChildrenOfANodeThatCameIntoAListKeptBySlotAreSortedToo) {
         }
         tree.SortEach([&](TVTNode* parent) {
             if (tree.ChildSlots(parent).empty()) return tree.SortChildren(parent, CompareKeys, 0, true);
+            if (!listMoves) return false;
             const std::vector<std::uint32_t> order = StableOrder(*parent, true);
             const std::vector<std::uint32_t> slotAt = tree.SlotOrder(parent);
             std::vector<std::uint32_t> bySlot(order.size());

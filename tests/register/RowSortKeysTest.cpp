@@ -740,4 +740,58 @@ TEST(RowSortKeys, SortsByRankedColumnsOfALongListKeepWhatTheListKept) {
     }
 }
 
+// A second click on a header turns the order of the first round, and a sort by the same column the
+// same way again starts from it too: each rank's rows are taken as a block from where the last sort
+// left them, so the blocks must come in the new order, equal keys keep their order (ascending,
+// equal dates of equal keys go against it, again at each sort), and the sections stay. Clicks on
+// the same header in turn, the same sort twice, after sorts by another column, after the days
+// changed their direction and after a row was written; short lists and one that goes through
+// buckets, with sections and without, rows that share keys.
+TEST(RowSortKeys, ASecondSortByAColumnStartsFromTheOrderOfTheLastAsAStableSortWould) {
+    struct Step {
+        int column;
+        bool ascending;
+        bool datesAscending;
+        bool edit;
+    };
+    const Step steps[] = {
+        {kAmount, true, true, false},  {kAmount, false, true, false}, {kAmount, true, true, false},
+        {kText, false, true, false},   {kText, true, true, false},    {kText, false, true, false},
+        {kAmount, false, true, false}, {kAmount, true, true, false},  {kAmount, false, false, false},
+        {kAmount, true, false, false}, {kRatio, true, false, false},  {kRatio, false, false, false},
+        {kDate, true, true, false},    {kDate, false, true, false},   {kDate, true, true, false},
+        {kDate, false, true, false},   {kDate, true, true, false},    {kDate, true, true, false},
+        {kDate, true, true, false},    {kDate, false, true, false},   {kDate, false, true, false},
+        {kText, true, true, false},    {kText, true, true, false},    {kAmount, true, true, true},
+        {kAmount, false, true, false}, {kAmount, true, true, false},  {kAmount, true, true, false},
+    };
+    struct Case {
+        const char* name;
+        int rows;
+        bool sections;
+        bool sharedKeys;
+    };
+    const Case cases[] = {{"3,000 rows with sections", 3000, true, false},
+                          {"3,000 rows without sections, a third sharing keys", 3000, false, true},
+                          {"3,000 rows with sections, a third sharing keys", 3000, true, true},
+                          {"70,000 rows with sections", 70000, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TKeptListTest t;
+        t.amountCents = 20000;
+        t.sharedKeys = c.sharedKeys;
+        t.Fill(c.rows);
+        if (!c.sections) t.tree.DeleteWhere([](const TVTNode& node) { return node.Row.Kind == kRowSection; });
+        for (const Step& step : steps) {
+            SCOPED_TRACE(testing::Message()
+                         << "column " << step.column << (step.ascending ? " ascending" : " descending")
+                         << (step.datesAscending ? "" : ", days descending")
+                         << (step.edit ? ", a row written first" : ""));
+            if (step.edit) t.AnyRow().Row.SetCellAmount(kAmount, t.Amount());
+            t.SortAndCheck(step.column, step.ascending, step.datesAscending);
+            ASSERT_FALSE(HasFatalFailure());
+        }
+    }
+}
+
 } // namespace
