@@ -196,10 +196,11 @@ void AppendPart(std::u16string& text, std::u16string_view part) {
 }
 
 // The amount cell says by itself that the money comes in: a plus, or a credit mark after the
-// digits ("12,50 H", "12.50 CR"). A minus or brackets already read as money out.
+// digits ("12,50 H", "12,50 Haben", "12.50 CR"). A minus or brackets already read as money out.
 bool SaysMoneyIn(std::u16string_view cell) {
     const std::u16string upper = UpperAscii(TrimControls(cell));
-    return upper.find(u'+') != std::u16string::npos || upper.ends_with(u"CR") || upper.ends_with(u"H");
+    return upper.find(u'+') != std::u16string::npos || upper.ends_with(u"CR") || upper.ends_with(u"H") ||
+           upper.ends_with(u"HABEN");
 }
 
 // A minus or a plus alone: the marks of a column of signs, where a column of words has its own.

@@ -52,8 +52,8 @@ std::u16string CodeBesideAmount(std::u16string_view text) {
         return std::u16string(text.substr(text.size() - 3));
     // The sign may stand outside the amount's own sign or brackets: "-€12.50", "(£12.50)".
     const auto isMark = [](char16_t c) {
-        return c == u'-' || c == u'+' || c == u'\u2212' || c == u'(' || c == u')' || c <= u' ' ||
-               c == u'\u00A0' || c == u'\u202F';
+        return c == u'-' || c == u'+' || c == u'\u2212' || c == u'\u2013' || c == u'(' || c == u')' ||
+               c <= u' ' || c == u'\u00A0' || c == u'\u202F';
     };
     while (!text.empty() && isMark(text.front()))
         text.remove_prefix(1);

@@ -72,8 +72,9 @@ std::size_t CurrencyAtBack(std::u16string_view text) {
     return 0;
 }
 
+// The hyphen, the typographic minus and the en dash some banks' exports write in its place.
 bool IsMinus(char16_t c) {
-    return c == u'-' || c == u'\u2212';
+    return c == u'-' || c == u'\u2212' || c == u'\u2013';
 }
 
 // "12,-" and "12,--" (the dash of a dash written in place of the cents) are twelve whole units,
@@ -90,19 +91,23 @@ std::size_t NoCentsAtBack(std::u16string_view text, char16_t decimal) {
 }
 
 // "CR" or "DR" after the amount, as British and card statements write money in and out, or "S"
-// (Soll) and "H" (Haben) after a blank, as German banks do: the letter, 'C' or 'D', and the length
-// of the mark; 0 when the text does not end so. The lone letter stands after the digits or after
-// the currency that follows them ("1.234,56 EUR S"), never after a word.
+// or "Soll" and "H" or "Haben" after a blank, as German banks do: the letter, 'C' or 'D', and the
+// length of the mark; 0 when the text does not end so. The German mark stands after the digits or
+// after the currency that follows them ("1.234,56 EUR S"), never after a word.
 std::pair<char16_t, std::size_t> CreditOrDebitAtBack(std::u16string_view text) {
     const std::size_t n = text.size();
     if (n < 3) return {0, 0};
     const auto upper = [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; };
-    std::u16string_view before = TrimBlanks(text.substr(0, n - 1));
-    if (!before.empty() && !IsDigit(before.back()))
-        before = TrimBlanks(before.substr(0, before.size() - CurrencyAtBack(before)));
-    if (IsBlank(text[n - 2]) && !before.empty() && IsDigit(before.back())) {
-        if (upper(text[n - 1]) == u'S') return {u'D', 1};
-        if (upper(text[n - 1]) == u'H') return {u'C', 1};
+    for (const auto& [word, letter] :
+         {std::pair{std::u16string_view(u"SOLL"), u'D'}, {u"HABEN", u'C'}, {u"S", u'D'}, {u"H", u'C'}}) {
+        if (n < word.size() + 2 || !IsBlank(text[n - word.size() - 1])) continue;
+        if (!std::equal(word.begin(), word.end(), text.end() - static_cast<std::ptrdiff_t>(word.size()),
+                        [&](char16_t w, char16_t c) { return w == upper(c); }))
+            continue;
+        std::u16string_view before = TrimBlanks(text.substr(0, n - word.size()));
+        if (!before.empty() && !IsDigit(before.back()))
+            before = TrimBlanks(before.substr(0, before.size() - CurrencyAtBack(before)));
+        if (!before.empty() && IsDigit(before.back())) return {letter, word.size()};
     }
     const char16_t letter = upper(text[n - 2]);
     if ((letter != u'C' && letter != u'D') || upper(text[n - 1]) != u'R' || IsAsciiLetter(text[n - 3]))

@@ -126,6 +126,7 @@ TEST(CsvUnreadColumnsTest, OnlyColumnsThatChangeWhatTheAmountsMean) {
         {"a word beside the amount", u"1;12.50 USDX\n", false, false},
         // A sign that stands for one currency names it as its code does.
         {"a pound sign beside the amount", u"1;-\u00A312.50\n2;(\u00A37.00)\n", false, true},
+        {"a pound sign after an en dash for the minus", u"1;\u2013\u00A312.50\n", false, true},
         {"a zloty sign after the amount", u"1;-12.50 z\u0142\n", false, true},
         {"the account's euro sign", u"1;\u20AC -12.50\n2;-7.00 \u20AC\n3;-\u20AC3.00\n", false, false},
         {"a dollar or yen sign names no one currency", u"1;$12.50\n2;-\u00A57\n", false, false},

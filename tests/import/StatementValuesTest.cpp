@@ -367,3 +367,54 @@ TEST(StatementAmountTest, TheCreditMarkAfterTheCurrencyAndTheSwissApostrophe) {
         EXPECT_EQ(ReadStatementAmount(U(c.text), c.decimal), c.value);
     }
 }
+
+// German banks write the whole word after the amount as well as its letter, and some exports write
+// the minus as the typographic minus or an en dash; each still says money out (or in) once.
+TEST(StatementAmountTest, SollHabenWordsAndTypographicMinusesGiveTheSign) {
+    struct Case {
+        const char* text;
+        char16_t decimal;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {"1.234,56 Soll", u',', -1234.56},
+        {"1.234,56 Haben", u',', 1234.56},
+        {"1.234,56 SOLL", u',', -1234.56},
+        {"1.234,56 haben", u',', 1234.56},
+        {"1.234,56 EUR Soll", u',', -1234.56},
+        {"1.234,56 S", u',', -1234.56},
+        {"1.234,56 H", u',', 1234.56},
+        {"-1.234,56 Soll", u',', std::nullopt},
+        {"1.234,56 Soll Haben", u',', std::nullopt},
+        {"1.234,56Soll", u',', std::nullopt},
+        {"1.234,56 Sollte", u',', std::nullopt},
+        {"Soll", u',', std::nullopt},
+        {"\xe2\x88\x92"
+         "1.234,56",
+         u',', -1234.56},
+        {"1.234,56\xe2\x88\x92", u',', -1234.56},
+        {"\xe2\x80\x93"
+         "1.234,56",
+         u',', -1234.56},
+        {"\xe2\x80\x93 12.50", u'.', -12.5},
+        {"12,50\xe2\x80\x93", u',', -12.5},
+        {"\xe2\x80\x93"
+         "12,50 \xe2\x82\xac",
+         u',', -12.5},
+        {"12,\xe2\x80\x93", u',', 12}, // the dash in place of the cents
+        {"\xe2\x80\x93"
+         "12,50 Soll",
+         u',', std::nullopt},
+        {"\xe2\x80\x93\xe2\x80\x93"
+         "12,50",
+         u',', std::nullopt},
+        {"\xe2\x80\x93", u',', std::nullopt},
+        {"\xe2\x80\x94"
+         "12,50",
+         u',', std::nullopt}, // an em dash is no minus
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " with " + static_cast<char>(c.decimal));
+        EXPECT_EQ(ReadStatementAmount(U(c.text), c.decimal), c.value);
+    }
+}
