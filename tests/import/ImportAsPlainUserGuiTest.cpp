@@ -266,6 +266,44 @@ TEST_F(PlainUserImportGuiTest, AClosingBalanceIsShownOnlyForAnAccountHeSees) {
     }
 }
 
+// A German bank that writes "Soll" and "Haben" after its amounts, and one that writes the minus as
+// the typographic minus or an en dash: every line arrives ticked with its sign and is booked.
+TEST_F(PlainUserImportGuiTest, AmountsWithSollHabenOrATypographicMinusAreBookedWithTheirSign) {
+    const auto file = folder / "umsaetze.csv";
+    WriteBytes(file, "\xef\xbb\xbf"
+                     "Buchungstag;Text;Betrag\r\n"
+                     "02.03.2026;B\xc3\xa4"
+                     "ckerei;1,00 Soll\r\n"
+                     "03.03.2026;Gehalt;1.500,00 Haben\r\n"
+                     "04.03.2026;Miete;\xe2\x80\x93"
+                     "700,00\r\n"
+                     "05.03.2026;Strom;\xe2\x88\x92"
+                     "45,50\r\n");
+    const double expected[] = {-1, 1500, -700, -45.5};
+    TTestResponder responder(FailTheTest());
+    responder
+        .ExpectModal(QStringLiteral("FormImportFromCSV"),
+                     SharedCsvForm(2, {ExportUtils::kRoleDate, ExportUtils::kRoleDescription,
+                                       ExportUtils::kRoleAmount}))
+        .ExpectModal(QStringLiteral("FormImportPreview"), [&](QDialog& form) {
+            auto& preview = static_cast<TFormImportPreview&>(form);
+            ASSERT_EQ(preview.Model()->Rows().size(), std::size(expected));
+            for (std::size_t i = 0; i < std::size(expected); ++i) {
+                const ExportUtils::TImportCandidate& row = preview.Model()->Rows()[i];
+                SCOPED_TRACE(i);
+                EXPECT_FALSE(row.amountUnreadable);
+                EXPECT_TRUE(row.selected);
+                const tavix::TTransaction& t = row.transaction;
+                EXPECT_DOUBLE_EQ(expected[i] < 0 ? -t.amountOut : t.amountIn, expected[i]);
+                EXPECT_EQ(expected[i] < 0 ? t.sourceAccount : t.targetAccount, base.openAccount);
+            }
+            Click(form, "BtOk");
+        });
+    responder.ExpectMessage(QStringLiteral("Transactions imported: 4"), MessageButton::Ok);
+    EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Csv, QString::fromStdString(file.string())));
+    responder.VerifyAllAnswered();
+}
+
 // A German statement that sums its bookings at the foot: the sum is shown for what it is and left
 // unchecked, Select all takes it no more than his own click, and only the bookings come in.
 TEST_F(PlainUserImportGuiTest, ASumOfTheBookingsAtTheFootIsNeverBooked) {
