@@ -122,31 +122,42 @@ void TFrameBudgetView::BtForecastDepthClick(int depth) {
 
 void TFrameBudgetView::ShowTransactionsClick(int index) {
     TVTNode* focused = FocusedBudgetNode();
-    if (focused == nullptr || db_ == nullptr) return;
+    if (focused == nullptr || db_ == nullptr || index < 0) return;
     const auto found =
         std::find_if(calculated_.begin(), calculated_.end(),
                      [&](const tavix::TBudget& budget) { return budget.header.id == focused->Row.Key; });
     if (found == calculated_.end()) return;
-    // The page's calculation keeps no transactions; this budget's are gathered now.
-    std::vector<tavix::TBudget> one;
-    tavix::TBudgetQuery query;
-    query.dataBase = db_;
-    query.result = &one;
-    query.budgetId = found->header.id;
-    query.rowAsShown = AmountsAsShown(*db_);
-    db_->CalculateBudgets(query);
-    if (!one.empty()) {
+    // The page's calculation keeps no transactions; this budget's are gathered now, and again after
+    // a change made in the window's list.
+    const std::uint64_t budgetId = found->header.id;
+    std::uint64_t currencyId = 0;
+    bool periodFound = false;
+    const auto periodTransactions = [this, budgetId, index, &currencyId, &periodFound] {
+        std::vector<tavix::TTransaction> transactions;
+        std::vector<tavix::TBudget> one;
+        tavix::TBudgetQuery query;
+        query.dataBase = db_;
+        query.result = &one;
+        query.budgetId = budgetId;
+        query.rowAsShown = AmountsAsShown(*db_);
+        db_->CalculateBudgets(query);
+        if (one.empty()) return transactions;
+        currencyId = one[0].currencyId;
         const std::vector<tavix::TBudget::TBudgetHistory>& periods =
             showHistory_ ? one[0].history : one[0].forecast;
-        if (index >= 0 && static_cast<std::size_t>(index) < periods.size()) {
-            // The calculation reads no texts; the window shows descriptions and comments.
-            std::vector<tavix::TTransaction> transactions =
-                periods[static_cast<std::size_t>(index)].transactions;
-            for (tavix::TTransaction& transaction : transactions)
-                if (!transaction.isOccurrence) transaction.GetStrings(*db_);
-            TFormTransactions window(this, registerServices_);
-            window.ShowExternalData(transactions, one[0].currencyId);
-        }
+        if (static_cast<std::size_t>(index) >= periods.size()) return transactions;
+        periodFound = true;
+        transactions = periods[static_cast<std::size_t>(index)].transactions;
+        // The calculation reads no texts; the window shows descriptions and comments.
+        for (tavix::TTransaction& transaction : transactions)
+            if (!transaction.isOccurrence) transaction.GetStrings(*db_);
+        return transactions;
+    };
+    const std::vector<tavix::TTransaction> transactions = periodTransactions();
+    if (periodFound) {
+        TFormTransactions window(this, registerServices_);
+        window.SetRefresher([periodTransactions](const auto&) { return periodTransactions(); });
+        window.ShowExternalData(transactions, currencyId);
     }
     Refresh(false);
 }

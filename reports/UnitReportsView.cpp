@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <unordered_set>
 
 using tavix::ADate;
 
@@ -431,8 +432,28 @@ void TFrameReportsView::ShowFigureTransactions(std::size_t seriesIndex, int peri
     CopyReportRows(*db_, collected_, matching, figure);
     db_->FetchTransactionStrings(figure);
     TFormTransactions form(this, registerServices_);
+    form.SetRefresher([this](const auto& handed) { return FreshRows(handed); });
     form.ShowReportData(figure, grouping, viewCurrency_);
     CollectSoon();
+}
+
+std::vector<tavix::TTransaction>
+TFrameReportsView::FreshRows(const std::vector<tavix::TTransaction>& handed) {
+    std::vector<tavix::TTransaction> fresh;
+    if (!attached_ || db_ == nullptr) return fresh;
+    std::unordered_set<std::uint64_t> wanted;
+    for (const tavix::TTransaction& row : handed)
+        if (row.isOccurrence == 0 && row.header.id != 0) wanted.insert(row.header.id);
+    TCollectedRows collected;
+    CollectReportRows(*db_, ReadChoices(), collected);
+    std::vector<std::size_t> indices;
+    for (std::size_t i = collected.openingEntries; i < collected.Count(); ++i) {
+        const TReportRow& row = collected.Row(i);
+        if (!row.owned && wanted.erase(row.id) != 0) indices.push_back(i);
+    }
+    CopyReportRows(*db_, collected, indices, fresh);
+    db_->FetchTransactionStrings(fresh);
+    return fresh;
 }
 
 std::vector<tavix::TTransaction> TFrameReportsView::Transactions() const {
@@ -448,6 +469,7 @@ void TFrameReportsView::ShowReportTransactions() {
         CopyReportRows(*db_, collected_, all);
         db_->FetchTransactionStrings(all);
         TFormTransactions form(this, registerServices_);
+        form.SetRefresher([this](const auto& handed) { return FreshRows(handed); });
         form.ShowReportData(all, ReportFiltersFrame1->GetGroupBy(), viewCurrency_);
     }
     CollectSoon();

@@ -100,6 +100,9 @@ private:
     // The page's own requests run after the handler that makes them, once however often asked.
     void CollectSoon();
     TCollectRequest ReadChoices() const;
+    // The listed stored transactions of `handed` as a new collection of the report gives them,
+    // with their texts: for a drill-down list after a change made in it.
+    std::vector<tavix::TTransaction> FreshRows(const std::vector<tavix::TTransaction>& handed);
     void FillLegend();
     bool DrillInto(std::uint64_t key);
 

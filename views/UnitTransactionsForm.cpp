@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <unordered_map>
+
 using panellayout::AddWindowShortcut;
 
 TFormTransactions::TFormTransactions(QWidget* owner, const TRegisterServices& services) : QDialog(owner) {
@@ -136,6 +138,7 @@ void TFormTransactions::ToolBarCommand(int code) {
 }
 
 std::int64_t TFormTransactions::HandleMessage(unsigned message, std::int64_t, std::int64_t lParam) {
+    if (message == FrameMessage::Rebuild) handedFresh_ = false;
     HandleRegisterMessage(*TransactionsFrame1, *FrameTransactionsFilters1, Handle(), message, lParam,
                           [this] { Reload(); });
     return 0;
@@ -143,9 +146,9 @@ std::int64_t TFormTransactions::HandleMessage(unsigned message, std::int64_t, st
 
 namespace {
 
-// A handed list loses the transactions deleted or hidden from the user since it was handed: its
-// other rows keep the figures they were handed with. Occurrences of schedules and a report's opening
-// entries are no stored transactions and stay.
+// A handed list loses the transactions deleted or hidden from the user since it was handed; its
+// other rows take their new figures from the caller's refresher. Occurrences of schedules and a report's
+// opening entries are no stored transactions and stay.
 void DropGoneTransactions(std::vector<tavix::TTransaction>& transactions) {
     TDataBase* db = GetDataBase();
     if (db == nullptr) return;
@@ -155,6 +158,20 @@ void DropGoneTransactions(std::vector<tavix::TTransaction>& transactions) {
         return stored == nullptr || stored->header.typeCode != tavix::kTypeTransaction ||
                db->IsHiddenForCurrentUser(stored->header);
     });
+}
+
+// The handed rows that the refresher gives anew take its figures and texts, in their places.
+void RefreshHandedTransactions(std::vector<tavix::TTransaction>& transactions,
+                               const TFormTransactions::Refresher& refresher) {
+    if (!refresher) return;
+    std::vector<tavix::TTransaction> fresh = refresher(transactions);
+    std::unordered_map<std::uint64_t, tavix::TTransaction*> byId;
+    for (tavix::TTransaction& row : fresh)
+        if (row.isOccurrence == 0 && row.header.id != 0) byId.emplace(row.header.id, &row);
+    for (tavix::TTransaction& handed : transactions) {
+        if (handed.isOccurrence != 0 || handed.header.id == 0) continue;
+        if (const auto found = byId.find(handed.header.id); found != byId.end()) handed = *found->second;
+    }
 }
 
 } // namespace
@@ -182,6 +199,7 @@ void TFormTransactions::Reload() {
     }
     case kExternalData:
         DropGoneTransactions(transactions_);
+        if (!handedFresh_) RefreshHandedTransactions(transactions_, refresher_);
         list.SetContentFlags({.TotalRow = true, .FutureEntries = true});
         list.SetGrouping({});
         list.SetViewOptions({.wideLayout = true, .checkBoxes = true, .thirtyColumns = true});
@@ -189,6 +207,7 @@ void TFormTransactions::Reload() {
         break;
     default:
         DropGoneTransactions(transactions_);
+        if (!handedFresh_) RefreshHandedTransactions(transactions_, refresher_);
         list.SetViewOptions({});
         list.SetContentFlags({.IncomeExpenseSections = reportGrouping_ == 0, .FutureEntries = true});
         // Grouping by accounts (5) has no group rows in the register.

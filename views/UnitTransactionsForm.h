@@ -14,6 +14,7 @@
 #include <QPrinter>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -47,6 +48,12 @@ public:
     // 1 categories, 2 family members, 3 payee, 4 projects, 5 accounts, 6 description.
     void ShowReportData(const std::vector<tavix::TTransaction>& transactions, int reportGrouping,
                         std::uint64_t displayCurrencyId);
+
+    // Gives the handed rows' figures and texts anew after a change made in the list: the rows it
+    // returns replace the handed ones of the same id; a handed row it leaves out stays as it was.
+    using Refresher =
+        std::function<std::vector<tavix::TTransaction>(const std::vector<tavix::TTransaction>&)>;
+    void SetRefresher(Refresher refresher) { refresher_ = std::move(refresher); }
 
     void Reload();
     void ActionPrintExecute();
@@ -85,6 +92,9 @@ private:
     int use_ = kAccountsAndPeriod;
     int reportGrouping_ = 0;
     std::vector<tavix::TTransaction> transactions_;
+    Refresher refresher_;
+    // The handed rows are as fresh as the caller made them until the list changes something.
+    bool handedFresh_ = true;
     std::set<std::uint64_t> accounts_;
     std::uint64_t displayCurrency_ = 0;
     std::string section_ = "TransactionsForm";

@@ -7,9 +7,12 @@
 #include "BudgetRules.h"
 #include "FrameAccessRestrictions.h"
 #include "PlainUserBase.h"
+#include "UnitBudgetFiltersFrame.h"
 #include "UnitBudgetViewFrame.h"
 #include "UnitEditBudget.h"
 #include "UnitFrameActions.h"
+#include "UnitTransactionsForm.h"
+#include "UnitTransactionsFrame.h"
 #include "VirtualTree.h"
 
 #include <QDialog>
@@ -22,6 +25,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -239,6 +243,87 @@ TEST_F(BudgetPagePlainUser, ActualFiguresCountOnlyTheIncomesHeMaySee) {
         }
         EXPECT_TRUE(calculated) << "the saving target was not calculated";
     }
+}
+
+// His edit in a budget period's Transactions window shows at once, and taking the rows anew
+// brings in none of the incomes hidden from him.
+TEST_F(BudgetPagePlainUser, HisEditInThePeriodsTransactionsShowsAtOnce) {
+    db->currentUser = 0;
+    const std::uint64_t target = AddBudget(u"Target", 1000, 0, true);
+    ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
+    TRegisterServices editor;
+    editor.entryEditor = [&](QWidget*, const TRegisterNewEntry& entry) -> std::uint64_t {
+        const auto* stored =
+            static_cast<const TTransaction*>(db->FindEntry(entry.sourceId, kTableTransactions));
+        if (stored == nullptr) return 0;
+        auto changed = std::make_unique<TTransaction>(*stored);
+        changed->GetStrings(*db);
+        changed->amountIn += 1;
+        EXPECT_TRUE(db->StoreEntry(changed));
+        return entry.sourceId;
+    };
+    page.SetRegisterServices(editor);
+    // The saving targets' view.
+    page.FrameBudgetFilters1->BtSavings->trigger();
+    Settle();
+    page.Refresh(false);
+    TVTNode* row = nullptr;
+    const std::function<void(TVTNode*)> find = [&](TVTNode* node) {
+        for (const auto& child : node->Children) {
+            if (child->Row.Kind == VTUtils::kRowEntry && child->Row.Key == target) row = child.get();
+            find(child.get());
+        }
+    };
+    find(Nodes().Root());
+    ASSERT_NE(row, nullptr);
+    Nodes().ClearSelection();
+    Nodes().SetSelected(row, true);
+    Nodes().SetFocused(row);
+    page.UpdateButtons();
+    page.ShowBudgetDetails();
+
+    TTestResponder responder(FailTheTest());
+    bool edited = false;
+    responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
+        Settle();
+        TVirtualDrawTree& tree = static_cast<TFormTransactions&>(dialog).TransactionsFrame1->Tree();
+        const auto entries = [&] {
+            std::vector<TVTNode*> found;
+            const std::function<void(TVTNode&)> walk = [&](TVTNode& node) {
+                for (const auto& child : node.Children) {
+                    if (child->Row.Kind == VTUtils::kRowEntry) found.push_back(child.get());
+                    walk(*child);
+                }
+            };
+            walk(*tree.Nodes().Root());
+            return found;
+        };
+        const auto open = [&]() -> TVTNode* {
+            for (TVTNode* entry : entries())
+                if (entry->Row.Key == base.openTransaction) return entry;
+            return nullptr;
+        };
+        const std::size_t shown = entries().size();
+        for (TVTNode* entry : entries())
+            for (const std::uint64_t hidden : base.HiddenTransactions())
+                EXPECT_NE(entry->Row.Key, hidden);
+        TVTNode* income = open();
+        ASSERT_NE(income, nullptr);
+        EXPECT_DOUBLE_EQ(income->Row.Amount, base.openAmount);
+        tree.FocusNode(income);
+        Settle();
+        QTest::keyClick(&tree, Qt::Key_Return);
+        Settle();
+        income = open();
+        ASSERT_NE(income, nullptr);
+        EXPECT_DOUBLE_EQ(income->Row.Amount, base.openAmount + 1);
+        EXPECT_EQ(entries().size(), shown);
+        edited = true;
+        dialog.reject();
+    });
+    page.TransactionsMenu->actions().last()->trigger();
+    EXPECT_TRUE(edited);
+    EXPECT_EQ(responder.Unanswered(), 0u);
 }
 
 } // namespace

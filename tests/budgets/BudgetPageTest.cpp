@@ -37,6 +37,10 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cmath>
+#include <functional>
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -641,6 +645,59 @@ TEST_F(BudgetPage, DrillDownOpensThePeriodsVisibleTransactions) {
     EXPECT_EQ(page.CalculationCount(), calculations + 1) << "recomputed after the window closed";
     EXPECT_EQ(responder.Unanswered(), 0u);
     db->currentUser = 0;
+}
+
+// An edit made in a budget period's Transactions window shows in its list at once: the row had
+// kept the amount and text it was handed.
+TEST_F(BudgetPage, AnEditInThePeriodsTransactionsShowsAtOnce) {
+    TRegisterServices editor;
+    editor.entryEditor = [&](QWidget*, const TRegisterNewEntry& entry) -> std::uint64_t {
+        const auto* stored =
+            static_cast<const TTransaction*>(db->FindEntry(entry.sourceId, kTableTransactions));
+        if (stored == nullptr) return 0;
+        auto changed = std::make_unique<TTransaction>(*stored);
+        changed->GetStrings(*db);
+        changed->amountOut = 55;
+        changed->description = u"Market";
+        EXPECT_TRUE(db->StoreEntry(changed));
+        return entry.sourceId;
+    };
+    page.SetRegisterServices(editor);
+    Select({BudgetRow(groceriesBudget)});
+
+    TTestResponder responder(FailTheTest());
+    bool edited = false;
+    responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
+        Settle();
+        TVirtualDrawTree& tree = static_cast<TFormTransactions&>(dialog).TransactionsFrame1->Tree();
+        const auto firstEntry = [&]() -> TVTNode* {
+            TVTNode* found = nullptr;
+            const std::function<void(TVTNode&)> walk = [&](TVTNode& node) {
+                for (const auto& child : node.Children) {
+                    if (found == nullptr && child->Row.Kind == VTUtils::kRowEntry) found = child.get();
+                    walk(*child);
+                }
+            };
+            walk(*tree.Nodes().Root());
+            return found;
+        };
+        TVTNode* spent = firstEntry();
+        ASSERT_NE(spent, nullptr);
+        EXPECT_DOUBLE_EQ(std::abs(spent->Row.Amount), 30);
+        tree.FocusNode(spent);
+        Settle();
+        QTest::keyClick(&tree, Qt::Key_Return);
+        Settle();
+        spent = firstEntry();
+        ASSERT_NE(spent, nullptr);
+        EXPECT_DOUBLE_EQ(std::abs(spent->Row.Amount), 55);
+        EXPECT_EQ(spent->Row.MatchText.str(), u"MARKET");
+        edited = true;
+        dialog.reject();
+    });
+    page.TransactionsMenu->actions().last()->trigger();
+    EXPECT_TRUE(edited);
+    EXPECT_EQ(responder.Unanswered(), 0u);
 }
 
 TEST_F(BudgetPage, EachBulkActionChangesTheSelectedBudgetsInOneUndoStep) {

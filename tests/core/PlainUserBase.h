@@ -92,9 +92,9 @@ struct TPlainUserBase {
 // undo step. Every transaction is a cleared income dated `day` in `currency`.
 TPlainUserBase AddPlainUserBase(TTavixDB& db, uint64_t currency, ADate day);
 
-// As the administrator, on `day`: a cleared transfer of 10 from the open account into the hidden
-// one, and a cleared split of the open account with a part of 20 under the open category and one
-// of 40 under the hidden category. False when the data base refused either.
+// As the administrator, on `day`: a cleared transfer of 1e7 from the open account into the hidden
+// one, and a cleared split of the open account with a part of 2e7 under the open category and one
+// of 4e7 under the hidden category. False when the data base refused either.
 [[nodiscard]] bool AddTransferAndSplitIntoHidden(TTavixDB& db, const TPlainUserBase& base, ADate day,
                                                  const std::u16string& description = {});
 

@@ -15,9 +15,13 @@
 #include <QFile>
 #include <QListWidget>
 #include <QSplitter>
+#include <QString>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+
+#include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -245,6 +249,88 @@ TEST_F(ReportsPage, TransactionsOfTheReportAndOfOneBarOpenInTheTransactionsWindo
     Settle();
     // Closing the window collects the report again.
     EXPECT_EQ(page.Transactions().size(), 4u);
+}
+
+// An edit made in a report's Transactions window shows in its list at once, whether the window
+// lists the whole report or one figure: the row had kept the amount and text it was handed.
+TEST_F(ReportsPage, AnEditInTheTransactionsWindowShowsAtOnce) {
+    SetUpPage(page);
+    double amount = 20;
+    QString text = QStringLiteral("Lunch");
+    TRegisterServices editor;
+    editor.entryEditor = [&](QWidget*, const TRegisterNewEntry& entry) -> std::uint64_t {
+        const auto* stored =
+            static_cast<const TTransaction*>(db->FindEntry(entry.sourceId, kTableTransactions));
+        if (stored == nullptr) return 0;
+        auto changed = std::make_unique<TTransaction>(*stored);
+        changed->GetStrings(*db);
+        amount += 25;
+        text = text == QStringLiteral("Dinner") ? QStringLiteral("Supper") : QStringLiteral("Dinner");
+        changed->amountOut = amount;
+        changed->description = text.toStdU16String();
+        EXPECT_TRUE(db->StoreEntry(changed));
+        return entry.sourceId;
+    };
+    page.SetRegisterServices(editor);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    Choose(page.ReportFiltersFrame1->BtExpense);
+    Choose(page.ReportFiltersFrame1->BtMonth);
+    Choose(page.ReportFiltersFrame1->BtCategories);
+    Choose(page.ReportFiltersFrame1->BtBar);
+
+    const auto findEntry = [](const TVTNode& root, const std::function<bool(const TVTNode&)>& wanted) {
+        const TVTNode* found = nullptr;
+        const std::function<void(const TVTNode&)> walk = [&](const TVTNode& node) {
+            for (const auto& child : node.Children) {
+                if (found == nullptr && child->Row.Kind == VTUtils::kRowEntry && wanted(*child))
+                    found = child.get();
+                walk(*child);
+            }
+        };
+        walk(root);
+        return found;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> open;
+    } cases[] = {
+        {"the report", [&] { Choose(page.ReportFiltersFrame1->BtShowTransactions); }},
+        // May's Food bar: the groceries and the lunch.
+        {"one bar", [&] { Q_EMIT page.ChartFrame1->View()->PointClicked(0, 0, 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double before = amount;
+        bool edited = false;
+        responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
+            auto& form = static_cast<TFormTransactions&>(dialog);
+            Settle();
+            TVirtualDrawTree& tree = form.TransactionsFrame1->Tree();
+            const std::u16string handed = text.toUpper().toStdU16String();
+            const TVTNode* lunch = findEntry(*tree.Nodes().Root(), [&](const TVTNode& node) {
+                return node.Row.MatchText.str() == handed;
+            });
+            ASSERT_NE(lunch, nullptr);
+            const std::uint64_t key = lunch->Row.Key;
+            EXPECT_DOUBLE_EQ(lunch->Row.Amount, -before);
+            tree.FocusNode(const_cast<TVTNode*>(lunch));
+            Settle();
+            QTest::keyClick(&tree, Qt::Key_Return);
+            Settle();
+            const TVTNode* shown =
+                findEntry(*tree.Nodes().Root(), [key](const TVTNode& node) { return node.Row.Key == key; });
+            ASSERT_NE(shown, nullptr);
+            EXPECT_DOUBLE_EQ(shown->Row.Amount, -amount);
+            EXPECT_EQ(shown->Row.MatchText.str(), text.toUpper().toStdU16String());
+            edited = true;
+            form.reject();
+        });
+        c.open();
+        Settle();
+        EXPECT_TRUE(edited);
+        EXPECT_EQ(amount, before + 25);
+    }
 }
 
 } // namespace
