@@ -125,6 +125,10 @@ inline void NoteRowWrite() noexcept {
     detail::rowsWritten.store(true, std::memory_order_relaxed);
 }
 
+// Makes a watched value without noting the write: for a record that notes its making once
+// instead of once a field (a cell made in a rebuild of a million rows).
+struct TUnnoted {};
+
 // A number that stays the same between two calls only when no row was written in between (as far
 // as this thread can see: rows are written and sorted on one thread).
 [[nodiscard]] std::uint64_t RowWriteEpoch();
@@ -136,6 +140,7 @@ public:
     // Not explicit: a choice (?:) between a watched value and a plain one then fails to compile
     // instead of quietly taking the plain one's type (an int for 0): it reads the value by get().
     TWatched(T value) noexcept : value_(value) { NoteRowWrite(); }
+    TWatched(T value, TUnnoted) noexcept : value_(value) {}
     TWatched(const TWatched& other) noexcept : value_(other.value_) { NoteRowWrite(); }
     TWatched& operator=(const TWatched& other) noexcept {
         value_ = other.value_;
@@ -158,6 +163,7 @@ private:
 class TWatchedText {
 public:
     TWatchedText() noexcept { NoteRowWrite(); }
+    explicit TWatchedText(TUnnoted) noexcept {}
     TWatchedText(const TWatchedText& other) noexcept : text_(other.text_) { NoteRowWrite(); }
     TWatchedText(TWatchedText&& other) noexcept : text_(std::move(other.text_)) { NoteRowWrite(); }
     TWatchedText& operator=(const TWatchedText& other) noexcept {
@@ -221,6 +227,7 @@ private:
 class TWatchedIcons {
 public:
     TWatchedIcons() noexcept { NoteRowWrite(); }
+    explicit TWatchedIcons(TUnnoted) noexcept {}
     TWatchedIcons(const TWatchedIcons& other) : icons_(other.icons_) { NoteRowWrite(); }
     TWatchedIcons(TWatchedIcons&& other) noexcept : icons_(std::move(other.icons_)) { NoteRowWrite(); }
     TWatchedIcons& operator=(const TWatchedIcons& other) {
@@ -288,6 +295,14 @@ private:
 // holds one per column and row, and each line less written per row counts over a million rows.
 // The fields a sort reads are watched (see NoteRowWrite); the others are plain.
 struct VTColumn {
+    VTColumn() = default;
+    // A fresh cell of a column, its making noted once.
+    VTColumn(bool valid, std::int16_t tag, bool rightAligned) noexcept
+        : Valid(valid), RightAligned(rightAligned), Kind(kCellText, TUnnoted{}), Tag(tag),
+          Number(0, TUnnoted{}), Value(0.0, TUnnoted{}), Text(TUnnoted{}), Icons(TUnnoted{}) {
+        NoteRowWrite();
+    }
+
     bool Valid : 1 = false;
     bool RightAligned : 1 = false;
     bool Negative : 1 = false;

@@ -43,16 +43,16 @@ void FillRow(TVTNodeTree& tree, VTRow& row, std::int32_t kind, const TRowCells& 
     row.Present = true;
     row.Kind = kind;
     const std::span<const TRowCells::TPlace> places = layout.Places();
-    // Cells that the resize adds are fresh already: only those kept from before are reset.
+    // Cells kept from before are reset; the others are made as their column's in one pass, not
+    // made empty first and written again.
     const std::size_t kept = std::min(row.Cells.size(), places.size());
-    row.Cells.resize(places.size());
+    if (kept < row.Cells.size()) row.Cells.resize(kept);
     for (std::size_t i = 0; i < kept; ++i)
         ResetCell(row.Cells[i], places[i].valid, places[i].tag, places[i].rightAligned);
-    for (std::size_t i = kept; i < places.size(); ++i) {
-        VTColumn& cell = row.Cells[i];
-        cell.Valid = places[i].valid;
-        cell.RightAligned = places[i].rightAligned;
-        cell.Tag = places[i].tag;
+    if (kept < places.size()) {
+        row.Cells.reserve(places.size());
+        for (std::size_t i = kept; i < places.size(); ++i)
+            row.Cells.emplace_back(places[i].valid, places[i].tag, places[i].rightAligned);
     }
     row.ColumnMap = layout.Map();
 }

@@ -176,6 +176,11 @@ TEST(TreeRows, CellsWorkedOutOnceFillEachRowAsItsColumnsSay) {
             cell.Text = u"a text longer than a cell holds";
             cell.Icons = {4, 5, 6};
             cell.Value = 3;
+            cell.Number = 9;
+            cell.Kind = kCellNumber;
+            cell.Negative = true;
+            cell.HasSubTexts = true;
+            cell.SubTexts.Set(u"upper", u"lower");
         }
         ThreeColumns(tree);
         VTRow& narrowRow = FindOrAddRow(tree, tree.Root(), 2, kRowGroup);
@@ -205,6 +210,11 @@ TEST(TreeRows, CellsWorkedOutOnceFillEachRowAsItsColumnsSay) {
                 EXPECT_EQ(cell.RightAligned, column.RightAligned) << c;
                 EXPECT_EQ(cell.Kind, kCellText) << c;
                 EXPECT_EQ(cell.Value, 0.0) << c;
+                EXPECT_EQ(cell.Number, 0) << c;
+                EXPECT_FALSE(cell.Negative) << c;
+                EXPECT_FALSE(cell.HasSubTexts) << c;
+                EXPECT_TRUE(cell.SubTexts.Upper().empty() && cell.SubTexts.Lower().empty()) << c;
+                EXPECT_EQ(cell.Images.get(), nullptr) << c;
                 EXPECT_TRUE(cell.Text.empty()) << c;
                 EXPECT_TRUE(cell.Icons.empty()) << c;
             }
