@@ -5,6 +5,7 @@
 
 #include "Budget.h"
 #include "Loan.h"
+#include "ScheduledTransaction.h"
 #include "Transaction.h"
 
 namespace tavix {
@@ -105,6 +106,12 @@ void CopyGroup(size_t group, const TTransaction& from, TTransaction& to) {
     switch (group) {
     case kDay:
         to.date = from.date;
+        // A schedule's start is the day after the last one entered: entering moves it on, apart
+        // from a change of the rule or amount on the other copy, which must not set it back.
+        if (auto* schedule = dynamic_cast<TScheduledTransaction*>(&to)) {
+            const auto* source = dynamic_cast<const TScheduledTransaction*>(&from);
+            schedule->recurrence.startDate = source != nullptr ? source->recurrence.startDate : ADate();
+        }
         break;
     case kMoney:
         to.sourceAccount = from.sourceAccount;
@@ -313,7 +320,9 @@ bool FieldHashesOf(const TBaseEntry& entry, TFieldHashes& hashes) {
     }
     const auto* t = dynamic_cast<const TTransaction*>(&entry);
     if (t == nullptr) return false;
-    hashes[kDay] = HashOf(t->date.count);
+    const auto* schedule = dynamic_cast<const TScheduledTransaction*>(t);
+    hashes[kDay] = schedule != nullptr ? HashOf(t->date.count, schedule->recurrence.startDate.count)
+                                       : HashOf(t->date.count);
     hashes[kMoney] = HashOf(t->sourceAccount, t->targetAccount, t->amountOut, t->amountIn, t->quantity,
                             t->secondCurrency, t->secondAmount, t->tax);
     hashes[kCategory] = HashOf(t->category);

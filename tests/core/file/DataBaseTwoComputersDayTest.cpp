@@ -12,6 +12,7 @@
 #include "DataBaseTestKit.h"
 #include "Event.h"
 #include "PlainUserBase.h"
+#include "ScheduledTransaction.h"
 #include "StoredCopies.h"
 #include "TwoComputers.h"
 
@@ -278,6 +279,88 @@ TEST_F(DataBaseTwoComputersDayTest, DatesAScheduleReachedOnBothComputersStandOnc
             ASSERT_NE(moved, nullptr);
             EXPECT_EQ(moved->recurrence.startDate, ADate::FromYmd(2024, 2, 16))
                 << "the day after the last one entered";
+        }
+        SetFixedToday(ADate::FromYmd(2024, 1, 10));
+    });
+}
+
+// The rent's rule moves to the 20th and the rent rises on the user's computer, handed over through a
+// stick before the days fall due there, while the administrator's computer enters its due days,
+// before or after the change. The days entered stand once, nothing is entered again under the new
+// rule, and the schedule keeps the new rule and amount and goes on after the days entered.
+TEST_F(DataBaseTwoComputersDayTest, AScheduleChangedOnOneWhileTheOtherEntersItsDaysKeepsBoth) {
+    const TPlainUserBase base = StartWithPlainUser();
+    ASSERT_FALSE(HasFailure());
+    const Way ways[] = {Way::StickWithBase, Way::StickWithoutBase};
+    ForEachWay(ways, [&](Way way, const fs::path& folderOfWay) {
+        for (const bool changedFirst : {false, true}) {
+            SCOPED_TRACE(changedFirst ? "the rule changed first" : "the days entered first");
+            const fs::path place = folderOfWay / (changedFirst ? "changed" : "entered");
+            SetFixedToday(ADate::FromYmd(2024, 1, 10));
+            TDataBase here, there;
+            ASSERT_NO_FATAL_FAILURE(OpenBoth(way, place, here, there, &base));
+            here.BeginUndoStep(kUndoAdd);
+            auto rent = std::make_unique<TScheduledTransaction>();
+            rent->targetAccount = base.openAccount;
+            rent->amountIn = 700;
+            rent->recurrence.kind = TRecurrence::kMonthly;
+            rent->recurrence.number = 15;
+            rent->recurrence.startDate = ADate::FromYmd(2024, 1, 15);
+            const uint64_t schedule = here.AddEntry(rent, NewEntryId());
+            ASSERT_NE(schedule, 0u);
+            ASSERT_EQ(Meet(way, place, here), DataBaseResult::Done);
+            ASSERT_EQ(Meet(way, place, there), DataBaseResult::Done);
+
+            const auto changeRule = [&] {
+                Later();
+                SetFixedToday(ADate::FromYmd(2024, 1, 10));
+                there.BeginUndoStep(kUndoEdit);
+                ASSERT_TRUE(StoreChanged<TScheduledTransaction>(there, schedule, kTableGeneral,
+                                                                [](TScheduledTransaction& changed) {
+                                                                    changed.recurrence.number = 20;
+                                                                    changed.amountIn = 750;
+                                                                }));
+            };
+            // Five weeks on, the days in February and March are due.
+            const auto enterDays = [&] {
+                Later();
+                SetFixedToday(ADate::FromYmd(2024, 2, 17));
+                here.RefreshSchedules();
+            };
+            if (changedFirst) {
+                ASSERT_NO_FATAL_FAILURE(changeRule());
+                ASSERT_NO_FATAL_FAILURE(enterDays());
+            } else {
+                ASSERT_NO_FATAL_FAILURE(enterDays());
+                ASSERT_NO_FATAL_FAILURE(changeRule());
+            }
+            // The user hands his change over before the days fall due on his computer.
+            SetFixedToday(ADate::FromYmd(2024, 1, 10));
+            ASSERT_EQ(Meet(way, place, there), DataBaseResult::Done);
+            SetFixedToday(ADate::FromYmd(2024, 2, 17));
+            ASSERT_EQ(Meet(way, place, here), DataBaseResult::Done);
+            ASSERT_EQ(Meet(way, place, there), DataBaseResult::Done);
+            ASSERT_EQ(Meet(way, place, here), DataBaseResult::Done);
+            ASSERT_TRUE(there.SetCurrentUser(0));
+            for (TDataBase* copy : {&here, &there}) {
+                SCOPED_TRACE(copy == &here ? "here" : "there");
+                const auto* moved =
+                    dynamic_cast<const TScheduledTransaction*>(copy->FindEntry(schedule, kTableGeneral));
+                ASSERT_NE(moved, nullptr);
+                EXPECT_EQ(moved->recurrence.number, 20);
+                EXPECT_EQ(moved->amountIn, 750);
+                EXPECT_EQ(moved->recurrence.startDate, ADate::FromYmd(2024, 2, 16));
+                std::vector<TTransaction> transactions;
+                copy->GetTransactions(transactions, false);
+                std::vector<int32_t> entered;
+                for (const TTransaction& t : transactions)
+                    if (t.targetAccount == base.openAccount && (t.amountIn == 700 || t.amountIn == 750))
+                        entered.push_back(t.date.count);
+                std::sort(entered.begin(), entered.end());
+                EXPECT_EQ(entered, (std::vector<int32_t>{ADate::FromYmd(2024, 1, 15).count,
+                                                         ADate::FromYmd(2024, 2, 15).count}));
+                ExpectBalancesAddUp(*copy);
+            }
         }
         SetFixedToday(ADate::FromYmd(2024, 1, 10));
     });
