@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Budget.h"
+#include "Event.h"
 #include "Loan.h"
 #include "ScheduledTransaction.h"
 #include "Transaction.h"
@@ -310,6 +311,15 @@ std::unique_ptr<TBaseEntry> CombineGroups(const TBaseEntry& ours, const TBaseEnt
 } // namespace
 
 bool FieldHashesOf(const TBaseEntry& entry, TFieldHashes& hashes) {
+    // A scheduled event in two parts: the start that entering its days moves on, and the rest.
+    if (const auto* schedule = dynamic_cast<const TScheduledEvent*>(&entry)) {
+        hashes.fill(0);
+        hashes[kDay] = HashOf(schedule->recurrence.startDate.count);
+        TScheduledEvent rest = *schedule;
+        rest.recurrence.startDate = ADate();
+        hashes[kRest] = FoldedBodyHash(rest);
+        return true;
+    }
     if (const auto* budget = dynamic_cast<const TBudget*>(&entry)) {
         PlanFieldHashes(*budget, hashes);
         return true;
@@ -353,6 +363,13 @@ std::unique_ptr<TBaseEntry> CombineFieldGroups(const TBaseEntry& ours, const TBa
         onlyLater = onlyLater && sides[group] == later;
     }
     if (onlyLater) return nullptr;
+    if (dynamic_cast<const TScheduledEvent*>(&ours) != nullptr) {
+        std::unique_ptr<TBaseEntry> combined = (sides[kRest] == TMergeSide::Theirs ? theirs : ours).Clone();
+        static_cast<TScheduledEvent&>(*combined).recurrence.startDate =
+            static_cast<const TScheduledEvent&>(sides[kDay] == TMergeSide::Theirs ? theirs : ours)
+                .recurrence.startDate;
+        return combined;
+    }
     if (dynamic_cast<const TBudget*>(&ours) != nullptr)
         return CombineGroups<TBudget>(ours, theirs, sides, kPlanRest);
     if (dynamic_cast<const TLoan*>(&ours) != nullptr)
