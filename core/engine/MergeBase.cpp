@@ -268,6 +268,41 @@ void CopyGroup(size_t group, const TLoan& from, TLoan& to) {
     }
 }
 
+// An event's fields in the transaction's groups that mean the same: the task marked done on one
+// copy and the event noted on the other both stay. A scheduled event's day is its start, which
+// entering its days moves on apart from a change of its rule.
+constexpr size_t kEventGroups[] = {kDay, kStatus, kDescription, kComment, kAttachedFiles};
+
+void CopyGroup(size_t group, const TEvent& from, TEvent& to) {
+    switch (group) {
+    case kDay:
+        if (auto* schedule = dynamic_cast<TScheduledEvent*>(&to)) {
+            if (const auto* source = dynamic_cast<const TScheduledEvent*>(&from))
+                schedule->recurrence.startDate = source->recurrence.startDate;
+        } else {
+            to.date = from.date;
+            to.secondDate = from.secondDate;
+        }
+        break;
+    case kStatus:
+        to.task = from.task;
+        to.status = from.status;
+        to.priority = from.priority;
+        break;
+    case kDescription:
+        to.titleTextId = from.titleTextId;
+        break;
+    case kComment:
+        to.commentTextId = from.commentTextId;
+        break;
+    case kAttachedFiles:
+        to.attachedFilesTextId = from.attachedFilesTextId;
+        break;
+    default:
+        break;
+    }
+}
+
 uint32_t FoldedBodyHash(const TBaseEntry& entry) {
     const uint64_t body = BodyHash(entry);
     return static_cast<uint32_t>(body ^ (body >> 32));
@@ -308,16 +343,25 @@ std::unique_ptr<TBaseEntry> CombineGroups(const TBaseEntry& ours, const TBaseEnt
     return combined;
 }
 
+template <typename Event> void EventFieldHashes(const Event& event, TFieldHashes& hashes) {
+    hashes.fill(0);
+    for (const size_t group : kEventGroups) {
+        Event alone;
+        CopyGroup(group, event, alone);
+        hashes[group] = FoldedBodyHash(alone);
+    }
+    hashes[kRest] = RestHash(event, kRest);
+}
+
 } // namespace
 
 bool FieldHashesOf(const TBaseEntry& entry, TFieldHashes& hashes) {
-    // A scheduled event in two parts: the start that entering its days moves on, and the rest.
     if (const auto* schedule = dynamic_cast<const TScheduledEvent*>(&entry)) {
-        hashes.fill(0);
-        hashes[kDay] = HashOf(schedule->recurrence.startDate.count);
-        TScheduledEvent rest = *schedule;
-        rest.recurrence.startDate = ADate();
-        hashes[kRest] = FoldedBodyHash(rest);
+        EventFieldHashes(*schedule, hashes);
+        return true;
+    }
+    if (const auto* event = dynamic_cast<const TEvent*>(&entry)) {
+        EventFieldHashes(*event, hashes);
         return true;
     }
     if (const auto* budget = dynamic_cast<const TBudget*>(&entry)) {
@@ -363,13 +407,10 @@ std::unique_ptr<TBaseEntry> CombineFieldGroups(const TBaseEntry& ours, const TBa
         onlyLater = onlyLater && sides[group] == later;
     }
     if (onlyLater) return nullptr;
-    if (dynamic_cast<const TScheduledEvent*>(&ours) != nullptr) {
-        std::unique_ptr<TBaseEntry> combined = (sides[kRest] == TMergeSide::Theirs ? theirs : ours).Clone();
-        static_cast<TScheduledEvent&>(*combined).recurrence.startDate =
-            static_cast<const TScheduledEvent&>(sides[kDay] == TMergeSide::Theirs ? theirs : ours)
-                .recurrence.startDate;
-        return combined;
-    }
+    if (dynamic_cast<const TScheduledEvent*>(&ours) != nullptr)
+        return CombineGroups<TScheduledEvent>(ours, theirs, sides, kRest);
+    if (dynamic_cast<const TEvent*>(&ours) != nullptr)
+        return CombineGroups<TEvent>(ours, theirs, sides, kRest);
     if (dynamic_cast<const TBudget*>(&ours) != nullptr)
         return CombineGroups<TBudget>(ours, theirs, sides, kPlanRest);
     if (dynamic_cast<const TLoan*>(&ours) != nullptr)
