@@ -17,6 +17,7 @@
 #include "PlainUserBase.h"
 #include "StoredCopies.h"
 #include "TwoComputers.h"
+#include "UserAccounts.h"
 
 namespace tavix::testing {
 namespace {
@@ -378,6 +379,24 @@ TEST_F(DataBaseTwoComputersPairsTest, BothEndAlikeWithNothingLostNorBroughtBack)
              ASSERT_NE(his, nullptr);
              EXPECT_EQ(his->amountIn, base.hisAmount);
              EXPECT_TRUE(db.IsCategoryHidden(base.openCategory) || db.currentUser == 0);
+         }},
+        {"a user removed here while he books there",
+         [&](TDataBase& db) { ASSERT_TRUE(RemoveUserAccount(db, base.plainUser)); },
+         [&](TDataBase& db) {
+             db.BeginUndoStep(kUndoAdd);
+             TTransaction t;
+             t.sourceAccount = base.openAccount;
+             t.amountOut = 3;
+             t.date = ADate::FromYmd(2024, 0, 9);
+             ASSERT_NE(db.AddTransaction(t), 0u);
+         },
+         [&](TDataBase& db) {
+             std::vector<TTransaction> transactions;
+             db.GetTransactions(transactions, false);
+             for (const TTransaction& t : transactions)
+                 if (t.header.owner != 0) {
+                     EXPECT_NE(db.FindEntry(t.header.owner, kTableGeneral), nullptr) << t.header.id;
+                 }
          }},
         {"a task marked done here, noted there",
          changeDentist([](TEvent& event) { event.status = kTaskCompleted; }),
