@@ -393,10 +393,14 @@ TEST_F(DataBaseTwoComputersPairsTest, BothEndAlikeWithNothingLostNorBroughtBack)
          [&](TDataBase& db) {
              std::vector<TTransaction> transactions;
              db.GetTransactions(transactions, false);
-             for (const TTransaction& t : transactions)
+             int booked = 0;
+             for (const TTransaction& t : transactions) {
                  if (t.header.owner != 0) {
                      EXPECT_NE(db.FindEntry(t.header.owner, kTableGeneral), nullptr) << t.header.id;
                  }
+                 booked += t.amountOut == 3 ? 1 : 0;
+             }
+             EXPECT_EQ(booked, 1);
          }},
         {"a task marked done here, noted there",
          changeDentist([](TEvent& event) { event.status = kTaskCompleted; }),
