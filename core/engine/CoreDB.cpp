@@ -107,6 +107,20 @@ bool TCoreDB::StoreEntryKeepingAccess(std::unique_ptr<TBaseEntry>& entry) {
     return true;
 }
 
+bool TCoreDB::StoreEntryOfMerge(std::unique_ptr<TBaseEntry>& entry) {
+    if (!entry) return false;
+    std::unique_ptr<TBaseEntry> owned = std::move(entry);
+    const uint8_t table = owned->GetTable();
+    const TBaseEntry* stored = FindEntry(owned->header.id, table);
+    if (!stored || stored->header.typeCode != owned->header.typeCode) return false;
+
+    TBaseEntry& placed = *owned;
+    RecordSavedEntry(tables_[table].Replace(std::move(owned)));
+    placed.PutStrings(*this);
+    placed.ClearStrings();
+    return true;
+}
+
 bool TCoreDB::StoreEntryWithoutUndo(std::unique_ptr<TBaseEntry>& entry) {
     UnrecordedChanges quiet(*this);
     return StoreEntryKeepingAccess(entry);

@@ -179,6 +179,8 @@ public:
     // The program's own bookkeeping on a stored entry (moving a schedule on): replaces it keeping
     // its owner and flags and the stamp the caller set. No rights apply. Recorded like any change.
     [[nodiscard]] bool StoreEntryKeepingAccess(std::unique_ptr<TBaseEntry>& entry);
+    // The same for a merge that hands an entry to another owner: the copy's owner and flags stand.
+    [[nodiscard]] bool StoreEntryOfMerge(std::unique_ptr<TBaseEntry>& entry);
     // The same, recording nothing in the undo history and leaving every step as it is, redo steps
     // included.
     [[nodiscard]] bool StoreEntryWithoutUndo(std::unique_ptr<TBaseEntry>& entry);

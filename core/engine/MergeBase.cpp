@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "Budget.h"
+#include "Event.h"
 #include "Loan.h"
+#include "ScheduledTransaction.h"
 #include "Transaction.h"
 
 namespace tavix {
@@ -105,6 +107,12 @@ void CopyGroup(size_t group, const TTransaction& from, TTransaction& to) {
     switch (group) {
     case kDay:
         to.date = from.date;
+        // A schedule's start is the day after the last one entered: entering moves it on, apart
+        // from a change of the rule or amount on the other copy, which must not set it back.
+        if (auto* schedule = dynamic_cast<TScheduledTransaction*>(&to)) {
+            const auto* source = dynamic_cast<const TScheduledTransaction*>(&from);
+            schedule->recurrence.startDate = source != nullptr ? source->recurrence.startDate : ADate();
+        }
         break;
     case kMoney:
         to.sourceAccount = from.sourceAccount;
@@ -260,6 +268,41 @@ void CopyGroup(size_t group, const TLoan& from, TLoan& to) {
     }
 }
 
+// An event's fields in the transaction's groups that mean the same: the task marked done on one
+// copy and the event noted on the other both stay. A scheduled event's day is its start, which
+// entering its days moves on apart from a change of its rule.
+constexpr size_t kEventGroups[] = {kDay, kStatus, kDescription, kComment, kAttachedFiles};
+
+void CopyGroup(size_t group, const TEvent& from, TEvent& to) {
+    switch (group) {
+    case kDay:
+        if (auto* schedule = dynamic_cast<TScheduledEvent*>(&to)) {
+            if (const auto* source = dynamic_cast<const TScheduledEvent*>(&from))
+                schedule->recurrence.startDate = source->recurrence.startDate;
+        } else {
+            to.date = from.date;
+            to.secondDate = from.secondDate;
+        }
+        break;
+    case kStatus:
+        to.task = from.task;
+        to.status = from.status;
+        to.priority = from.priority;
+        break;
+    case kDescription:
+        to.titleTextId = from.titleTextId;
+        break;
+    case kComment:
+        to.commentTextId = from.commentTextId;
+        break;
+    case kAttachedFiles:
+        to.attachedFilesTextId = from.attachedFilesTextId;
+        break;
+    default:
+        break;
+    }
+}
+
 uint32_t FoldedBodyHash(const TBaseEntry& entry) {
     const uint64_t body = BodyHash(entry);
     return static_cast<uint32_t>(body ^ (body >> 32));
@@ -300,9 +343,27 @@ std::unique_ptr<TBaseEntry> CombineGroups(const TBaseEntry& ours, const TBaseEnt
     return combined;
 }
 
+template <typename Event> void EventFieldHashes(const Event& event, TFieldHashes& hashes) {
+    hashes.fill(0);
+    for (const size_t group : kEventGroups) {
+        Event alone;
+        CopyGroup(group, event, alone);
+        hashes[group] = FoldedBodyHash(alone);
+    }
+    hashes[kRest] = RestHash(event, kRest);
+}
+
 } // namespace
 
 bool FieldHashesOf(const TBaseEntry& entry, TFieldHashes& hashes) {
+    if (const auto* schedule = dynamic_cast<const TScheduledEvent*>(&entry)) {
+        EventFieldHashes(*schedule, hashes);
+        return true;
+    }
+    if (const auto* event = dynamic_cast<const TEvent*>(&entry)) {
+        EventFieldHashes(*event, hashes);
+        return true;
+    }
     if (const auto* budget = dynamic_cast<const TBudget*>(&entry)) {
         PlanFieldHashes(*budget, hashes);
         return true;
@@ -313,7 +374,9 @@ bool FieldHashesOf(const TBaseEntry& entry, TFieldHashes& hashes) {
     }
     const auto* t = dynamic_cast<const TTransaction*>(&entry);
     if (t == nullptr) return false;
-    hashes[kDay] = HashOf(t->date.count);
+    const auto* schedule = dynamic_cast<const TScheduledTransaction*>(t);
+    hashes[kDay] = schedule != nullptr ? HashOf(t->date.count, schedule->recurrence.startDate.count)
+                                       : HashOf(t->date.count);
     hashes[kMoney] = HashOf(t->sourceAccount, t->targetAccount, t->amountOut, t->amountIn, t->quantity,
                             t->secondCurrency, t->secondAmount, t->tax);
     hashes[kCategory] = HashOf(t->category);
@@ -344,6 +407,10 @@ std::unique_ptr<TBaseEntry> CombineFieldGroups(const TBaseEntry& ours, const TBa
         onlyLater = onlyLater && sides[group] == later;
     }
     if (onlyLater) return nullptr;
+    if (dynamic_cast<const TScheduledEvent*>(&ours) != nullptr)
+        return CombineGroups<TScheduledEvent>(ours, theirs, sides, kRest);
+    if (dynamic_cast<const TEvent*>(&ours) != nullptr)
+        return CombineGroups<TEvent>(ours, theirs, sides, kRest);
     if (dynamic_cast<const TBudget*>(&ours) != nullptr)
         return CombineGroups<TBudget>(ours, theirs, sides, kPlanRest);
     if (dynamic_cast<const TLoan*>(&ours) != nullptr)

@@ -19,6 +19,29 @@
 
 namespace {
 
+// A user removed on one copy while he worked on the other: what he added or made his there goes
+// to the administrator, as his removal hands over what he owned, so no entry is left with an owner
+// nobody can log in as.
+void HandOverEntriesOfRemovedUsers(tavix::TCoreDB& store, const std::vector<tavix::TBaseEntry*>& every) {
+    std::vector<std::pair<uint64_t, int>> orphans;
+    for (const tavix::TBaseEntry* entry : every) {
+        const uint64_t owner = entry->header.owner;
+        if (owner == 0 || store.FindEntry(owner, tavix::kTableGeneral) != nullptr) continue;
+        const tavix::THeader* marker = store.FindDeletionMarker(owner);
+        if (marker != nullptr &&
+            marker->layoutVersion == tavix::kTypeUser) // a marker keeps the kind it stands for
+            orphans.emplace_back(entry->header.id, entry->GetTable());
+    }
+    for (const auto& [id, table] : orphans) {
+        const tavix::TBaseEntry* stored = store.FindEntry(id, table);
+        std::unique_ptr<tavix::TBaseEntry> copy = stored->Clone();
+        copy->GetStrings(store);
+        copy->header.owner = 0;
+        copy->header.stamp = tavix::NextStampAfter(stored->header.stamp);
+        (void)store.StoreEntryOfMerge(copy); // found just above
+    }
+}
+
 constexpr int64_t kRecordHeaderSize = sizeof(tavix::THeader);
 constexpr int64_t kTextSlotsOffset = 512;
 
@@ -222,6 +245,7 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
             categories.BreakLoops(*this, ListAllEntries(tavix::kTypeCategory, tavix::kTableGeneral));
             tavix::TAccountsOfMerge::UngroupAccountsOfGoneGroups(
                 *this, ListAllEntries(tavix::kTypeAccount, tavix::kTableGeneral));
+            HandOverEntriesOfRemovedUsers(*this, ListEveryEntry());
             if (joinAdditions) {
                 mergeNews_.namesakesJoined += namesakes.Join(
                     *this, [this](int32_t typeCode, int table) { return ListAllEntries(typeCode, table); });

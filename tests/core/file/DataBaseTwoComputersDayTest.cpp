@@ -12,6 +12,7 @@
 #include "DataBaseTestKit.h"
 #include "Event.h"
 #include "PlainUserBase.h"
+#include "ScheduledTransaction.h"
 #include "StoredCopies.h"
 #include "TwoComputers.h"
 
@@ -281,6 +282,158 @@ TEST_F(DataBaseTwoComputersDayTest, DatesAScheduleReachedOnBothComputersStandOnc
         }
         SetFixedToday(ADate::FromYmd(2024, 1, 10));
     });
+}
+
+// A schedule's rule moves to the 20th and its amount or title changes on the user's computer,
+// handed over through a stick before the days fall due there, while the administrator's computer
+// enters its due days, before or after the change. The days entered stand once, nothing is entered
+// again under the new rule, and the schedule keeps the change and goes on after the days entered.
+TEST_F(DataBaseTwoComputersDayTest, AScheduleChangedOnOneWhileTheOtherEntersItsDaysKeepsBoth) {
+    const TPlainUserBase base = StartWithPlainUser();
+    ASSERT_FALSE(HasFailure());
+    struct TKindCase {
+        const char* name;
+        std::function<std::unique_ptr<TBaseEntry>(const TRecurrence&)> make;
+        // Moves the rule to the 20th and changes the amount or title.
+        std::function<bool(TDataBase&, uint64_t schedule)> change;
+        std::function<const TRecurrence*(TDataBase&, uint64_t schedule)> rule;
+        std::function<bool(TDataBase&, uint64_t schedule)> changeKept;
+        // The days entered as the schedule's occurrences.
+        std::function<std::vector<int32_t>(TDataBase&)> entered;
+    };
+    const TKindCase kinds[] = {
+        {"the rent",
+         [&](const TRecurrence& rule) {
+             auto rent = std::make_unique<TScheduledTransaction>();
+             rent->targetAccount = base.openAccount;
+             rent->amountIn = 700;
+             rent->recurrence = rule;
+             return std::unique_ptr<TBaseEntry>(std::move(rent));
+         },
+         [](TDataBase& db, uint64_t schedule) {
+             return StoreChanged<TScheduledTransaction>(db, schedule, kTableGeneral,
+                                                        [](TScheduledTransaction& changed) {
+                                                            changed.recurrence.number = 20;
+                                                            changed.amountIn = 750;
+                                                        });
+         },
+         [](TDataBase& db, uint64_t schedule) -> const TRecurrence* {
+             const auto* stored =
+                 dynamic_cast<const TScheduledTransaction*>(db.FindEntry(schedule, kTableGeneral));
+             return stored != nullptr ? &stored->recurrence : nullptr;
+         },
+         [](TDataBase& db, uint64_t schedule) {
+             return static_cast<const TScheduledTransaction*>(db.FindEntry(schedule, kTableGeneral))
+                        ->amountIn == 750;
+         },
+         [&](TDataBase& db) {
+             std::vector<TTransaction> transactions;
+             db.GetTransactions(transactions, false);
+             std::vector<int32_t> days;
+             for (const TTransaction& t : transactions)
+                 if (t.targetAccount == base.openAccount && (t.amountIn == 700 || t.amountIn == 750))
+                     days.push_back(t.date.count);
+             return days;
+         }},
+        {"the club evening",
+         [](const TRecurrence& rule) {
+             auto club = std::make_unique<TScheduledEvent>();
+             club->title = u"Club";
+             club->task = 0;
+             club->recurrence = rule;
+             return std::unique_ptr<TBaseEntry>(std::move(club));
+         },
+         [](TDataBase& db, uint64_t schedule) {
+             return StoreChanged<TScheduledEvent>(db, schedule, kTableGeneral, [](TScheduledEvent& changed) {
+                 changed.recurrence.number = 20;
+                 changed.title = u"Club night";
+             });
+         },
+         [](TDataBase& db, uint64_t schedule) -> const TRecurrence* {
+             const auto* stored = dynamic_cast<const TScheduledEvent*>(db.FindEntry(schedule, kTableGeneral));
+             return stored != nullptr ? &stored->recurrence : nullptr;
+         },
+         [](TDataBase& db, uint64_t schedule) {
+             TScheduledEvent stored =
+                 *static_cast<const TScheduledEvent*>(db.FindEntry(schedule, kTableGeneral));
+             stored.GetStrings(db);
+             return stored.title == u"Club night";
+         },
+         [](TDataBase& db) {
+             std::vector<TEvent> events;
+             db.GetEvents(events, false);
+             std::vector<int32_t> days;
+             for (const TEvent& event : events)
+                 if (event.occurrence == 0 && event.date > ADate::FromYmd(2024, 1, 10))
+                     days.push_back(event.date.count);
+             return days;
+         }},
+    };
+    TRecurrence monthly;
+    monthly.kind = TRecurrence::kMonthly;
+    monthly.number = 15;
+    monthly.startDate = ADate::FromYmd(2024, 1, 15);
+    const Way ways[] = {Way::StickWithBase, Way::StickWithoutBase};
+    for (const TKindCase& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        ForEachWay(ways, [&](Way way, const fs::path& folderOfWay) {
+            for (const bool changedFirst : {false, true}) {
+                SCOPED_TRACE(changedFirst ? "the rule changed first" : "the days entered first");
+                const fs::path place = folderOfWay / kind.name / (changedFirst ? "changed" : "entered");
+                SetFixedToday(ADate::FromYmd(2024, 1, 10));
+                TDataBase here, there;
+                ASSERT_NO_FATAL_FAILURE(OpenBoth(way, place, here, there, &base));
+                here.BeginUndoStep(kUndoAdd);
+                std::unique_ptr<TBaseEntry> made = kind.make(monthly);
+                const uint64_t schedule = here.AddEntry(made, NewEntryId());
+                ASSERT_NE(schedule, 0u);
+                ASSERT_EQ(Meet(way, place, here), DataBaseResult::Done);
+                ASSERT_EQ(Meet(way, place, there), DataBaseResult::Done);
+
+                const auto changeRule = [&] {
+                    Later();
+                    SetFixedToday(ADate::FromYmd(2024, 1, 10));
+                    there.BeginUndoStep(kUndoEdit);
+                    ASSERT_TRUE(kind.change(there, schedule));
+                };
+                // Five weeks on, the days in February and March are due.
+                const auto enterDays = [&] {
+                    Later();
+                    SetFixedToday(ADate::FromYmd(2024, 2, 17));
+                    here.RefreshSchedules();
+                };
+                if (changedFirst) {
+                    ASSERT_NO_FATAL_FAILURE(changeRule());
+                    ASSERT_NO_FATAL_FAILURE(enterDays());
+                } else {
+                    ASSERT_NO_FATAL_FAILURE(enterDays());
+                    ASSERT_NO_FATAL_FAILURE(changeRule());
+                }
+                // The user hands his change over before the days fall due on his computer.
+                SetFixedToday(ADate::FromYmd(2024, 1, 10));
+                ASSERT_EQ(Meet(way, place, there), DataBaseResult::Done);
+                SetFixedToday(ADate::FromYmd(2024, 2, 17));
+                ASSERT_EQ(Meet(way, place, here), DataBaseResult::Done);
+                ASSERT_EQ(Meet(way, place, there), DataBaseResult::Done);
+                ASSERT_EQ(Meet(way, place, here), DataBaseResult::Done);
+                ASSERT_TRUE(there.SetCurrentUser(0));
+                for (TDataBase* copy : {&here, &there}) {
+                    SCOPED_TRACE(copy == &here ? "here" : "there");
+                    const TRecurrence* rule = kind.rule(*copy, schedule);
+                    ASSERT_NE(rule, nullptr);
+                    EXPECT_EQ(rule->number, 20);
+                    EXPECT_EQ(rule->startDate, ADate::FromYmd(2024, 2, 16));
+                    EXPECT_TRUE(kind.changeKept(*copy, schedule));
+                    std::vector<int32_t> entered = kind.entered(*copy);
+                    std::sort(entered.begin(), entered.end());
+                    EXPECT_EQ(entered, (std::vector<int32_t>{ADate::FromYmd(2024, 1, 15).count,
+                                                             ADate::FromYmd(2024, 2, 15).count}));
+                    ExpectBalancesAddUp(*copy);
+                }
+            }
+            SetFixedToday(ADate::FromYmd(2024, 1, 10));
+        });
+    }
 }
 
 // The administrator hides an account from the user on one computer while the user, on the other,

@@ -10,12 +10,14 @@
 
 #include "Budget.h"
 #include "DataBaseTestKit.h"
+#include "Event.h"
 #include "Loan.h"
 #include "LoanFigures.h"
 #include "MergeBase.h"
 #include "PlainUserBase.h"
 #include "StoredCopies.h"
 #include "TwoComputers.h"
+#include "UserAccounts.h"
 
 namespace tavix::testing {
 namespace {
@@ -71,7 +73,8 @@ struct TPairCase {
 
 TEST_F(DataBaseTwoComputersPairsTest, BothEndAlikeWithNothingLostNorBroughtBack) {
     TPlainUserBase base;
-    uint64_t card = 0, transfer = 0, budget = 0, cornerShop = 0, repayment = 0, bike = 0, garage = 0, car = 0;
+    uint64_t card = 0, transfer = 0, budget = 0, cornerShop = 0, repayment = 0, bike = 0, garage = 0, car = 0,
+             dentist = 0;
     {
         TDataBase first;
         OpenNew(first, file);
@@ -135,6 +138,11 @@ TEST_F(DataBaseTwoComputersPairsTest, BothEndAlikeWithNothingLostNorBroughtBack)
         FillLoanPayout(first, *carLoan, carPayout);
         carLoan->payoutTransactionId = first.AddTransaction(carPayout);
         ASSERT_NE(first.AddEntry(carLoan, car), 0u);
+        auto appointment = std::make_unique<TEvent>();
+        appointment->title = u"Dentist";
+        appointment->date = appointment->secondDate = ADate::FromYmd(2024, 1, 20);
+        dentist = first.AddEntry(appointment, NewEntryId());
+        ASSERT_NE(dentist, 0u);
         ASSERT_EQ(first.Save(true), DataBaseResult::Done);
         start = ReadFileBytes(file);
         ASSERT_EQ(first.Close(true), DataBaseResult::Done);
@@ -275,6 +283,12 @@ TEST_F(DataBaseTwoComputersPairsTest, BothEndAlikeWithNothingLostNorBroughtBack)
                     EXPECT_NE(db.FindEntry(reference, kTableGeneral), nullptr) << t.header.id;
                 }
     };
+    const auto changeDentist = [&](const std::function<void(TEvent&)>& change) {
+        return [&, change](TDataBase& db) {
+            db.BeginUndoStep(kUndoEdit);
+            ASSERT_TRUE(StoreChanged<TEvent>(db, dentist, kTableEvents, change));
+        };
+    };
     const TPairCase cases[] = {
         {"a transfer described anew there, its other account deleted here", deleteCard,
          changeTransfer([](TTransaction& t) { t.description = u"Card top-up"; }), cardKeptOnlyInUse},
@@ -365,6 +379,39 @@ TEST_F(DataBaseTwoComputersPairsTest, BothEndAlikeWithNothingLostNorBroughtBack)
              ASSERT_NE(his, nullptr);
              EXPECT_EQ(his->amountIn, base.hisAmount);
              EXPECT_TRUE(db.IsCategoryHidden(base.openCategory) || db.currentUser == 0);
+         }},
+        {"a user removed here while he books there",
+         [&](TDataBase& db) { ASSERT_TRUE(RemoveUserAccount(db, base.plainUser)); },
+         [&](TDataBase& db) {
+             db.BeginUndoStep(kUndoAdd);
+             TTransaction t;
+             t.sourceAccount = base.openAccount;
+             t.amountOut = 3;
+             t.date = ADate::FromYmd(2024, 0, 9);
+             ASSERT_NE(db.AddTransaction(t), 0u);
+         },
+         [&](TDataBase& db) {
+             std::vector<TTransaction> transactions;
+             db.GetTransactions(transactions, false);
+             int booked = 0;
+             for (const TTransaction& t : transactions) {
+                 if (t.header.owner != 0) {
+                     EXPECT_NE(db.FindEntry(t.header.owner, kTableGeneral), nullptr) << t.header.id;
+                 }
+                 booked += t.amountOut == 3 ? 1 : 0;
+             }
+             EXPECT_EQ(booked, 1);
+         }},
+        {"a task marked done here, noted there",
+         changeDentist([](TEvent& event) { event.status = kTaskCompleted; }),
+         changeDentist([](TEvent& event) { event.comment = u"Bring the card"; }),
+         [&](TDataBase& db) {
+             const auto* stored = dynamic_cast<const TEvent*>(db.FindEntry(dentist, kTableEvents));
+             ASSERT_NE(stored, nullptr);
+             TEvent event = *stored;
+             event.GetStrings(db);
+             EXPECT_EQ(event.status, kTaskCompleted);
+             EXPECT_TRUE(event.comment == u"Bring the card");
          }},
     };
     const Way ways[] = {Way::StickWithBase, Way::StickWithoutBase, Way::OneFile};
