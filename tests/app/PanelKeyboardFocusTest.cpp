@@ -6,8 +6,10 @@
 #include "PanelHost.h"
 #include "ProgramWindows.h"
 #include "Transactionstreeutils.h"
+#include "UnitBudgetViewFrame.h"
 #include "UnitFrameActions.h"
 #include "UnitFrameFilters.h"
+#include "UnitLoansViewFrame.h"
 #include "UnitSchedulerView.h"
 #include "UnitTransaction.h"
 #include "UnitTransactionsFrame.h"
@@ -306,6 +308,42 @@ TEST_F(PanelKeyboardFocus, EnterAndDeleteFollowTheSchedulersRowAtOnce) {
         QTest::keyClick(&tree, Qt::Key_Delete);
         Settle();
         EXPECT_EQ(Db().FindEntry(id, tavix::kTableTransactions), nullptr);
+    }
+}
+
+// On the Budget and Loans panels too, Edit and Delete are on while a row is picked and off while
+// none is, whose commands would do nothing; they follow each click without the Edit menu opening.
+TEST_F(PanelKeyboardFocus, EditItemsFollowTheBudgetAndLoansRows) {
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartDemoActive();
+    QAction* editItem = main.findChild<QAction*>(QStringLiteral("BtEditEntry"));
+    QAction* deleteItem = main.findChild<QAction*>(QStringLiteral("BtDeleteEntry"));
+    ASSERT_NE(editItem, nullptr);
+    ASSERT_NE(deleteItem, nullptr);
+    const struct {
+        PanelKey key;
+        std::function<TVirtualDrawTree*()> tree;
+    } cases[] = {
+        {kBudget, [&main] { return main.findChild<TFrameBudgetView*>()->BudgetTree; }},
+        {kLoans, [&main] { return main.findChild<TFrameLoansView*>()->LoansTree; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key.name);
+        PressPanelKey(main, c.key);
+        Settle();
+        ASSERT_EQ(main.ActivePanel(), c.key.panel);
+        TVirtualDrawTree& tree = *c.tree();
+        tree.selectionModel()->clear();
+        Settle();
+        EXPECT_FALSE(editItem->isEnabled());
+        EXPECT_FALSE(deleteItem->isEnabled());
+        TVTNode* row = FirstEntryRow(*tree.Nodes().Root());
+        ASSERT_NE(row, nullptr);
+        tree.scrollTo(tree.IndexOf(row));
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(tree.IndexOf(row)).center());
+        Settle();
+        EXPECT_TRUE(editItem->isEnabled());
+        EXPECT_TRUE(deleteItem->isEnabled());
     }
 }
 
