@@ -11,6 +11,7 @@
 #include "UnitFrameFilters.h"
 #include "UnitLoansViewFrame.h"
 #include "UnitSchedulerView.h"
+#include "UnitTodayView.h"
 #include "UnitTransaction.h"
 #include "UnitTransactionsFrame.h"
 #include "UnitTransactionsView.h"
@@ -311,9 +312,9 @@ TEST_F(PanelKeyboardFocus, EnterAndDeleteFollowTheSchedulersRowAtOnce) {
     }
 }
 
-// On the Budget and Loans panels too, Edit and Delete are on while a row is picked and off while
+// On the other list panels too, Edit and Delete are on while a row is picked and off while
 // none is, whose commands would do nothing; they follow each click without the Edit menu opening.
-TEST_F(PanelKeyboardFocus, EditItemsFollowTheBudgetAndLoansRows) {
+TEST_F(PanelKeyboardFocus, EditItemsFollowTheRowOnTheListPanels) {
     TTestResponder dialogs(FailTheTest());
     TFormMain& main = StartDemoActive();
     QAction* editItem = main.findChild<QAction*>(QStringLiteral("BtEditEntry"));
@@ -324,6 +325,9 @@ TEST_F(PanelKeyboardFocus, EditItemsFollowTheBudgetAndLoansRows) {
         PanelKey key;
         std::function<TVirtualDrawTree*()> tree;
     } cases[] = {
+        {kOverview, [&main] { return &main.findChild<TTodayViewFrame*>()->TransactionsFrame1->Tree(); }},
+        {kTransactions,
+         [&main] { return &main.findChild<TTransactionsViewFrame*>()->TransactionsFrame1->Tree(); }},
         {kBudget, [&main] { return main.findChild<TFrameBudgetView*>()->BudgetTree; }},
         {kLoans, [&main] { return main.findChild<TFrameLoansView*>()->LoansTree; }},
     };
