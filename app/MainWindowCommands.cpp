@@ -122,6 +122,10 @@ void TFormMain::KeepUndoKeysLive() {
 void TFormMain::UpdatePanelCommands() {
     UpdateIntervalTexts();
     UpdatePrintCommand();
+    UpdateEditItems();
+}
+
+void TFormMain::UpdateEditItems() {
     if (!IsOpen(*db_) || activePanel_ < 0) return;
     static constexpr std::pair<const char*, int> kEditItems[] = {
         {"BtAddEntry", 1},         {"BtCopyEntry", 2},    {"BtEditEntry", 3}, {"BtDeleteEntry", 4},

@@ -152,8 +152,13 @@ TFormMain::TFormMain(const QStringList& arguments, QWidget* parent)
     db_ = &CreateTheDataBase();
     HandShellSettings(*db_);
     RouteShellRequestsThroughDialogs();
-    receiver_ =
-        new TMessageReceiver([](unsigned, std::int64_t, std::int64_t) { return std::int64_t{0}; }, this);
+    // A panel's row or selection moved: the Edit items carry Enter and Delete, so they follow at once.
+    receiver_ = new TMessageReceiver(
+        [this](unsigned message, std::int64_t, std::int64_t) {
+            if (message == FrameMessage::SelectionChanged) UpdateEditItems();
+            return std::int64_t{0};
+        },
+        this);
 
     BuildIconLists();
     BuildToolBar();

@@ -64,6 +64,8 @@ public:
     void KeepUndoKeysLive();
     // The Edit commands follow what the active panel can do now.
     void UpdatePanelCommands();
+    // The Edit items as the active panel's CommandAvailable answers.
+    void UpdateEditItems();
     void UpdateIntervalTexts();
     // A synchronisation is set up for the open data base.
     bool SyncSetUp() const;

@@ -295,7 +295,15 @@ void TFrameBudgetView::ExecuteCommand(int code) {
 }
 
 bool TFrameBudgetView::CommandAvailable(int code) const {
-    return code != static_cast<int>(PanelCommand::Copy);
+    // Add, Edit and Delete as the list's buttons allow them; budgets are not copied.
+    switch (static_cast<PanelCommand>(code)) {
+    case PanelCommand::Add:
+    case PanelCommand::Edit:
+    case PanelCommand::Delete:
+        return buttons_.Available(code);
+    default:
+        return code != static_cast<int>(PanelCommand::Copy);
+    }
 }
 
 void TFrameBudgetView::PrintList(VTUtils::TPrintPage& page, int& y, int unit) {
@@ -508,6 +516,7 @@ TVTNode* TFrameBudgetView::FocusedBudgetNode() const {
 
 void TFrameBudgetView::UpdateButtons() {
     buttons_.Enable(ListCommandState(BudgetTree->Nodes()));
+    CommandsChanged();
 }
 
 void TFrameBudgetView::FocusBudgetRow(std::uint64_t id) {

@@ -167,6 +167,7 @@ void TFrameLoansView::UpdateButtons() {
     const TListCommandState state = ListCommandState(LoansTree->Nodes());
     buttons_.Enable(state);
     BtAddRepayment->setEnabled(state.edit);
+    CommandsChanged();
 }
 
 void TFrameLoansView::BtExpandAllClick() {

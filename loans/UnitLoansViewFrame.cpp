@@ -273,10 +273,20 @@ void TFrameLoansView::ExecuteCommand(int code) {
 }
 
 bool TFrameLoansView::CommandAvailable(int code) const {
-    // Loans are not copied, and the page has no period to step.
-    return code != static_cast<int>(PanelCommand::Copy) &&
-           code != static_cast<int>(PanelCommand::PreviousInterval) &&
-           code != static_cast<int>(PanelCommand::NextInterval);
+    // Add, Edit and Delete as the list's buttons allow them; loans are not copied, and the page has
+    // no period to step.
+    switch (static_cast<PanelCommand>(code)) {
+    case PanelCommand::Add:
+    case PanelCommand::Edit:
+    case PanelCommand::Delete:
+        return buttons_.Available(code);
+    case PanelCommand::Copy:
+    case PanelCommand::PreviousInterval:
+    case PanelCommand::NextInterval:
+        return false;
+    default:
+        return true;
+    }
 }
 
 std::int64_t TFrameLoansView::HandleMessage(unsigned message, std::int64_t, std::int64_t lParam) {

@@ -32,7 +32,8 @@ inline constexpr unsigned CustomizeColumns = WM_USER + 3;
 inline constexpr unsigned ItemChosen = WM_USER + 4;
 // A row's check box changed; no receiver handles it.
 inline constexpr unsigned CheckChanged = WM_USER + 5;
-// The register's focus or selection changed: show its selection total.
+// The register's focus or selection changed: show its selection total. From a panel to the main
+// window: the panel's Edit commands may have changed (enable the Edit items again).
 inline constexpr unsigned SelectionChanged = WM_USER + 6;
 // The budget period moved.
 inline constexpr unsigned BudgetPeriodMoved = WM_USER + 7;

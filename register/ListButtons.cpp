@@ -158,6 +158,27 @@ void TListButtons::Localize(const TListTexts& texts) {
     if (w_.BtApply != nullptr) w_.BtApply->setText(Text(texts.apply));
 }
 
+bool TListButtons::Available(int code) const {
+    const QPushButton* button = nullptr;
+    switch (static_cast<PanelCommand>(code)) {
+    case PanelCommand::Add:
+        button = w_.BtAdd;
+        break;
+    case PanelCommand::Copy:
+        button = w_.BtCopy;
+        break;
+    case PanelCommand::Edit:
+        button = w_.BtEdit;
+        break;
+    case PanelCommand::Delete:
+        button = w_.BtDelete;
+        break;
+    default:
+        break;
+    }
+    return button != nullptr && button->isEnabled();
+}
+
 void TListButtons::Enable(const TListCommandState& state) {
     for (auto [button, item, on] :
          {std::tuple{w_.BtAdd, w_.BtMenuAdd, state.add}, std::tuple{w_.BtCopy, w_.BtMenuCopy, state.copy},

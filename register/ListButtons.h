@@ -107,6 +107,8 @@ public:
     // Runs the handler of an Edit command code (PanelCommand: Add, Copy, Edit, Delete); false for
     // any other code and for a command the list does not have.
     bool Run(int code) const;
+    // Whether Run would act on the code now: its button is there and enabled (no work per call).
+    bool Available(int code) const;
     void Localize(const TListTexts& texts);
     // Enables the buttons and their menu items alike.
     void Enable(const TListCommandState& state);

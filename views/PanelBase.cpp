@@ -34,8 +34,9 @@ WindowHandle TPanelBase::Handle() {
     return receiver_->Handle();
 }
 
-void TPanelBase::Attach(const WindowHandle&, TDataBase*, const std::string& settingsSection) {
+void TPanelBase::Attach(const WindowHandle& owner, TDataBase*, const std::string& settingsSection) {
     if (attached_) return;
+    owner_ = owner;
     if (takeHostSection_ && !settingsSection.empty()) section_ = settingsSection;
     AttachTo(GetDataBase());
 }
@@ -46,6 +47,10 @@ void TPanelBase::AttachTo(TDataBase* dataBase) {
     AttachChildren();
     attached_ = true;
     Attached();
+}
+
+void TPanelBase::CommandsChanged() {
+    if (attached_) PostWindowMessage(owner_, FrameMessage::SelectionChanged, 0, 0);
 }
 
 std::string TPanelBase::LayoutSection() const {

@@ -70,6 +70,9 @@ protected:
     // Attach over the given data base.
     void AttachTo(TDataBase* dataBase);
     void TakeHostSection() { takeHostSection_ = true; }
+    // Tells the window the panel fills that what CommandAvailable answers may have changed (the
+    // list's row or selection moved), so that its Edit items, which carry Enter and Delete, follow.
+    void CommandsChanged();
 
     std::string section_;
     TDataBase* db_ = nullptr;
@@ -77,6 +80,7 @@ protected:
 
 private:
     std::unique_ptr<TMessageReceiver> receiver_;
+    WindowHandle owner_;
     bool takeHostSection_ = false;
     // The file and the user the children last showed, once a data base was open.
     bool shownOnce_ = false;

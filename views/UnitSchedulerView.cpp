@@ -122,6 +122,9 @@ bool TSchedulerViewFrame::CommandAvailable(int code) const {
 std::int64_t TSchedulerViewFrame::HandleMessage(unsigned message, std::int64_t, std::int64_t lParam) {
     HandleListPanelMessage({*TransactionsFrame1, eventsList_, ShowsTransactions(), *SchedulerFiltersFrame1},
                            message, lParam, *this, [this] { Reload(); });
+    // Edit and Delete follow the register's row; a rebuild may also switch between the register
+    // and the events list.
+    if (message == FrameMessage::SelectionChanged || message == FrameMessage::Rebuild) CommandsChanged();
     return 0;
 }
 

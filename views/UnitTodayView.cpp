@@ -265,12 +265,20 @@ void TTodayViewFrame::ExecuteCommand(int code) {
                                        : TTodayFiltersFrame::kEventsTag);
 }
 
+bool TTodayViewFrame::CommandAvailable(int code) const {
+    // Add, Copy, Edit and Delete as the register's buttons allow them, or wherever the events list is.
+    if (code > static_cast<int>(PanelCommand::Delete)) return true;
+    return ShowsTransactions() ? TransactionsFrame1->CommandAvailable(code) : eventsList_ != nullptr;
+}
+
 std::int64_t TTodayViewFrame::HandleMessage(unsigned message, std::int64_t, std::int64_t lParam) {
     if (message == FrameMessage::SidePanel)
         ArrangeSidePanel();
     else
         HandleListPanelMessage({*TransactionsFrame1, eventsList_, ShowsTransactions(), *TodayFiltersFrame1},
                                message, lParam, *this, [this] { Reload(); });
+    // Edit and Delete follow the register's row; a rebuild may also switch to the events list.
+    if (message == FrameMessage::SelectionChanged || message == FrameMessage::Rebuild) CommandsChanged();
     return 0;
 }
 

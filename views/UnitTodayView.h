@@ -49,6 +49,7 @@ public:
     // 5 and 6 step the period; Add, Copy, Edit and Delete go to the list shown; 7 shows or hides
     // the quick-filter bar of the list shown.
     void ExecuteCommand(int code) override;
+    bool CommandAvailable(int code) const override;
     // The transactions print; the events are shown by a list of their own.
     bool HasPrintableList() const override;
     void PrintList(VTUtils::TPrintPage& page, int& y, int unit) override;

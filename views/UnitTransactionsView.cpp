@@ -108,6 +108,11 @@ void TTransactionsViewFrame::ExecuteCommand(int code) {
     FrameTransactionsFilters1->ExecuteCommand(code);
 }
 
+bool TTransactionsViewFrame::CommandAvailable(int code) const {
+    // Add, Copy, Edit and Delete as the register's buttons allow them; the period and search always.
+    return code > static_cast<int>(PanelCommand::Delete) || TransactionsFrame1->CommandAvailable(code);
+}
+
 std::int64_t TTransactionsViewFrame::HandleMessage(unsigned message, std::int64_t, std::int64_t lParam) {
     if (message == FrameMessage::SidePanel) {
         ArrangeSidePanel();
@@ -118,6 +123,7 @@ std::int64_t TTransactionsViewFrame::HandleMessage(unsigned message, std::int64_
         };
         HandleRegisterMessage(*TransactionsFrame1, *FrameTransactionsFilters1, Handle(), message, lParam,
                               reload);
+        if (message == FrameMessage::SelectionChanged) CommandsChanged();
     }
     return 0;
 }

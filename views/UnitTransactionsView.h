@@ -40,6 +40,7 @@ public:
     void Activate() override;
     void Localize() override;
     void ExecuteCommand(int code) override;
+    bool CommandAvailable(int code) const override;
     bool HasPrintableList() const override { return true; }
     void PrintList(VTUtils::TPrintPage& page, int& y, int unit) override;
 

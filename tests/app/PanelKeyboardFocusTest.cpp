@@ -6,8 +6,12 @@
 #include "PanelHost.h"
 #include "ProgramWindows.h"
 #include "Transactionstreeutils.h"
+#include "UnitBudgetViewFrame.h"
 #include "UnitFrameActions.h"
 #include "UnitFrameFilters.h"
+#include "UnitLoansViewFrame.h"
+#include "UnitSchedulerView.h"
+#include "UnitTodayView.h"
 #include "UnitTransaction.h"
 #include "UnitTransactionsFrame.h"
 #include "UnitTransactionsView.h"
@@ -16,6 +20,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolBar>
@@ -233,6 +238,116 @@ TEST_F(PanelKeyboardFocus, EnterAndDeleteActOnTheRegistersRow) {
         QTest::keyClick(tree, Qt::Key_Delete);
         Settle();
         EXPECT_EQ(Db().FindEntry(id, tavix::kTableTransactions), nullptr);
+    }
+}
+
+// Enter and Delete are the window's Edit items, so those items follow the Scheduler's row as soon as
+// the user picks one, by a click or by the arrows. They were only brought up to date when the panel
+// was shown or the Edit menu opened: a row picked after that left both keys dead.
+TEST_F(PanelKeyboardFocus, EnterAndDeleteFollowTheSchedulersRowAtOnce) {
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartDemoActive();
+    auto* scheduler = main.findChild<TSchedulerViewFrame*>();
+    ASSERT_NE(scheduler, nullptr);
+    TVirtualDrawTree& tree = scheduler->TransactionsFrame1->Tree();
+    QAction* editItem = main.findChild<QAction*>(QStringLiteral("BtEditEntry"));
+    QAction* deleteItem = main.findChild<QAction*>(QStringLiteral("BtDeleteEntry"));
+    ASSERT_NE(editItem, nullptr);
+    ASSERT_NE(deleteItem, nullptr);
+    const auto pickByMouse = [&tree] {
+        TVTNode* row = FirstEntryRow(*tree.Nodes().Root());
+        ASSERT_NE(row, nullptr);
+        tree.scrollTo(tree.IndexOf(row));
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(tree.IndexOf(row)).center());
+    };
+    const auto pickByKeys = [&tree] {
+        QTest::keyClick(&tree, Qt::Key_Home);
+        for (int i = 0; i < 50; ++i) {
+            const TVTNode* current = tree.NodeAt(tree.currentIndex());
+            if (current != nullptr && current->Row.Kind == VTUtils::kRowEntry) break;
+            // Right opens a folded group, Down goes on to the row below.
+            QTest::keyClick(&tree, Qt::Key_Right);
+            QTest::keyClick(&tree, Qt::Key_Down);
+        }
+    };
+    const struct {
+        const char* how;
+        std::function<void()> pick;
+    } cases[] = {{"mouse", pickByMouse}, {"keys", pickByKeys}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        // Shown afresh, from another panel.
+        PressPanelKey(main, kTransactions);
+        Settle();
+        PressPanelKey(main, kScheduler);
+        Settle();
+        ASSERT_EQ(main.ActivePanel(), kScheduler.panel);
+        // Nothing picked yet: there is no schedule for Edit or Delete to act on.
+        tree.selectionModel()->clear();
+        Settle();
+        EXPECT_FALSE(editItem->isEnabled());
+        EXPECT_FALSE(deleteItem->isEnabled());
+        c.pick();
+        Settle();
+        const TVTNode* row = tree.Nodes().Focused();
+        ASSERT_NE(row, nullptr);
+        ASSERT_EQ(row->Row.Kind, VTUtils::kRowEntry);
+        const std::uint64_t id = row->Row.Key;
+        EXPECT_TRUE(editItem->isEnabled());
+        EXPECT_TRUE(deleteItem->isEnabled());
+        bool edited = false;
+        dialogs.ExpectModal(QStringLiteral("TFormTransaction"), [&edited](QDialog& editor) {
+            edited = true;
+            editor.reject();
+        });
+        QTest::keyClick(&tree, Qt::Key_Return);
+        Settle();
+        EXPECT_TRUE(edited);
+        dialogs.VerifyAllAnswered();
+        main.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+        QTest::keyClick(&tree, Qt::Key_Delete);
+        Settle();
+        EXPECT_EQ(Db().FindEntry(id, tavix::kTableTransactions), nullptr);
+    }
+}
+
+// On the other list panels too, Edit and Delete are on while a row is picked and off while
+// none is, whose commands would do nothing; they follow each click without the Edit menu opening.
+TEST_F(PanelKeyboardFocus, EditItemsFollowTheRowOnTheListPanels) {
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartDemoActive();
+    QAction* editItem = main.findChild<QAction*>(QStringLiteral("BtEditEntry"));
+    QAction* deleteItem = main.findChild<QAction*>(QStringLiteral("BtDeleteEntry"));
+    ASSERT_NE(editItem, nullptr);
+    ASSERT_NE(deleteItem, nullptr);
+    const struct {
+        PanelKey key;
+        std::function<TVirtualDrawTree*()> tree;
+    } cases[] = {
+        {kOverview, [&main] { return &main.findChild<TTodayViewFrame*>()->TransactionsFrame1->Tree(); }},
+        {kTransactions,
+         [&main] { return &main.findChild<TTransactionsViewFrame*>()->TransactionsFrame1->Tree(); }},
+        {kBudget, [&main] { return main.findChild<TFrameBudgetView*>()->BudgetTree; }},
+        {kLoans, [&main] { return main.findChild<TFrameLoansView*>()->LoansTree; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key.name);
+        PressPanelKey(main, c.key);
+        Settle();
+        ASSERT_EQ(main.ActivePanel(), c.key.panel);
+        TVirtualDrawTree& tree = *c.tree();
+        tree.selectionModel()->clear();
+        Settle();
+        EXPECT_FALSE(editItem->isEnabled());
+        EXPECT_FALSE(deleteItem->isEnabled());
+        TVTNode* row = FirstEntryRow(*tree.Nodes().Root());
+        ASSERT_NE(row, nullptr);
+        tree.scrollTo(tree.IndexOf(row));
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(tree.IndexOf(row)).center());
+        Settle();
+        EXPECT_TRUE(editItem->isEnabled());
+        EXPECT_TRUE(deleteItem->isEnabled());
     }
 }
 
