@@ -86,6 +86,18 @@ struct TPlainUserBase {
     std::vector<uint64_t> HiddenTransactions() const;
     std::vector<uint64_t> ReadOnlyTransactions() const;
     std::vector<uint64_t> ChangeableTransactions() const { return {openTransaction, hisTransaction}; }
+
+    // Category rows an entry of his is dropped onto, and whether the drop may take it.
+    struct TDropTarget {
+        const char* name;
+        uint64_t category;
+        bool taken;
+    };
+    std::vector<TDropTarget> DropTargets() const {
+        return {{"read-only category", readOnlyCategory, false},
+                {"below a read-only parent", belowReadOnly, false},
+                {"open category", openCategory, true}};
+    }
 };
 
 // Fills a data base with the administrator logged in; he stays logged in. New entries form one

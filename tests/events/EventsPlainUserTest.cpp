@@ -163,16 +163,7 @@ TEST_F(EventsPlainUser, BulkActionsAndADropLeaveTheClosedEntriesAsTheyWere) {
 // event is refused at the drop: filed there it would be his no more, and the drop changed nothing.
 // Onto an open category it goes.
 TEST_F(EventsPlainUser, ADropOntoAReadOnlyCategoryIsRefused) {
-    const struct {
-        const char* name;
-        std::uint64_t category;
-        bool taken;
-    } cases[] = {
-        {"read-only category", base.readOnlyCategory, false},
-        {"below a read-only parent", base.belowReadOnly, false},
-        {"open category", base.openCategory, true},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : base.DropTargets()) {
         SCOPED_TRACE(c.name);
         Show(true, false, true);
         TVTNode* his = Find(kRowEntry, openEvent);

@@ -183,16 +183,7 @@ TEST_F(RegisterPlainUser, CategorizeOffersDisabledWhatHeMayNotFileUnder) {
 // his entries are refused at the drop: filed there they would be his no more, and the drop changed
 // nothing. Onto an open category they go.
 TEST_F(RegisterPlainUser, ADropOntoAReadOnlyCategoryIsRefused) {
-    const struct {
-        const char* name;
-        std::uint64_t category;
-        bool taken;
-    } cases[] = {
-        {"read-only category", base.readOnlyCategory, false},
-        {"below a read-only parent", base.belowReadOnly, false},
-        {"open category", base.openCategory, true},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : base.DropTargets()) {
         SCOPED_TRACE(c.name);
         Show();
         std::vector<TVTNode*> his;
