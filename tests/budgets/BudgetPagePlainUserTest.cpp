@@ -7,6 +7,7 @@
 #include "BudgetRules.h"
 #include "FrameAccessRestrictions.h"
 #include "PlainUserBase.h"
+#include "TreeRows.h"
 #include "UnitBudgetFiltersFrame.h"
 #include "UnitBudgetViewFrame.h"
 #include "UnitEditBudget.h"
@@ -267,14 +268,7 @@ TEST_F(BudgetPagePlainUser, HisEditInThePeriodsTransactionsShowsAtOnce) {
     page.FrameBudgetFilters1->BtSavings->trigger();
     Settle();
     page.Refresh(false);
-    TVTNode* row = nullptr;
-    const std::function<void(TVTNode*)> find = [&](TVTNode* node) {
-        for (const auto& child : node->Children) {
-            if (child->Row.Kind == VTUtils::kRowEntry && child->Row.Key == target) row = child.get();
-            find(child.get());
-        }
-    };
-    find(Nodes().Root());
+    TVTNode* const row = FindRowBelow(Nodes().Root(), VTUtils::kRowEntry, target);
     ASSERT_NE(row, nullptr);
     Nodes().ClearSelection();
     Nodes().SetSelected(row, true);

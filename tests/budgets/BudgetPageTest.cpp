@@ -14,6 +14,7 @@
 #include "QtStrings.h"
 #include "Settingsstorage.h"
 #include "Transactionstreeutils.h"
+#include "TreeRows.h"
 #include "UnitBudgetFiltersFrame.h"
 #include "UnitBudgetViewFrame.h"
 #include "UnitChartFrame.h"
@@ -116,17 +117,7 @@ protected:
         }
         return node;
     }
-    TVTNode* BudgetRow(std::uint64_t id) {
-        TVTNode* found = nullptr;
-        const std::function<void(TVTNode*)> walk = [&](TVTNode* node) {
-            for (const auto& child : node->Children) {
-                if (child->Row.Kind == VTUtils::kRowEntry && child->Row.Key == id) found = child.get();
-                walk(child.get());
-            }
-        };
-        walk(Nodes().Root());
-        return found;
-    }
+    TVTNode* BudgetRow(std::uint64_t id) { return FindRowBelow(Nodes().Root(), VTUtils::kRowEntry, id); }
     void Select(std::initializer_list<TVTNode*> nodes) {
         Nodes().ClearSelection();
         for (TVTNode* node : nodes)
