@@ -38,6 +38,17 @@ bool IsTransfer(const tavix::TTransaction& t) {
     return t.sourceAccount != 0 && t.targetAccount != 0 && t.sourceAccount != t.targetAccount;
 }
 
+// A line of one account's statement that names no other account (an income or an expense) against
+// a stored transfer of that account: the other account's statement brought the transfer first, and
+// this line is its other side. Compared by the day and this account's side alone, as each bank
+// words the movement its own way.
+bool IsSideOfTransfer(const tavix::TTransaction& c, const tavix::TTransaction& e) {
+    if (!IsTransfer(e) || c.date != e.date || (c.sourceAccount == 0) == (c.targetAccount == 0)) return false;
+    if (c.sourceAccount != 0)
+        return c.sourceAccount == e.sourceAccount && SameAmount(c.amountOut, e.amountOut);
+    return c.targetAccount == e.targetAccount && SameAmount(c.amountIn, e.amountIn);
+}
+
 // Day, accounts, amounts and references: everything but the texts.
 bool MatchesFigures(const tavix::TTransaction& c, const tavix::TTransaction& e) {
     if (!MatchesBankFigures(c, e)) return false;
@@ -137,7 +148,8 @@ int NamedFields(const tavix::TTransaction& t) {
            !t.description.empty() + !t.comment.empty() + !t.customText1.empty() + !t.customText2.empty();
 }
 
-// Every account's transactions of the candidates' date span (today when there are none).
+// Every account's transactions of the candidates' date span (today when there are none), wider
+// by the days a line with the bank's id may lie from its stored transaction.
 tavix::TTransactionQuery SpanQuery(const std::vector<TImportCandidate>& candidates) {
     tavix::TTransactionQuery query;
     query.firstDay = query.lastDay = tavix::ADate::Today();
@@ -148,6 +160,11 @@ tavix::TTransactionQuery SpanQuery(const std::vector<TImportCandidate>& candidat
             });
         query.firstDay = first->transaction.date;
         query.lastDay = last->transaction.date;
+        if (std::any_of(candidates.begin(), candidates.end(),
+                        [](const TImportCandidate& c) { return c.bankId != TCompared::None; })) {
+            query.firstDay.count -= kBankIdDays;
+            query.lastDay.count += kBankIdDays;
+        }
     }
     return query;
 }
@@ -155,6 +172,7 @@ tavix::TTransactionQuery SpanQuery(const std::vector<TImportCandidate>& candidat
 } // namespace
 
 bool MatchesStored(const tavix::TTransaction& c, const tavix::TTransaction& e) {
+    if (IsSideOfTransfer(c, e)) return true;
     if (IsTransfer(c)) return MatchesBankFigures(c, e);
     return MatchesFigures(c, e) &&
            MatchesTexts(
@@ -190,6 +208,29 @@ void TDuplicateIndex::Sort() {
     std::stable_sort(stored_.begin(), stored_.end(), [](const Stored& a, const Stored& b) {
         return std::tie(a.key, a.hidden) < std::tie(b.key, b.hidden);
     });
+    transferSides_.clear();
+    for (std::size_t at = 0; at < stored_.size(); ++at) {
+        const auto& [day, source, target] = stored_[at].key;
+        if (source == 0 || target == 0 || source == target) continue;
+        transferSides_.push_back({{day, source, false}, at});
+        transferSides_.push_back({{day, target, true}, at});
+    }
+    // Stable: on one day and side the stored order (a transaction the user sees first) holds.
+    std::stable_sort(transferSides_.begin(), transferSides_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+std::vector<std::size_t> TDuplicateIndex::TransferSides(const tavix::TTransaction& candidate) const {
+    std::vector<std::size_t> found;
+    if ((candidate.sourceAccount == 0) == (candidate.targetAccount == 0)) return found;
+    const bool entering = candidate.targetAccount != 0;
+    const std::tuple<int32_t, uint64_t, bool> key{
+        candidate.date.count, entering ? candidate.targetAccount : candidate.sourceAccount, entering};
+    for (auto at = std::lower_bound(transferSides_.begin(), transferSides_.end(), key,
+                                    [](const auto&side, const auto&wanted) { return side.first < wanted; });
+         at != transferSides_.end() && at->first == key; ++at)
+        found.push_back(at->second);
+    return found;
 }
 
 void TDuplicateIndex::TakeInHiddenFromUser(tavix::TTavixDB& db, tavix::ADate first, tavix::ADate last) {
@@ -241,6 +282,8 @@ bool TDuplicateIndex::IsDuplicate(const tavix::TTransaction& candidate) const {
     const auto key = KeyOf(candidate);
     for (auto at = FirstOfKey(candidate); at != stored_.end() && at->key == key; ++at)
         if (Matches(candidate, *at, TCompared::None)) return true;
+    for (const std::size_t at : TransferSides(candidate))
+        if (IsSideOfTransfer(candidate, *stored_[at].row)) return true;
     return false;
 }
 
@@ -255,6 +298,35 @@ bool TDuplicateIndex::Claim(const tavix::TTransaction& candidate, TCompared bank
         if (!at->claimed && Matches(candidate, *at, bankId)) {
             at->claimed = true;
             return true;
+        }
+    // Only then the other side of a transfer, so that a stored line of the account's own kind
+    // goes to the line alike it.
+    for (const std::size_t at : TransferSides(candidate)) {
+        Stored& stored = stored_[at];
+        if (!stored.claimed && IsSideOfTransfer(candidate, *stored.row)) {
+            stored.claimed = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TDuplicateIndex::ClaimOnAnotherDay(const tavix::TTransaction& candidate, TCompared bankId) {
+    // A line of one account that holds its id; a transfer is matched by its figures alone.
+    if (bankId == TCompared::None || IsTransfer(candidate) ||
+        HeldText(candidate, static_cast<int>(bankId)).empty())
+        return false;
+    tavix::TTransaction moved = candidate;
+    for (int32_t apart = 1; apart <= kBankIdDays; ++apart)
+        for (const int32_t day : {candidate.date.count - apart, candidate.date.count + apart}) {
+            moved.date.count = day;
+            const auto key = KeyOf(moved);
+            for (auto at = stored_.begin() + (FirstOfKey(moved) - stored_.cbegin());
+                 at != stored_.end() && at->key == key; ++at)
+                if (!at->claimed && !at->hidden && Matches(moved, *at, bankId)) {
+                    at->claimed = true;
+                    return true;
+                }
         }
     return false;
 }
@@ -282,6 +354,14 @@ bool MarkDuplicates(std::vector<TImportCandidate>& candidates, TDuplicateIndex& 
         TImportCandidate& candidate = candidates[order[done]];
         candidate.duplicate = index.Claim(candidate.transaction, candidate.bankId);
         candidate.selected = !candidate.Guessed() && !candidate.duplicate;
+    }
+    // A line with the bank's id that found nothing on its day looks for its id on the days around,
+    // once every line had its own day: a stored line of its day is never taken from another line.
+    for (const std::size_t at : order) {
+        TImportCandidate& candidate = candidates[at];
+        if (candidate.duplicate || candidate.Guessed()) continue;
+        candidate.duplicate = index.ClaimOnAnotherDay(candidate.transaction, candidate.bankId);
+        candidate.selected = !candidate.duplicate;
     }
     return !progress || progress(candidates.size());
 }

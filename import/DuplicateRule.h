@@ -14,10 +14,14 @@ namespace ExportUtils {
 
 // Amounts closer than this (or exactly this far apart) are the same amount.
 inline constexpr double kDuplicateAmountTolerance = 0.0001;
+// How many days apart a line that carries the bank's id may lie from the stored transaction of
+// that id: a pending line is posted a few days later under its id, with the later day.
+inline constexpr int32_t kBankIdDays = 7;
 
 // A reference or text the candidate leaves empty matches anything; texts compare exactly. A
 // transfer between two accounts is matched by its day, accounts and amounts alone, as the other
-// account's statement words it its own way. The
+// account's statement words it its own way; so is a line that names no other account against a
+// stored transfer of its account on its day and amount (that transfer's other side). The
 // notes of a candidate split part also match the memo of a stored part's split, where the data
 // base is at hand (TDuplicateIndex given it).
 bool MatchesStored(const tavix::TTransaction& candidate, const tavix::TTransaction& stored);
@@ -55,6 +59,10 @@ public:
     // The same for a line that carries the bank's id in that text: of the texts only the id is
     // compared.
     bool Claim(const tavix::TTransaction& candidate, TCompared bankId);
+    // For a line with the bank's id that took nothing on its own day: the nearest stored
+    // transaction up to kBankIdDays away with the same id, accounts and amounts that no line has
+    // taken. Never one hidden from the user, whose texts are not compared.
+    bool ClaimOnAnotherDay(const tavix::TTransaction& candidate, TCompared bankId);
 
 private:
     struct Stored {
@@ -67,15 +75,22 @@ private:
     };
     bool Matches(const tavix::TTransaction& candidate, const Stored& stored, TCompared bankId) const;
     std::vector<Stored>::const_iterator FirstOfKey(const tavix::TTransaction& candidate) const;
+    // The stored transfers of a line's day and account, on the side the line names (by place
+    // in stored_): where a line that names no other account finds a transfer's other side.
+    std::vector<std::size_t> TransferSides(const tavix::TTransaction& candidate) const;
     void Sort();
 
     tavix::TTransactionRefs rows_; // empty for the copies' constructor
     const tavix::TTavixDB* db_ = nullptr;
     std::vector<Stored> stored_;
+    // Each stored transfer once by its day and withdraw account and once by its day and target
+    // account (the flag set), with its place in stored_; kept in that order by Sort.
+    std::vector<std::pair<std::tuple<int32_t, uint64_t, bool>, std::size_t>> transferSides_;
 };
 
 // The stored transactions of the candidates' date span (today when there are none), fetched with
-// one query of every account with their texts, in the display currency.
+// one query of every account with their texts, in the display currency; kBankIdDays wider on each
+// side when a line carries the bank's id.
 void CollectComparisonList(tavix::TTavixDB& db, uint64_t displayCurrency,
                            const std::vector<TImportCandidate>& candidates,
                            std::vector<tavix::TTransaction>& comparison);

@@ -316,10 +316,17 @@ QString StatementBalanceText(TDataBase& db, uint64_t account, DayCount day, doub
             .arg(date, ToQString(db.FormatAccountAmount(statementBalance, account, true)),
                  ToQString(db.GetAccountName(account)),
                  ToQString(db.FormatAccountAmount(held, account, true)));
-    if (std::fabs(held - statementBalance) >= 0.005)
+    // The difference as a figure without a sign, and which of the two holds more: a signed figure
+    // would read as a debt, and its sign would stand after the currency's symbol.
+    const double difference = held - statementBalance;
+    if (std::fabs(difference) >= 0.005)
         text += QLatin1Char(' ') +
-                ToQString(Translate(19133, u"They differ by %1: a line may be missing or booked twice."))
-                    .arg(ToQString(db.FormatAccountAmount(held - statementBalance, account, true)));
+                (difference > 0
+                     ? ToQString(Translate(19133, u"They differ by %1: the account holds more than the "
+                                                  u"statement; a line may be missing or booked twice."))
+                     : ToQString(Translate(19153, u"They differ by %1: the account holds less than the "
+                                                  u"statement; a line may be missing or booked twice.")))
+                    .arg(ToQString(db.FormatAccountAmount(std::fabs(difference), account, true)));
     return text;
 }
 

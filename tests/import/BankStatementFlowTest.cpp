@@ -416,4 +416,108 @@ TEST_F(BankStatementFlowTest, ATransferInTheStatementsOfBothAccountsIsBookedOnce
     EXPECT_NEAR(Balance(b), 600, 1e-9);
 }
 
+// The checking statement brought the transfer to savings; the savings bank's statement, in OFX
+// or CSV, lists the same money as a plain credit that names no paying account. Imported after it,
+// that credit is the transfer's other side and is not booked again; a credit the checking
+// statement does not hold is.
+TEST_F(BankStatementFlowTest, ACreditOfTheOtherAccountsStatementIsTheStoredTransfer) {
+    const auto qif = [this](const std::string& bytes, uint64_t account, TPendingPaths& paths,
+                            std::vector<TImportCandidate>& candidates) {
+        QifContent content;
+        ASSERT_EQ(ParseQifFile(Write(bytes), Options(u"MM/dd/yy"), content), StatementResult::Ok);
+        TQifBooking booking;
+        booking.defaultAccount = account;
+        BuildQifCandidates(content.records, booking, TQifChoices{}, TAccountNames(Accounts()), db, paths,
+                           candidates);
+    };
+    const auto ofx = [this](const std::string& bytes, uint64_t account, TPendingPaths& paths,
+                            std::vector<TImportCandidate>& candidates) {
+        OfxContent content;
+        ASSERT_EQ(ParseOfxFile(Write(bytes), Options(u"", u'.'), content), StatementResult::Ok);
+        for (const ImportTransactionInfo& record : content.records)
+            candidates.push_back(ConvertOfxRecord(record, account, kChoiceCustomText1, kChoiceNone, paths));
+    };
+    const auto csv = [this](const std::string& bytes, uint64_t account, TPendingPaths& paths,
+                            std::vector<TImportCandidate>& candidates) {
+        CsvRows rows;
+        uint32_t fields = 0;
+        ASSERT_EQ(ReadCsvFile(Write(bytes), u';', kEncodingAuto, "windows-1252", rows, fields),
+                  StatementResult::Ok);
+        ImportRecords records;
+        ASSERT_TRUE(ParseCsvRows(rows, {kRoleDate, kRoleDescription, kRoleAmount}, 2, u"dd.MM.yyyy", u',',
+                                 records, {}, Today()));
+        BuildCsvCandidates(records, account, TAccountNames(Accounts()), db, paths, candidates);
+    };
+    using Reader =
+        std::function<void(const std::string&, uint64_t, TPendingPaths&, std::vector<TImportCandidate>&)>;
+    const auto import = [this](const Reader& read, const std::string& bytes, uint64_t account) {
+        TPendingPaths paths(db);
+        std::vector<TImportCandidate> candidates;
+        read(bytes, account, paths, candidates);
+        EXPECT_TRUE(MarkDuplicates(db, eur, candidates));
+        return CommitCandidates(db, paths, candidates).added;
+    };
+    const struct {
+        const char* name;
+        Reader read;
+        std::string savings;
+    } cases[] = {
+        {"OFX", ofx,
+         "OFXHEADER:100\nDATA:OFXSGML\n\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><CURDEF>EUR\n"
+         "<BANKACCTFROM><ACCTID>77<ACCTTYPE>SAVINGS</BANKACCTFROM><BANKTRANLIST>\n"
+         "<STMTTRN><TRNTYPE>CREDIT<DTPOSTED>20261214<TRNAMT>1000.00<FITID>S1<NAME>XFER FROM 0815\n"
+         "<STMTTRN><TRNTYPE>INT<DTPOSTED>20261215<TRNAMT>1.25<FITID>S2<NAME>INTEREST\n"
+         "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\n"},
+        {"German CSV", csv,
+         "Buchungstag;Verwendungszweck;Betrag\r\n14.12.2026;\xdc"
+         "berweisung von Girokonto;1.000,00\r\n15.12.2026;Zinsen;1,25\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Two accounts of the case's own.
+        const std::string savingsName = std::string("Savings ") + c.name;
+        const uint64_t from = AddAccount(U("Checking " + std::string(c.name)).c_str(), eur);
+        const uint64_t to = AddAccount(U(savingsName).c_str(), eur);
+        EXPECT_EQ(
+            import(qif,
+                   "!Type:Bank\nD12/14'26\nT-1,000.00\nPTransfer to savings\nL[" + savingsName + "]\n^\n",
+                   from),
+            1u);
+        EXPECT_EQ(import(c.read, c.savings, to), 1u) << "the interest only";
+        EXPECT_NEAR(Balance(from), -1000, 1e-9);
+        EXPECT_NEAR(Balance(to), 1001.25, 1e-9);
+    }
+}
+
+// A card line downloaded while pending and again once posted, two days later under the same
+// FITID, is booked once; a line of another FITID on the posted day is new.
+TEST_F(BankStatementFlowTest, APendingLinePostedLaterUnderItsIdIsBookedOnce) {
+    const auto statement = [](const char* lines) {
+        return std::string("OFXHEADER:100\nDATA:OFXSGML\n\n<OFX><CREDITCARDMSGSRSV1><CCSTMTTRNRS><CCSTMTRS>"
+                           "<CURDEF>EUR\n<CCACCTFROM><ACCTID>4111</CCACCTFROM><BANKTRANLIST>\n") +
+               lines +
+               "</BANKTRANLIST><LEDGERBAL><BALAMT>-1234.56<DTASOF>20261218</LEDGERBAL></CCSTMTRS>"
+               "</CCSTMTTRNRS></CREDITCARDMSGSRSV1></OFX>\n";
+    };
+    const auto import = [&](const std::string& bytes) {
+        OfxContent content;
+        EXPECT_EQ(ParseOfxFile(Write(bytes), Options(u"", u'.'), content), StatementResult::Ok);
+        TPendingPaths paths(db);
+        std::vector<TImportCandidate> candidates;
+        for (const ImportTransactionInfo& record : content.records)
+            candidates.push_back(ConvertOfxRecord(record, b, kChoiceCustomText1, kChoiceNone, paths));
+        EXPECT_TRUE(MarkDuplicates(db, eur, candidates));
+        return CommitCandidates(db, paths, candidates).added;
+    };
+    EXPECT_EQ(import(statement("<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20261215<TRNAMT>-42.90<FITID>P-9001"
+                               "<NAME>PENDING GROCER\n")),
+              1u);
+    EXPECT_EQ(import(statement("<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20261217<TRNAMT>-42.90<FITID>P-9001"
+                               "<NAME>GROCER 0815 HAMBURG\n"
+                               "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20261217<TRNAMT>-42.90<FITID>P-9002"
+                               "<NAME>GROCER 0815 HAMBURG\n")),
+              1u);
+    EXPECT_NEAR(Balance(b), -2 * 42.9, 1e-9);
+}
+
 } // namespace

@@ -396,3 +396,122 @@ TEST_F(DuplicateCheckTest, APartsNotesMatchTheMemoOfItsStoredSplit) {
         EXPECT_EQ(copies[0].duplicate, c.duplicate) << "over the comparison list";
     }
 }
+
+// The checking account's statement brought the transfer to savings; the savings statement lists
+// the same movement as a plain income, naming no paying account, in its own words. Its line is
+// the transfer's other side, by the day, the account's side and the amount alone; a stored
+// transfer stands for one line, and a stored line of the account's own kind goes first.
+TEST_F(DuplicateCheckTest, ALineNamingNoOtherAccountIsTheOtherSideOfAStoredTransfer) {
+    tavix::TTransaction transfer = Outgoing(1, 500, u"Transfer to savings", u"");
+    transfer.targetAccount = b;
+    transfer.amountIn = 500;
+    ASSERT_NE(db.AddTransaction(transfer), 0u);
+    const auto line = [&](int day, uint64_t source, uint64_t target, double amount, const char16_t* words) {
+        tavix::TTransaction t;
+        t.date = tavix::ADate{20500 + day};
+        t.sourceAccount = source;
+        t.targetAccount = target;
+        (source != 0 ? t.amountOut : t.amountIn) = amount;
+        t.description = words;
+        t.category = food; // a category of its own does not keep it apart
+        return t;
+    };
+    struct Case {
+        const char* name;
+        std::vector<tavix::TTransaction> lines;
+        std::vector<bool> duplicate;
+    };
+    const Case cases[] = {
+        {"the savings income", {line(1, 0, b, 500, u"CREDIT FROM 4711")}, {true}},
+        {"the checking expense", {line(1, a, 0, 500, u"DEBIT TO 0815")}, {true}},
+        {"another amount", {line(1, 0, b, 499, u"CREDIT")}, {false}},
+        {"another day", {line(2, 0, b, 500, u"CREDIT")}, {false}},
+        {"the wrong side of the account", {line(1, b, 0, 500, u"DEBIT")}, {false}},
+        {"an account the transfer does not touch", {line(1, 0, c, 500, u"CREDIT")}, {false}},
+        {"two alike lines against one transfer",
+         {line(1, 0, b, 500, u"CREDIT"), line(1, 0, b, 500, u"CREDIT")},
+         {true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TImportCandidate> lines(c.lines.size());
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            lines[i].transaction = c.lines[i];
+        std::vector<TImportCandidate> copies = lines;
+        ASSERT_TRUE(MarkDuplicates(db, eur, lines));
+        std::vector<tavix::TTransaction> comparison;
+        CollectComparisonList(db, eur, copies, comparison);
+        MarkDuplicates(copies, comparison, &db);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(lines[i].duplicate, c.duplicate[i]);
+            EXPECT_EQ(lines[i].selected, !c.duplicate[i]);
+            EXPECT_EQ(copies[i].duplicate, c.duplicate[i]) << "over the comparison list";
+        }
+        EXPECT_EQ(IsDuplicate(c.lines[0], comparison), c.duplicate[0]) << "walking the list";
+    }
+
+    // An income of the same day and amount stored as such is the line's own; the transfer is left
+    // for a second line.
+    ASSERT_NE(db.AddTransaction(line(1, 0, b, 500, u"Interest")), 0u);
+    std::vector<TImportCandidate> lines(2);
+    lines[0].transaction = line(1, 0, b, 500, u"Interest");
+    lines[1].transaction = line(1, 0, b, 500, u"CREDIT");
+    ASSERT_TRUE(MarkDuplicates(db, eur, lines));
+    EXPECT_TRUE(lines[0].duplicate);
+    EXPECT_TRUE(lines[1].duplicate);
+}
+
+// A bank's id names its line: a pending line downloaded first and posted a few days later under
+// the same id is the stored transaction, though the day moved, as long as the account and amount
+// agree and the days lie no more than kBankIdDays apart. Without an id only the same day counts.
+TEST_F(DuplicateCheckTest, TheBanksIdFindsItsLineOnAnotherDay) {
+    tavix::TTransaction pending = Outgoing(10, 42.9, u"CARD 1234 PENDING", u"");
+    pending.customText1 = u"FIT-77";
+    ASSERT_NE(db.AddTransaction(pending), 0u);
+    struct Case {
+        const char* name;
+        int day;
+        double amount;
+        const char16_t* id;
+        TCompared bankId;
+        bool duplicate;
+    };
+    const Case cases[] = {
+        {"posted two days later", 12, 42.9, u"FIT-77", TCompared::CustomText1, true},
+        {"a day earlier", 9, 42.9, u"FIT-77", TCompared::CustomText1, true},
+        {"a week later", 10 + kBankIdDays, 42.9, u"FIT-77", TCompared::CustomText1, true},
+        {"more than a week later", 11 + kBankIdDays, 42.9, u"FIT-77", TCompared::CustomText1, false},
+        {"another id", 12, 42.9, u"FIT-78", TCompared::CustomText1, false},
+        {"another amount", 12, 43.9, u"FIT-77", TCompared::CustomText1, false},
+        {"the id in another text", 12, 42.9, u"FIT-77", TCompared::CustomText2, false},
+        {"no id: the day counts", 12, 42.9, u"FIT-77", TCompared::None, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TImportCandidate> lines(1);
+        lines[0].transaction = Outgoing(c.day, c.amount, u"CARD 1234 GROCER", u"");
+        (c.bankId == TCompared::CustomText2 ? lines[0].transaction.customText2
+                                            : lines[0].transaction.customText1) = c.id;
+        lines[0].bankId = c.bankId;
+        std::vector<TImportCandidate> copies = lines;
+        ASSERT_TRUE(MarkDuplicates(db, eur, lines));
+        EXPECT_EQ(lines[0].duplicate, c.duplicate);
+        EXPECT_EQ(lines[0].selected, !c.duplicate);
+        std::vector<tavix::TTransaction> comparison;
+        CollectComparisonList(db, eur, copies, comparison);
+        MarkDuplicates(copies, comparison, &db);
+        EXPECT_EQ(copies[0].duplicate, c.duplicate) << "over the comparison list";
+    }
+
+    // The stored line goes to the line of its own day first, whatever the row order.
+    std::vector<TImportCandidate> lines(2);
+    for (auto& [line, day] : {std::pair{&lines[0], 12}, std::pair{&lines[1], 10}}) {
+        line->transaction = Outgoing(day, 42.9, u"CARD 1234", u"");
+        line->transaction.customText1 = u"FIT-77";
+        line->bankId = TCompared::CustomText1;
+    }
+    ASSERT_TRUE(MarkDuplicates(db, eur, lines));
+    EXPECT_FALSE(lines[0].duplicate);
+    EXPECT_TRUE(lines[1].duplicate);
+}

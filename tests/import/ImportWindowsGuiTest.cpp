@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "DataBase.h"
+#include "DataBaseSettingsOfShell.h"
 #include "GuiTestSupport.h"
 #include "ImportGuiSupport.h"
 #include "ImportWindows.h"
@@ -968,6 +969,15 @@ TEST_F(ImportGuiTest, OfxOfTwoOverlappingStatementsBooksTheLineTheyShareOnce) {
 // The closing message holds the statement's own balance beside the account's on its day, and says
 // when they differ: a line the bank left out of the download, or one already booked by hand.
 TEST_F(ImportGuiTest, OfxLedgerBalanceIsHeldAgainstTheAccountAfterTheImport) {
+    db->SetSettings(DataBaseSettingsOfShell()); // the user's number format, grouping included
+    // A currency whose symbol stands before its figures, where a sign would come after it.
+    const uint64_t dollar = AddCurrency(u"USD");
+    auto* currency = dynamic_cast<tavix::TCurrency*>(db->FindEntry(dollar, tavix::kTableGeneral));
+    ASSERT_NE(currency, nullptr);
+    currency->symbol = u"USD";
+    auto* account = dynamic_cast<tavix::TAccount*>(db->FindEntry(checking, tavix::kTableGeneral));
+    ASSERT_NE(account, nullptr);
+    account->currencyId = dollar;
     const auto statement = [](const char* ledger) {
         return std::string("OFXHEADER:100\r\nDATA:OFXSGML\r\n\r\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS>"
                            "<BANKACCTFROM><ACCTID>5566</BANKACCTFROM><BANKTRANLIST>\r\n"
@@ -978,13 +988,20 @@ TEST_F(ImportGuiTest, OfxLedgerBalanceIsHeldAgainstTheAccountAfterTheImport) {
                "<DTASOF>20260302</LEDGERBAL><AVAILBAL><BALAMT>5.00<DTASOF>20260302</AVAILBAL>"
                "</STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\r\n";
     };
+    // The difference is written as a figure without a sign in the account's money format, with
+    // the side that holds more in words.
     const struct {
         const char* name;
         const char* ledger;
         double amount; // as the file writes it, read without the locale
+        double held;   // each round books the two lines once more
         bool differs;
-    } cases[] = {{"the balances agree", "987.50", 987.5, false},
-                 {"the bank's is 12.50 more", "1000.00", 1000, true}};
+        double difference;
+        const char* holds;
+    } cases[] = {{"the balances agree", "987.50", 987.5, 987.5, false, 0, ""},
+                 {"the second import booked the lines twice", "1000.00", 1000, 1975, true, 975, "more"},
+                 {"the bank's figure is higher", "5000.00", 5000, 2962.5, true, 2037.5, "less"},
+                 {"a statement below zero", "-87300.00", -87300, 3950, true, 91250, "more"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto file = folder / "ledger.ofx";
@@ -1004,12 +1021,18 @@ TEST_F(ImportGuiTest, OfxLedgerBalanceIsHeldAgainstTheAccountAfterTheImport) {
         ASSERT_FALSE(responder.Asked().empty());
         const QString message = responder.Asked().back().text;
         const QString ledger = Figure(c.amount, checking);
-        const double booked = c.differs ? 2 * 987.5 : 987.5;
-        const QString held = Figure(booked, checking);
+        const QString held = Figure(c.held, checking);
         EXPECT_TRUE(
             message.contains(QStringLiteral(": %1; the account Checking on that day: %2.").arg(ledger, held)))
             << message.toStdString();
         EXPECT_EQ(message.contains(QStringLiteral("They differ by")), c.differs) << message.toStdString();
+        if (c.differs) {
+            EXPECT_TRUE(message.contains(
+                QStringLiteral("They differ by %1: the account holds %2 than the statement; a line may be "
+                               "missing or booked twice.")
+                    .arg(Figure(c.difference, checking), QString::fromLatin1(c.holds))))
+                << message.toStdString();
+        }
         responder.VerifyAllAnswered();
     }
 }
@@ -1035,10 +1058,10 @@ TEST_F(ImportGuiTest, CsvClosingBalanceIsHeldAgainstTheAccountAndNeverBooked) {
         double amount;
         bool selectAll;
         int added;
-        const char* differs; // the difference as the account shows it, "" when they agree
+        const char* differs; // the side of the account that holds more, "" when they agree
     } cases[] = {{"first import: the balances agree", "1.234,56", 1234.56, true, 3, ""},
                  {"again, with a bank's figure 100 higher: nothing is booked, the difference shows",
-                  "1.334,56", 1334.56, false, 0, "-100"}};
+                  "1.334,56", 1334.56, false, 0, "less"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto file = folder / "giro.csv";
@@ -1085,6 +1108,11 @@ TEST_F(ImportGuiTest, CsvClosingBalanceIsHeldAgainstTheAccountAndNeverBooked) {
             << message.toStdString();
         EXPECT_EQ(message.contains(QStringLiteral("They differ by")), *c.differs != '\0')
             << message.toStdString();
+        if (*c.differs != '\0') {
+            EXPECT_TRUE(message.contains(QStringLiteral("They differ by %1: the account holds %2 than")
+                                             .arg(Figure(100, checking), QString::fromLatin1(c.differs))))
+                << message.toStdString();
+        }
         responder.VerifyAllAnswered();
     }
     // Only the bookings, on the dates of the column furthest right: the value dates.
