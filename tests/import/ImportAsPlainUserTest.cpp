@@ -195,4 +195,56 @@ TEST_F(ImportAsPlainUserTest, ALineLikeABookingInAnAccountHiddenFromHimIsNew) {
     EXPECT_GE(tried, 2u) << "the hidden account and the account in a hidden group";
 }
 
+// The administrator imported the statement of an account hidden from him, with its transfers
+// into the account he imports into. The credit line of his statement is the other side of such a
+// transfer, matched by its day and amount, whether he sees the transfer or not; a transfer between
+// two other accounts is not his line.
+TEST_F(ImportAsPlainUserTest, ACreditThatIsTheSideOfAStoredTransferIsNotOfferedAgain) {
+    const auto transfer = [&](uint64_t from, uint64_t to, double amount, uint64_t category) {
+        tavix::TTransaction t;
+        t.date = tavix::ADate{20521};
+        t.sourceAccount = from;
+        t.targetAccount = to;
+        t.amountOut = t.amountIn = amount;
+        t.category = category;
+        t.status = tavix::kTransactionCleared;
+        t.description = u"Transfer from the hidden account";
+        return t;
+    };
+    {
+        const uint64_t user = std::exchange(db.currentUser, 0);
+        ASSERT_NE(db.AddTransaction(transfer(base.hiddenAccount, base.openAccount, 700, 0)), 0u);
+        ASSERT_NE(db.AddTransaction(transfer(base.hiddenAccount, base.openAccount, 800, base.hiddenCategory)),
+                  0u);
+        ASSERT_NE(db.AddTransaction(transfer(base.hiddenAccount, base.readOnlyAccount, 900, 0)), 0u);
+        db.currentUser = user;
+    }
+    const struct {
+        const char* name;
+        double amount;
+        bool duplicate;
+    } cases[] = {
+        {"a transfer he sees", 700, true},
+        {"a transfer hidden from him by its category", 800, true},
+        {"a transfer into another account", 900, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExportUtils::TImportCandidate line;
+        line.transaction.date = tavix::ADate{20521};
+        line.transaction.targetAccount = base.openAccount;
+        line.transaction.amountIn = c.amount;
+        line.transaction.description = u"GUTSCHRIFT";
+        std::vector<ExportUtils::TImportCandidate> candidates{line};
+        std::vector<ExportUtils::TImportCandidate> copies = candidates;
+        ASSERT_TRUE(ExportUtils::MarkDuplicates(db, base.currency, candidates));
+        EXPECT_EQ(candidates[0].duplicate, c.duplicate);
+        EXPECT_EQ(candidates[0].selected, !c.duplicate);
+        std::vector<tavix::TTransaction> comparison;
+        ExportUtils::CollectComparisonList(db, base.currency, copies, comparison);
+        ExportUtils::MarkDuplicates(copies, comparison, &db);
+        EXPECT_EQ(copies[0].duplicate, c.duplicate) << "over the comparison list";
+    }
+}
+
 } // namespace
