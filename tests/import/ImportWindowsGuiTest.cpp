@@ -1037,6 +1037,81 @@ TEST_F(ImportGuiTest, OfxLedgerBalanceIsHeldAgainstTheAccountAfterTheImport) {
     }
 }
 
+// The checking account's QIF brought the transfer to savings; the savings bank's OFX lists that
+// money as a credit naming no account, and a later download lists its interest once more, posted
+// two days on under the same FITID. Both arrive unchecked as likely duplicates and nothing is
+// booked twice.
+TEST_F(ImportGuiTest, OfxCreditOfAStoredTransferAndALinePostedLaterAreLikelyDuplicates) {
+    const auto checkingFile = folder / "checking.qif";
+    WriteBytes(checkingFile, "!Type:Bank\nD03/01/2026\nT-1,000.00\nPTransfer to savings\nL[Savings]\n^\n");
+    TTestResponder qif(FailTheTest());
+    qif.ExpectModal(QStringLiteral("FormImportFromQIF"),
+                    [&](QDialog& form) {
+                        Child<QComboBox>(form, "CBDateFormat")->setCurrentText(QStringLiteral("MM/dd/yyyy"));
+                        PickAccount(form, "Checking");
+                        Click(form, "BtOK");
+                    })
+        .ExpectModal(QStringLiteral("FormImportPreview"), Preview({}))
+        .ExpectMessage(QStringLiteral("Transactions imported: 1"), MessageButton::Ok);
+    EXPECT_TRUE(Import(StatementKind::Qif, checkingFile));
+    qif.VerifyAllAnswered();
+
+    const auto download = [](const char* lines) {
+        return std::string("OFXHEADER:100\r\nDATA:OFXSGML\r\n\r\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS>"
+                           "<BANKACCTFROM><ACCTID>7788<ACCTTYPE>SAVINGS</BANKACCTFROM><BANKTRANLIST>\r\n") +
+               lines + "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\r\n";
+    };
+    const struct {
+        const char* name;
+        std::string file;
+        std::vector<bool> duplicate; // per row
+        int added;
+    } rounds[] = {
+        {"the savings statement",
+         download("<STMTTRN><TRNTYPE>CREDIT<DTPOSTED>20260301<TRNAMT>1000.00<FITID>S1<NAME>XFER 0815\r\n"
+                  "<STMTTRN><TRNTYPE>INT<DTPOSTED>20260302<TRNAMT>1.25<FITID>S2<NAME>INTEREST PENDING\r\n"),
+         {true, false},
+         1},
+        {"the next download",
+         download("<STMTTRN><TRNTYPE>INT<DTPOSTED>20260304<TRNAMT>1.25<FITID>S2<NAME>INTEREST\r\n"
+                  "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20260304<TRNAMT>-2.00<FITID>S3<NAME>FEE\r\n"),
+         {true, false},
+         1},
+    };
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.name);
+        const auto file = folder / "savings.ofx";
+        WriteBytes(file, round.file);
+        TTestResponder responder(FailTheTest());
+        responder
+            .ExpectModal(QStringLiteral("FormImportFromOFX"),
+                         [&](QDialog& form) {
+                             PickAccount(form, "Savings");
+                             Click(form, "BtOK");
+                         })
+            .ExpectModal(QStringLiteral("FormImportPreview"), Preview([&](TFormImportPreview& preview) {
+                             const auto& rows = preview.Model()->Rows();
+                             ASSERT_EQ(rows.size(), round.duplicate.size());
+                             for (std::size_t i = 0; i < rows.size(); ++i) {
+                                 EXPECT_EQ(rows[i].duplicate, round.duplicate[i]) << i;
+                                 EXPECT_EQ(rows[i].selected, !round.duplicate[i]) << i;
+                             }
+                             EXPECT_TRUE(Summary(preview).contains(QStringLiteral("likely duplicates: 1")))
+                                 << Summary(preview).toStdString();
+                         }))
+            .ExpectMessage(QStringLiteral("Transactions imported: %1").arg(round.added), MessageButton::Ok);
+        EXPECT_TRUE(Import(StatementKind::Ofx, file));
+        responder.VerifyAllAnswered();
+    }
+    std::map<uint64_t, double> balance;
+    for (const auto& t : Stored()) {
+        balance[t.sourceAccount] -= t.amountOut;
+        balance[t.targetAccount] += t.amountIn;
+    }
+    EXPECT_DOUBLE_EQ(balance[checking], -1000);
+    EXPECT_DOUBLE_EQ(balance[savings], 1000 + 1.25 - 2);
+}
+
 // A German giro statement with a booking date and a value date, a head and a closing balance line:
 // the balance line is never booked, not by Select all nor by its own mark, and its figure is held
 // against the account once the import is in. A second import of the file books nothing and shows
