@@ -215,22 +215,21 @@ void TDuplicateIndex::Sort() {
         transferSides_.push_back({{day, source, false}, at});
         transferSides_.push_back({{day, target, true}, at});
     }
-    // Stable: on one day and side the stored order (a transaction the user sees first) holds.
+    // Stable: within one day and side the rows keep the order of stored_.
     std::stable_sort(transferSides_.begin(), transferSides_.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
-std::vector<std::size_t> TDuplicateIndex::TransferSides(const tavix::TTransaction& candidate) const {
-    std::vector<std::size_t> found;
-    if ((candidate.sourceAccount == 0) == (candidate.targetAccount == 0)) return found;
+std::pair<std::vector<TDuplicateIndex::TransferSide>::const_iterator,
+          std::vector<TDuplicateIndex::TransferSide>::const_iterator>
+TDuplicateIndex::TransferSides(const tavix::TTransaction& candidate) const {
+    if ((candidate.sourceAccount == 0) == (candidate.targetAccount == 0))
+        return {transferSides_.end(), transferSides_.end()};
     const bool entering = candidate.targetAccount != 0;
     const std::tuple<int32_t, uint64_t, bool> key{
         candidate.date.count, entering ? candidate.targetAccount : candidate.sourceAccount, entering};
-    for (auto at = std::lower_bound(transferSides_.begin(), transferSides_.end(), key,
-                                    [](const auto&side, const auto&wanted) { return side.first < wanted; });
-         at != transferSides_.end() && at->first == key; ++at)
-        found.push_back(at->second);
-    return found;
+    return std::equal_range(transferSides_.begin(), transferSides_.end(), TransferSide{key, 0},
+                            [](const TransferSide& a, const TransferSide& b) { return a.first < b.first; });
 }
 
 void TDuplicateIndex::TakeInHiddenFromUser(tavix::TTavixDB& db, tavix::ADate first, tavix::ADate last) {
@@ -282,8 +281,8 @@ bool TDuplicateIndex::IsDuplicate(const tavix::TTransaction& candidate) const {
     const auto key = KeyOf(candidate);
     for (auto at = FirstOfKey(candidate); at != stored_.end() && at->key == key; ++at)
         if (Matches(candidate, *at, TCompared::None)) return true;
-    for (const std::size_t at : TransferSides(candidate))
-        if (IsSideOfTransfer(candidate, *stored_[at].row)) return true;
+    for (auto [at, end] = TransferSides(candidate); at != end; ++at)
+        if (IsSideOfTransfer(candidate, *stored_[at->second].row)) return true;
     return false;
 }
 
@@ -301,8 +300,8 @@ bool TDuplicateIndex::Claim(const tavix::TTransaction& candidate, TCompared bank
         }
     // Only then the other side of a transfer, so that a stored line of the account's own kind
     // goes to the line alike it.
-    for (const std::size_t at : TransferSides(candidate)) {
-        Stored& stored = stored_[at];
+    for (auto [at, end] = TransferSides(candidate); at != end; ++at) {
+        Stored& stored = stored_[at->second];
         if (!stored.claimed && IsSideOfTransfer(candidate, *stored.row)) {
             stored.claimed = true;
             return true;

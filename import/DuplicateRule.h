@@ -77,7 +77,9 @@ private:
     std::vector<Stored>::const_iterator FirstOfKey(const tavix::TTransaction& candidate) const;
     // The stored transfers of a line's day and account, on the side the line names (by place
     // in stored_): where a line that names no other account finds a transfer's other side.
-    std::vector<std::size_t> TransferSides(const tavix::TTransaction& candidate) const;
+    using TransferSide = std::pair<std::tuple<int32_t, uint64_t, bool>, std::size_t>;
+    std::pair<std::vector<TransferSide>::const_iterator, std::vector<TransferSide>::const_iterator>
+    TransferSides(const tavix::TTransaction& candidate) const;
     void Sort();
 
     tavix::TTransactionRefs rows_; // empty for the copies' constructor
@@ -85,7 +87,7 @@ private:
     std::vector<Stored> stored_;
     // Each stored transfer once by its day and withdraw account and once by its day and target
     // account (the flag set), with its place in stored_; kept in that order by Sort.
-    std::vector<std::pair<std::tuple<int32_t, uint64_t, bool>, std::size_t>> transferSides_;
+    std::vector<TransferSide> transferSides_;
 };
 
 // The stored transactions of the candidates' date span (today when there are none), fetched with
