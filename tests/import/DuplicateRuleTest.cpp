@@ -480,8 +480,11 @@ TEST_F(DuplicateCheckTest, TheBanksIdFindsItsLineOnAnotherDay) {
     const Case cases[] = {
         {"posted two days later", 12, 42.9, u"FIT-77", TCompared::CustomText1, true},
         {"a day earlier", 9, 42.9, u"FIT-77", TCompared::CustomText1, true},
-        {"a week later", 10 + kBankIdDays, 42.9, u"FIT-77", TCompared::CustomText1, true},
-        {"more than a week later", 11 + kBankIdDays, 42.9, u"FIT-77", TCompared::CustomText1, false},
+        {"as many days later as an id may move", 10 + kBankIdDays, 42.9, u"FIT-77", TCompared::CustomText1,
+         true},
+        {"a day further", 11 + kBankIdDays, 42.9, u"FIT-77", TCompared::CustomText1, false},
+        {"a week later: a weekly payment under an id used again", 17, 42.9, u"FIT-77", TCompared::CustomText1,
+         false},
         {"another id", 12, 42.9, u"FIT-78", TCompared::CustomText1, false},
         {"another amount", 12, 43.9, u"FIT-77", TCompared::CustomText1, false},
         {"the id in another text", 12, 42.9, u"FIT-77", TCompared::CustomText2, false},
