@@ -969,12 +969,15 @@ TEST_F(ImportGuiTest, OfxOfTwoOverlappingStatementsBooksTheLineTheyShareOnce) {
 // The closing message holds the statement's own balance beside the account's on its day, and says
 // when they differ: a line the bank left out of the download, or one already booked by hand.
 TEST_F(ImportGuiTest, OfxLedgerBalanceIsHeldAgainstTheAccountAfterTheImport) {
-    db->SetSettings(DataBaseSettingsOfShell()); // the user's number format, grouping included
+    // The user's number format as a German one writes it, grouping included.
+    Settings::TFormatSettings& formats = GetSettings()->FormatSettings;
+    formats.DecimalSeparator = u',';
+    formats.ThousandSeparator = u'.';
+    db->SetSettings(DataBaseSettingsOfShell());
     // A currency whose symbol stands before its figures, where a sign would come after it.
-    const uint64_t dollar = AddCurrency(u"USD");
-    auto* currency = dynamic_cast<tavix::TCurrency*>(db->FindEntry(dollar, tavix::kTableGeneral));
-    ASSERT_NE(currency, nullptr);
-    currency->symbol = u"USD";
+    auto currency = std::make_unique<tavix::TCurrency>();
+    currency->name = currency->symbol = u"USD";
+    const uint64_t dollar = db->AddEntry(currency, tavix::NewEntryId());
     auto* account = dynamic_cast<tavix::TAccount*>(db->FindEntry(checking, tavix::kTableGeneral));
     ASSERT_NE(account, nullptr);
     account->currencyId = dollar;
@@ -996,12 +999,13 @@ TEST_F(ImportGuiTest, OfxLedgerBalanceIsHeldAgainstTheAccountAfterTheImport) {
         double amount; // as the file writes it, read without the locale
         double held;   // each round books the two lines once more
         bool differs;
-        double difference;
+        const char* difference; // as the message writes it
         const char* holds;
-    } cases[] = {{"the balances agree", "987.50", 987.5, 987.5, false, 0, ""},
-                 {"the second import booked the lines twice", "1000.00", 1000, 1975, true, 975, "more"},
-                 {"the bank's figure is higher", "5000.00", 5000, 2962.5, true, 2037.5, "less"},
-                 {"a statement below zero", "-87300.00", -87300, 3950, true, 91250, "more"}};
+    } cases[] = {
+        {"the balances agree", "987.50", 987.5, 987.5, false, "", ""},
+        {"the second import booked the lines twice", "1000.00", 1000, 1975, true, "USD975,00", "more"},
+        {"the bank's figure is higher", "5000.00", 5000, 2962.5, true, "USD2.037,50", "less"},
+        {"a statement below zero", "-87300.00", -87300, 3950, true, "USD91.250,00", "more"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto file = folder / "ledger.ofx";
@@ -1030,7 +1034,7 @@ TEST_F(ImportGuiTest, OfxLedgerBalanceIsHeldAgainstTheAccountAfterTheImport) {
             EXPECT_TRUE(message.contains(
                 QStringLiteral("They differ by %1: the account holds %2 than the statement; a line may be "
                                "missing or booked twice.")
-                    .arg(Figure(c.difference, checking), QString::fromLatin1(c.holds))))
+                    .arg(QString::fromLatin1(c.difference), QString::fromLatin1(c.holds))))
                 << message.toStdString();
         }
         responder.VerifyAllAnswered();
