@@ -160,7 +160,9 @@ void DropGoneTransactions(std::vector<tavix::TTransaction>& transactions) {
     });
 }
 
-// The handed rows that the refresher gives anew take its figures and texts, in their places.
+// The handed rows that the refresher gives anew take its figures and texts, in their places; those
+// it no longer gives were moved out of what the list stands for (another period or category) and
+// leave it, for the caller has no figure of theirs to show.
 void RefreshHandedTransactions(std::vector<tavix::TTransaction>& transactions,
                                const TFormTransactions::Refresher& refresher) {
     if (!refresher) return;
@@ -172,6 +174,9 @@ void RefreshHandedTransactions(std::vector<tavix::TTransaction>& transactions,
         if (handed.isOccurrence != 0 || handed.header.id == 0) continue;
         if (const auto found = byId.find(handed.header.id); found != byId.end()) handed = *found->second;
     }
+    std::erase_if(transactions, [&byId](const tavix::TTransaction& handed) {
+        return handed.isOccurrence == 0 && handed.header.id != 0 && !byId.contains(handed.header.id);
+    });
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "NamedChild.h"
 #include "PanelTestSupport.h"
 #include "ReportsGuiSupport.h"
+#include "TreeRows.h"
 #include "UnitChartFrame.h"
 #include "UnitDateFrame.h"
 #include "UnitTransactionsForm.h"
@@ -22,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -330,6 +332,99 @@ TEST_F(ReportsPage, AnEditInTheTransactionsWindowShowsAtOnce) {
         Settle();
         EXPECT_TRUE(edited);
         EXPECT_EQ(amount, before + 25);
+    }
+}
+
+// A row that an edit in a report's Transactions window moves out of what the window lists (the
+// report's period, or the figure's category) leaves the list at once; the other rows stay.
+TEST_F(ReportsPage, ARowEditedOutOfTheListedFigureLeavesTheList) {
+    SetUpPage(page);
+    std::function<void(TTransaction&)> change;
+    TRegisterServices editor;
+    editor.entryEditor = [&](QWidget*, const TRegisterNewEntry& entry) -> std::uint64_t {
+        const auto* stored =
+            static_cast<const TTransaction*>(db->FindEntry(entry.sourceId, kTableTransactions));
+        if (stored == nullptr) return 0;
+        auto changed = std::make_unique<TTransaction>(*stored);
+        changed->GetStrings(*db);
+        change(*changed);
+        EXPECT_TRUE(db->StoreEntry(changed));
+        return entry.sourceId;
+    };
+    page.SetRegisterServices(editor);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    Choose(page.ReportFiltersFrame1->BtExpense);
+    Choose(page.ReportFiltersFrame1->BtMonth);
+    Choose(page.ReportFiltersFrame1->BtCategories);
+    Choose(page.ReportFiltersFrame1->BtBar);
+
+    const auto keys = [](const TVTNode& root) {
+        std::set<std::uint64_t> found;
+        const std::function<void(const TVTNode&)> walk = [&](const TVTNode& node) {
+            for (const auto& child : node.Children) {
+                if (child->Row.Kind == VTUtils::kRowEntry) found.insert(child->Row.Key);
+                walk(*child);
+            }
+        };
+        walk(root);
+        return found;
+    };
+    const auto lunchOf = [&](const TVTNode& root) -> std::uint64_t {
+        for (const std::uint64_t key : keys(root)) {
+            TTransaction stored = *static_cast<const TTransaction*>(db->FindEntry(key, kTableTransactions));
+            stored.GetStrings(*db);
+            if (stored.description == u"Lunch") return key;
+        }
+        return 0;
+    };
+    const auto openReport = [&] { Choose(page.ReportFiltersFrame1->BtShowTransactions); };
+    // May's Food bar: the groceries and the lunch.
+    const auto openBar = [&] { Q_EMIT page.ChartFrame1->View()->PointClicked(0, 0, 0); };
+    const struct {
+        const char* name;
+        std::function<void()> open;
+        std::function<void(TTransaction&)> change;
+    } cases[] = {
+        {"the report, the lunch moved to June", openReport,
+         [](TTransaction& t) { t.date = Ymd(2024, 6, 5); }},
+        {"one bar, the lunch moved to June", openBar, [](TTransaction& t) { t.date = Ymd(2024, 6, 5); }},
+        {"one bar, the lunch under no category", openBar, [](TTransaction& t) { t.category = 0; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        change = c.change;
+        bool edited = false;
+        std::uint64_t lunch = 0;
+        responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
+            auto& form = static_cast<TFormTransactions&>(dialog);
+            Settle();
+            TVirtualDrawTree& tree = form.TransactionsFrame1->Tree();
+            std::set<std::uint64_t> expected = keys(*tree.Nodes().Root());
+            lunch = lunchOf(*tree.Nodes().Root());
+            ASSERT_NE(lunch, 0u);
+            ASSERT_GE(expected.size(), 2u);
+            expected.erase(lunch);
+            tree.FocusNode(FindRowBelow(tree.Nodes().Root(), VTUtils::kRowEntry, lunch));
+            Settle();
+            QTest::keyClick(&tree, Qt::Key_Return);
+            Settle();
+            EXPECT_EQ(keys(*tree.Nodes().Root()), expected);
+            edited = true;
+            form.reject();
+        });
+        c.open();
+        Settle();
+        EXPECT_TRUE(edited);
+        // Back as it was for the next case.
+        auto restored = std::make_unique<TTransaction>(
+            *static_cast<const TTransaction*>(db->FindEntry(lunch, kTableTransactions)));
+        restored->GetStrings(*db);
+        restored->date = Ymd(2024, 5, 12);
+        restored->category = food;
+        ASSERT_TRUE(db->StoreEntry(restored));
+        page.CollectTransactions(0);
+        Settle();
     }
 }
 
