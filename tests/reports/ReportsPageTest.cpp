@@ -5,6 +5,7 @@
 #include "ChartView.h"
 #include "NamedChild.h"
 #include "PanelTestSupport.h"
+#include "PlainUserBase.h"
 #include "ReportsGuiSupport.h"
 #include "TreeRows.h"
 #include "UnitChartFrame.h"
@@ -426,6 +427,65 @@ TEST_F(ReportsPage, ARowEditedOutOfTheListedFigureLeavesTheList) {
         page.CollectTransactions(0);
         Settle();
     }
+}
+
+// A plain user's income moved out of the report's period leaves the report's Transactions window;
+// taking the rows anew brings in none of the incomes hidden from him.
+TEST_F(ReportsPage, HisIncomeMovedOutOfThePeriodLeavesTheReportsList) {
+    const tavix::testing::TPlainUserBase base = tavix::testing::AddPlainUserBase(*db, eur, Ymd(2024, 5, 20));
+    ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
+    // His log-in brought his own period and currency; the report covers May in euros.
+    db->defaultCurrency = eur;
+    db->periodStart = Ymd(2024, 5, 1);
+    db->periodEnd = Ymd(2024, 5, 31);
+    SetUpPage(page);
+    TRegisterServices editor;
+    editor.entryEditor = [&](QWidget*, const TRegisterNewEntry& entry) -> std::uint64_t {
+        const auto* stored =
+            static_cast<const TTransaction*>(db->FindEntry(entry.sourceId, kTableTransactions));
+        if (stored == nullptr) return 0;
+        auto changed = std::make_unique<TTransaction>(*stored);
+        changed->GetStrings(*db);
+        changed->date = Ymd(2024, 6, 5);
+        EXPECT_TRUE(db->StoreEntry(changed));
+        return entry.sourceId;
+    };
+    page.SetRegisterServices(editor);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    Choose(page.ReportFiltersFrame1->BtSummaryIncome);
+
+    const auto keys = [](const TVTNode& root) {
+        std::set<std::uint64_t> found;
+        const std::function<void(const TVTNode&)> walk = [&](const TVTNode& node) {
+            for (const auto& child : node.Children) {
+                if (child->Row.Kind == VTUtils::kRowEntry) found.insert(child->Row.Key);
+                walk(*child);
+            }
+        };
+        walk(root);
+        return found;
+    };
+    bool edited = false;
+    responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
+        auto& form = static_cast<TFormTransactions&>(dialog);
+        Settle();
+        TVirtualDrawTree& tree = form.TransactionsFrame1->Tree();
+        std::set<std::uint64_t> expected = keys(*tree.Nodes().Root());
+        ASSERT_EQ(expected.erase(base.openTransaction), 1u);
+        ASSERT_TRUE(expected.contains(base.hisTransaction));
+        tree.FocusNode(FindRowBelow(tree.Nodes().Root(), VTUtils::kRowEntry, base.openTransaction));
+        Settle();
+        QTest::keyClick(&tree, Qt::Key_Return);
+        Settle();
+        EXPECT_EQ(keys(*tree.Nodes().Root()), expected);
+        for (const std::uint64_t hidden : base.HiddenTransactions())
+            EXPECT_FALSE(keys(*tree.Nodes().Root()).contains(hidden));
+        edited = true;
+        form.reject();
+    });
+    Choose(page.ReportFiltersFrame1->BtShowTransactions);
+    EXPECT_TRUE(edited);
 }
 
 } // namespace
