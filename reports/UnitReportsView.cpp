@@ -22,7 +22,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <set>
 #include <unordered_set>
+#include <utility>
 
 using tavix::ADate;
 
@@ -456,8 +458,14 @@ std::vector<tavix::TTransaction> TFrameReportsView::FreshRows(const std::vector<
     std::vector<tavix::TTransaction> fresh;
     if (!attached_ || db_ == nullptr) return fresh;
     std::unordered_set<std::uint64_t> wanted;
-    for (const tavix::TTransaction& row : handed)
-        if (row.isOccurrence == 0 && row.header.id != 0) wanted.insert(row.header.id);
+    // An occurrence of a schedule is known by its schedule and day.
+    std::set<std::pair<std::uint64_t, std::int32_t>> wantedOccurrences;
+    for (const tavix::TTransaction& row : handed) {
+        if (row.isOccurrence != 0)
+            wantedOccurrences.emplace(row.scheduleId, row.date.count);
+        else if (row.header.id != 0)
+            wanted.insert(row.header.id);
+    }
     const TCollectRequest request = ReadChoices();
     TCollectedRows collected;
     CollectReportRows(*db_, request, collected);
@@ -480,7 +488,13 @@ std::vector<tavix::TTransaction> TFrameReportsView::FreshRows(const std::vector<
     std::vector<std::size_t> indices;
     for (const std::size_t i : candidates) {
         const TReportRow& row = collected.Row(i);
-        if (!row.owned && wanted.erase(row.id) != 0) indices.push_back(i);
+        if (!row.owned) {
+            if (wanted.erase(row.id) != 0) indices.push_back(i);
+        } else if (const tavix::TTransaction* entry = collected.Entry(i);
+                   entry->isOccurrence != 0 &&
+                   wantedOccurrences.erase({entry->scheduleId, entry->date.count}) != 0) {
+            indices.push_back(i);
+        }
     }
     CopyReportRows(*db_, collected, indices, fresh);
     db_->FetchTransactionStrings(fresh);

@@ -756,6 +756,64 @@ TEST_F(BudgetPage, ARowEditedOutOfThePeriodLeavesItsTransactions) {
     }
 }
 
+// A coming period's list shows the occurrences of a schedule; deleting the schedule there takes its
+// occurrences out of the list at once, as it takes them out of the budget.
+TEST_F(BudgetPage, AScheduleDeletedInAComingPeriodsTransactionsLeavesTheList) {
+    TScheduledTransaction weekly;
+    weekly.sourceAccount = cash;
+    weekly.amountOut = 20;
+    weekly.category = groceries;
+    weekly.description = u"Market";
+    weekly.recurrence.kind = TRecurrence::kEveryNDays;
+    weekly.recurrence.number = 7;
+    weekly.recurrence.startDate = Day(20);
+    const std::uint64_t schedule = db->AddScheduledTransaction(weekly);
+    ASSERT_NE(schedule, 0u);
+    page.BtForecastClick();
+    Settle();
+    page.Refresh(false);
+    Select({BudgetRow(groceriesBudget)});
+    // The coming month, after the current one.
+    ASSERT_GE(page.TransactionsMenu->actions().size(), 2);
+
+    TTestResponder responder(FailTheTest());
+    bool deleted = false;
+    responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
+        Settle();
+        TVirtualDrawTree& tree = static_cast<TFormTransactions&>(dialog).TransactionsFrame1->Tree();
+        const auto occurrences = [&] {
+            int count = 0;
+            const std::function<void(const TVTNode&)> walk = [&](const TVTNode& node) {
+                for (const auto& child : node.Children) {
+                    if (child->Row.Kind == VTUtils::kRowEntry && child->Row.OwnerFlag &&
+                        child->Row.OwnerId == schedule)
+                        ++count;
+                    walk(*child);
+                }
+            };
+            walk(*tree.Nodes().Root());
+            return count;
+        };
+        ASSERT_EQ(occurrences(), 4);
+        TVTNode* first = nullptr;
+        for (const auto& child : tree.Nodes().Root()->Children)
+            if (first == nullptr && child->Row.Kind == VTUtils::kRowEntry) first = child.get();
+        ASSERT_NE(first, nullptr);
+        SelectOnlyRows(tree, {first});
+        tree.FocusNode(first);
+        Settle();
+        QTest::keyClick(&tree, Qt::Key_Delete);
+        Settle();
+        EXPECT_EQ(db->FindEntry(schedule, kTableGeneral), nullptr);
+        EXPECT_EQ(occurrences(), 0);
+        deleted = true;
+        dialog.reject();
+    });
+    page.TransactionsMenu->actions()[1]->trigger();
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(responder.Unanswered(), 0u);
+}
+
 TEST_F(BudgetPage, EachBulkActionChangesTheSelectedBudgetsInOneUndoStep) {
     TFrameActions& panel = *page.FrameActions1;
     panel.ChosenCategoryId = me;

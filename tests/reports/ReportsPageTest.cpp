@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <set>
@@ -486,6 +487,91 @@ TEST_F(ReportsPage, HisIncomeMovedOutOfThePeriodLeavesTheReportsList) {
     });
     Choose(page.ReportFiltersFrame1->BtShowTransactions);
     EXPECT_TRUE(edited);
+}
+
+// The report's list of a month to come holds the occurrences of a schedule beside a stored row: an
+// edit of the stored row keeps the occurrences, and deleting the schedule takes them out at once.
+TEST_F(ReportsPage, AScheduleDeletedInTheTransactionsWindowLeavesTheList) {
+    TScheduledTransaction weekly;
+    weekly.sourceAccount = cash;
+    weekly.amountOut = 15;
+    weekly.category = food;
+    weekly.description = u"Market";
+    weekly.recurrence.kind = TRecurrence::kEveryNDays;
+    weekly.recurrence.number = 7;
+    weekly.recurrence.startDate = Ymd(2024, 6, 20);
+    const std::uint64_t schedule = db->AddScheduledTransaction(weekly);
+    ASSERT_NE(schedule, 0u);
+    db->periodStart = Ymd(2024, 6, 1);
+    db->periodEnd = Ymd(2024, 6, 30);
+    SetUpPage(page);
+    TRegisterServices editor;
+    editor.entryEditor = [&](QWidget*, const TRegisterNewEntry& entry) -> std::uint64_t {
+        const auto* stored =
+            static_cast<const TTransaction*>(db->FindEntry(entry.sourceId, kTableTransactions));
+        if (stored == nullptr) return 0;
+        auto changed = std::make_unique<TTransaction>(*stored);
+        changed->GetStrings(*db);
+        changed->amountOut += 1;
+        EXPECT_TRUE(db->StoreEntry(changed));
+        return entry.sourceId;
+    };
+    page.SetRegisterServices(editor);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    Choose(page.ReportFiltersFrame1->BtSummaryExpense);
+
+    const auto rows = [](const TVTNode& root) {
+        std::vector<const TVTNode*> found;
+        const std::function<void(const TVTNode&)> walk = [&](const TVTNode& node) {
+            for (const auto& child : node.Children) {
+                if (child->Row.Kind == VTUtils::kRowEntry) found.push_back(child.get());
+                walk(*child);
+            }
+        };
+        walk(root);
+        return found;
+    };
+    const auto occurrences = [&](const TVTNode& root) {
+        const std::vector<const TVTNode*> listed = rows(root);
+        return std::count_if(listed.begin(), listed.end(), [&](const TVTNode* row) {
+            return row->Row.OwnerFlag && row->Row.OwnerId == schedule;
+        });
+    };
+    bool done = false;
+    responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
+        auto& form = static_cast<TFormTransactions&>(dialog);
+        Settle();
+        TVirtualDrawTree& tree = form.TransactionsFrame1->Tree();
+        ASSERT_EQ(occurrences(*tree.Nodes().Root()), 2);
+        const TVTNode* bread = nullptr;
+        for (const TVTNode* row : rows(*tree.Nodes().Root()))
+            if (!row->Row.OwnerFlag) bread = row;
+        ASSERT_NE(bread, nullptr);
+        const std::uint64_t breadKey = bread->Row.Key;
+        tree.FocusNode(const_cast<TVTNode*>(bread));
+        Settle();
+        QTest::keyClick(&tree, Qt::Key_Return);
+        Settle();
+        EXPECT_EQ(occurrences(*tree.Nodes().Root()), 2) << "an edit of another row keeps them";
+
+        TVTNode* occurrence = nullptr;
+        for (const TVTNode* row : rows(*tree.Nodes().Root()))
+            if (row->Row.OwnerFlag) occurrence = const_cast<TVTNode*>(row);
+        ASSERT_NE(occurrence, nullptr);
+        SelectOnlyRows(tree, {occurrence});
+        tree.FocusNode(occurrence);
+        Settle();
+        QTest::keyClick(&tree, Qt::Key_Delete);
+        Settle();
+        EXPECT_EQ(db->FindEntry(schedule, kTableGeneral), nullptr);
+        EXPECT_EQ(occurrences(*tree.Nodes().Root()), 0);
+        EXPECT_NE(FindRowBelow(tree.Nodes().Root(), VTUtils::kRowEntry, breadKey), nullptr);
+        done = true;
+        form.reject();
+    });
+    Choose(page.ReportFiltersFrame1->BtShowTransactions);
+    EXPECT_TRUE(done);
 }
 
 } // namespace
