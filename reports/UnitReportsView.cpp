@@ -22,7 +22,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <set>
 #include <unordered_set>
+#include <utility>
 
 using tavix::ADate;
 
@@ -252,7 +254,15 @@ void TFrameReportsView::CollectTransactions(std::int64_t lParam) {
     const TCollectRequest request = ReadChoices();
     CollectReportRows(*db_, request, collected_);
     viewCurrency_ = collected_.viewCurrency;
+    BuildReportSeriesOfRows(*db_, collected_, SeriesRequest(request, viewCurrency_, legendState_), report_,
+                            &figures_);
+    FillLegend();
+    UpdateChart();
+    KeepPeriodOnly(collected_, request.periodFirst, &figures_);
+}
 
+TSeriesRequest TFrameReportsView::SeriesRequest(const TCollectRequest& request, std::uint64_t viewCurrency,
+                                                std::map<std::uint64_t, bool>& legendState) const {
     TSeriesRequest series;
     series.grouping = request.grouping;
     series.reportType = request.reportType;
@@ -262,15 +272,12 @@ void TFrameReportsView::CollectTransactions(std::int64_t lParam) {
     series.statusFilterOn = request.filterBarShown && request.statusFilterOn;
     series.today = ADate::Today();
     series.drillLevel = drillLevel_;
-    series.viewCurrency = viewCurrency_;
+    series.viewCurrency = viewCurrency;
     series.firstDayOfWeek = firstDayOfWeek_;
     series.monthNames = monthNames_;
     series.labels = labels_;
-    series.legendState = &legendState_;
-    BuildReportSeriesOfRows(*db_, collected_, series, report_, &figures_);
-    FillLegend();
-    UpdateChart();
-    KeepPeriodOnly(collected_, request.periodFirst, &figures_);
+    series.legendState = &legendState;
+    return series;
 }
 
 void TFrameReportsView::FillLegend() {
@@ -418,38 +425,76 @@ void TFrameReportsView::ShowFigureTransactions(std::size_t seriesIndex, int peri
     // that touches the account.
     const bool everyCounted =
         grouping == kByIncomeExpense && (key == kSeriesBalance || key == kSeriesCashFlow);
-    std::vector<std::size_t> matching;
-    for (std::size_t i = 0; i < collected_.Count() && i < figures_.size(); ++i) {
-        const TFigureOfTransaction& of = figures_[i];
-        const TReportRow& row = collected_.Row(i);
-        if (!of.counted || (period >= 0 && of.period != period)) continue;
-        const bool matches =
-            everyCounted ||
-            (grouping == kByAccount ? row.sourceAccount == key || row.targetAccount == key : of.key == key);
-        if (matches) matching.push_back(i);
-    }
+    const TShownFigure shown{key, period, everyCounted};
+    const std::vector<std::size_t> matching = FigureRows(collected_, figures_, grouping, shown);
     std::vector<tavix::TTransaction> figure;
     CopyReportRows(*db_, collected_, matching, figure);
     db_->FetchTransactionStrings(figure);
     TFormTransactions form(this, registerServices_);
-    form.SetRefresher([this](const auto& handed) { return FreshRows(handed); });
+    form.SetRefresher([this, shown](const auto& handed) { return FreshRows(handed, &shown); });
     form.ShowReportData(figure, grouping, viewCurrency_);
     CollectSoon();
 }
 
-std::vector<tavix::TTransaction>
-TFrameReportsView::FreshRows(const std::vector<tavix::TTransaction>& handed) {
+std::vector<std::size_t> TFrameReportsView::FigureRows(const TCollectedRows& collected,
+                                                       const std::vector<TFigureOfTransaction>& figures,
+                                                       int grouping, const TShownFigure& shown) {
+    std::vector<std::size_t> matching;
+    for (std::size_t i = 0; i < collected.Count() && i < figures.size(); ++i) {
+        const TFigureOfTransaction& of = figures[i];
+        const TReportRow& row = collected.Row(i);
+        if (!of.counted || (shown.period >= 0 && of.period != shown.period)) continue;
+        const bool matches =
+            shown.everyCounted ||
+            (grouping == kByAccount ? row.sourceAccount == shown.key || row.targetAccount == shown.key
+                                    : of.key == shown.key);
+        if (matches) matching.push_back(i);
+    }
+    return matching;
+}
+
+std::vector<tavix::TTransaction> TFrameReportsView::FreshRows(const std::vector<tavix::TTransaction>& handed,
+                                                              const TShownFigure* shown) {
     std::vector<tavix::TTransaction> fresh;
     if (!attached_ || db_ == nullptr) return fresh;
     std::unordered_set<std::uint64_t> wanted;
-    for (const tavix::TTransaction& row : handed)
-        if (row.isOccurrence == 0 && row.header.id != 0) wanted.insert(row.header.id);
+    // An occurrence of a schedule is known by its schedule and day.
+    std::set<std::pair<std::uint64_t, std::int32_t>> wantedOccurrences;
+    for (const tavix::TTransaction& row : handed) {
+        if (row.isOccurrence != 0)
+            wantedOccurrences.emplace(row.scheduleId, row.date.count);
+        else if (row.header.id != 0)
+            wanted.insert(row.header.id);
+    }
+    const TCollectRequest request = ReadChoices();
     TCollectedRows collected;
-    CollectReportRows(*db_, ReadChoices(), collected);
+    CollectReportRows(*db_, request, collected);
+    // The report's rows now, or those of the one figure the list shows, as the page would find
+    // them; the page's own legend is left as it is.
+    std::vector<std::size_t> candidates;
+    if (shown != nullptr) {
+        TReportData report;
+        std::vector<TFigureOfTransaction> figures;
+        std::map<std::uint64_t, bool> legendState = legendState_;
+        BuildReportSeriesOfRows(*db_, collected, SeriesRequest(request, collected.viewCurrency, legendState),
+                                report, &figures);
+        KeepPeriodOnly(collected, request.periodFirst, &figures);
+        candidates = FigureRows(collected, figures, request.grouping, *shown);
+    } else {
+        KeepPeriodOnly(collected, request.periodFirst);
+        for (std::size_t i = 0; i < collected.Count(); ++i)
+            candidates.push_back(i);
+    }
     std::vector<std::size_t> indices;
-    for (std::size_t i = collected.openingEntries; i < collected.Count(); ++i) {
+    for (const std::size_t i : candidates) {
         const TReportRow& row = collected.Row(i);
-        if (!row.owned && wanted.erase(row.id) != 0) indices.push_back(i);
+        if (!row.owned) {
+            if (wanted.erase(row.id) != 0) indices.push_back(i);
+        } else if (const tavix::TTransaction* entry = collected.Entry(i);
+                   entry->isOccurrence != 0 &&
+                   wantedOccurrences.erase({entry->scheduleId, entry->date.count}) != 0) {
+            indices.push_back(i);
+        }
     }
     CopyReportRows(*db_, collected, indices, fresh);
     db_->FetchTransactionStrings(fresh);
@@ -469,7 +514,7 @@ void TFrameReportsView::ShowReportTransactions() {
         CopyReportRows(*db_, collected_, all);
         db_->FetchTransactionStrings(all);
         TFormTransactions form(this, registerServices_);
-        form.SetRefresher([this](const auto& handed) { return FreshRows(handed); });
+        form.SetRefresher([this](const auto& handed) { return FreshRows(handed, nullptr); });
         form.ShowReportData(all, ReportFiltersFrame1->GetGroupBy(), viewCurrency_);
     }
     CollectSoon();

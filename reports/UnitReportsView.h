@@ -100,9 +100,23 @@ private:
     // The page's own requests run after the handler that makes them, once however often asked.
     void CollectSoon();
     TCollectRequest ReadChoices() const;
-    // The listed stored transactions of `handed` as a new collection of the report gives them,
-    // with their texts: for a drill-down list after a change made in it.
-    std::vector<tavix::TTransaction> FreshRows(const std::vector<tavix::TTransaction>& handed);
+    // One figure behind a drill-down list: a series in one period (all when negative), or every
+    // counted row for the balance and cash flow.
+    struct TShownFigure {
+        std::uint64_t key = 0;
+        int period = -1;
+        bool everyCounted = false;
+    };
+    TSeriesRequest SeriesRequest(const TCollectRequest& request, std::uint64_t viewCurrency,
+                                 std::map<std::uint64_t, bool>& legendState) const;
+    static std::vector<std::size_t> FigureRows(const TCollectedRows& collected,
+                                               const std::vector<TFigureOfTransaction>& figures, int grouping,
+                                               const TShownFigure& shown);
+    // The listed stored transactions of `handed` that a new collection of the report still gives,
+    // in the period and, with `shown`, in that figure, with their texts: for a drill-down list
+    // after a change made in it.
+    std::vector<tavix::TTransaction> FreshRows(const std::vector<tavix::TTransaction>& handed,
+                                               const TShownFigure* shown);
     void FillLegend();
     bool DrillInto(std::uint64_t key);
 

@@ -17,7 +17,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <unordered_map>
+#include <map>
+#include <optional>
+#include <tuple>
 
 using panellayout::AddWindowShortcut;
 
@@ -146,32 +148,51 @@ std::int64_t TFormTransactions::HandleMessage(unsigned message, std::int64_t, st
 
 namespace {
 
-// A handed list loses the transactions deleted or hidden from the user since it was handed; its
-// other rows take their new figures from the caller's refresher. Occurrences of schedules and a report's
-// opening entries are no stored transactions and stay.
+// A handed list loses the transactions deleted or hidden from the user since it was handed, and the
+// occurrences of schedules deleted or hidden since; its other rows take their new figures from the
+// caller's refresher. A report's opening entries stand for no entry and stay.
 void DropGoneTransactions(std::vector<tavix::TTransaction>& transactions) {
     TDataBase* db = GetDataBase();
     if (db == nullptr) return;
     std::erase_if(transactions, [db](const tavix::TTransaction& handed) {
-        if (handed.isOccurrence != 0 || handed.header.id == 0) return false;
-        const tavix::TBaseEntry* stored = db->FindEntry(handed.header.id, tavix::kTableTransactions);
-        return stored == nullptr || stored->header.typeCode != tavix::kTypeTransaction ||
+        const bool occurrence = handed.isOccurrence != 0;
+        const std::uint64_t id = occurrence ? handed.scheduleId : handed.header.id;
+        if (id == 0) return false;
+        const tavix::TBaseEntry* stored =
+            db->FindEntry(id, occurrence ? tavix::kTableGeneral : tavix::kTableTransactions);
+        const std::int32_t type = occurrence ? tavix::kTypeScheduledTransaction : tavix::kTypeTransaction;
+        return stored == nullptr || stored->header.typeCode != type ||
                db->IsHiddenForCurrentUser(stored->header);
     });
 }
 
-// The handed rows that the refresher gives anew take its figures and texts, in their places.
+// What a row stands for: a stored transaction by its id, an occurrence by its schedule and day;
+// nothing for a report's opening entries.
+using RowIdentity = std::tuple<bool, std::uint64_t, std::int32_t>;
+std::optional<RowIdentity> IdentityOf(const tavix::TTransaction& row) {
+    if (row.isOccurrence != 0) return RowIdentity{true, row.scheduleId, row.date.count};
+    if (row.header.id == 0) return std::nullopt;
+    return RowIdentity{false, row.header.id, 0};
+}
+
+// The handed rows that the refresher gives anew take its figures and texts, in their places; those
+// it no longer gives were moved out of what the list stands for (another period or category, or a
+// schedule changed) and leave it, for the caller has no figure of theirs to show.
 void RefreshHandedTransactions(std::vector<tavix::TTransaction>& transactions,
                                const TFormTransactions::Refresher& refresher) {
     if (!refresher) return;
     std::vector<tavix::TTransaction> fresh = refresher(transactions);
-    std::unordered_map<std::uint64_t, tavix::TTransaction*> byId;
+    std::map<RowIdentity, tavix::TTransaction*> byIdentity;
     for (tavix::TTransaction& row : fresh)
-        if (row.isOccurrence == 0 && row.header.id != 0) byId.emplace(row.header.id, &row);
-    for (tavix::TTransaction& handed : transactions) {
-        if (handed.isOccurrence != 0 || handed.header.id == 0) continue;
-        if (const auto found = byId.find(handed.header.id); found != byId.end()) handed = *found->second;
-    }
+        if (const auto identity = IdentityOf(row)) byIdentity.emplace(*identity, &row);
+    for (tavix::TTransaction& handed : transactions)
+        if (const auto identity = IdentityOf(handed))
+            if (const auto found = byIdentity.find(*identity); found != byIdentity.end())
+                handed = *found->second;
+    std::erase_if(transactions, [&byIdentity](const tavix::TTransaction& handed) {
+        const auto identity = IdentityOf(handed);
+        return identity && !byIdentity.contains(*identity);
+    });
 }
 
 } // namespace

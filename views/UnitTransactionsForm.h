@@ -50,7 +50,8 @@ public:
                         std::uint64_t displayCurrencyId);
 
     // Gives the handed rows' figures and texts anew after a change made in the list: the rows it
-    // returns replace the handed ones of the same id; a handed row it leaves out stays as it was.
+    // returns replace the handed ones of the same id (an occurrence: of the same schedule and day);
+    // a handed row it leaves out leaves the list.
     using Refresher =
         std::function<std::vector<tavix::TTransaction>(const std::vector<tavix::TTransaction>&)>;
     void SetRefresher(Refresher refresher) { refresher_ = std::move(refresher); }

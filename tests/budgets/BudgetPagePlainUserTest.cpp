@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace {
@@ -312,6 +313,69 @@ TEST_F(BudgetPagePlainUser, HisEditInThePeriodsTransactionsShowsAtOnce) {
         ASSERT_NE(income, nullptr);
         EXPECT_DOUBLE_EQ(income->Row.Amount, base.openAmount + 1);
         EXPECT_EQ(entries().size(), shown);
+        edited = true;
+        dialog.reject();
+    });
+    page.TransactionsMenu->actions().last()->trigger();
+    EXPECT_TRUE(edited);
+    EXPECT_EQ(responder.Unanswered(), 0u);
+}
+
+// His edit that moves an income out of the saving target's period takes it out of the period's
+// Transactions window at once; the rows he may see stay and none hidden from him comes in.
+TEST_F(BudgetPagePlainUser, HisIncomeMovedToAnEarlierMonthLeavesThePeriodsTransactions) {
+    db->currentUser = 0;
+    const std::uint64_t target = AddBudget(u"Target", 1000, 0, true);
+    ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
+    TRegisterServices editor;
+    editor.entryEditor = [&](QWidget*, const TRegisterNewEntry& entry) -> std::uint64_t {
+        const auto* stored =
+            static_cast<const TTransaction*>(db->FindEntry(entry.sourceId, kTableTransactions));
+        if (stored == nullptr) return 0;
+        auto changed = std::make_unique<TTransaction>(*stored);
+        changed->GetStrings(*db);
+        changed->date = Day(-40);
+        EXPECT_TRUE(db->StoreEntry(changed));
+        return entry.sourceId;
+    };
+    page.SetRegisterServices(editor);
+    page.FrameBudgetFilters1->BtSavings->trigger();
+    Settle();
+    page.Refresh(false);
+    TVTNode* const row = FindRowBelow(Nodes().Root(), VTUtils::kRowEntry, target);
+    ASSERT_NE(row, nullptr);
+    Nodes().ClearSelection();
+    Nodes().SetSelected(row, true);
+    Nodes().SetFocused(row);
+    page.UpdateButtons();
+    page.ShowBudgetDetails();
+
+    TTestResponder responder(FailTheTest());
+    bool edited = false;
+    responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
+        Settle();
+        TVirtualDrawTree& tree = static_cast<TFormTransactions&>(dialog).TransactionsFrame1->Tree();
+        const auto keys = [&] {
+            std::set<std::uint64_t> found;
+            const std::function<void(TVTNode&)> walk = [&](TVTNode& node) {
+                for (const auto& child : node.Children) {
+                    if (child->Row.Kind == VTUtils::kRowEntry) found.insert(child->Row.Key);
+                    walk(*child);
+                }
+            };
+            walk(*tree.Nodes().Root());
+            return found;
+        };
+        std::set<std::uint64_t> expected = keys();
+        ASSERT_EQ(expected.erase(base.openTransaction), 1u);
+        ASSERT_TRUE(expected.contains(base.hisTransaction));
+        tree.FocusNode(FindRowBelow(tree.Nodes().Root(), VTUtils::kRowEntry, base.openTransaction));
+        Settle();
+        QTest::keyClick(&tree, Qt::Key_Return);
+        Settle();
+        EXPECT_EQ(keys(), expected);
+        for (const std::uint64_t hidden : base.HiddenTransactions())
+            EXPECT_FALSE(keys().contains(hidden));
         edited = true;
         dialog.reject();
     });

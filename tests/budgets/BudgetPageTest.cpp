@@ -101,7 +101,7 @@ protected:
         foodBudget = AddBudget(u"Food", 300, food);
         fuelBudget = AddBudget(u"Fuel", 80);
         holidayTarget = AddBudget(u"Holiday", 500, salary, true);
-        Spend(-2, 30, groceries);
+        groceriesSpent = Spend(-2, 30, groceries);
         Spend(-40, 50, groceries);
         Earn(-3, 200, salary);
         ShowBudgetPage(page, db);
@@ -131,6 +131,7 @@ protected:
     TFrameBudgetView page;
     RecordingChart* chart = nullptr;
     std::uint64_t groceriesBudget = 0, foodBudget = 0, fuelBudget = 0, holidayTarget = 0;
+    std::uint64_t groceriesSpent = 0;
 };
 
 TEST_F(BudgetPage, ShowsTheSpendingBudgetsGroupedByCategory) {
@@ -688,6 +689,128 @@ TEST_F(BudgetPage, AnEditInThePeriodsTransactionsShowsAtOnce) {
     });
     page.TransactionsMenu->actions().last()->trigger();
     EXPECT_TRUE(edited);
+    EXPECT_EQ(responder.Unanswered(), 0u);
+}
+
+// A row that an edit in the period's Transactions window moves out of the budget's period or off
+// its category leaves the list at once; it had stayed, as it was handed, until the window closed.
+TEST_F(BudgetPage, ARowEditedOutOfThePeriodLeavesItsTransactions) {
+    const std::uint64_t moved = db->AddTransaction([&] {
+        TTransaction spent = NewTransaction(Day(-1), cash, 0, 12);
+        spent.status = kTransactionCleared;
+        spent.category = groceries;
+        return spent;
+    }());
+    const struct {
+        const char* name;
+        std::function<void(TTransaction&)> change;
+    } cases[] = {
+        {"an earlier month", [&](TTransaction& t) { t.date = Day(-40); }},
+        {"another category", [&](TTransaction& t) { t.category = salary; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRegisterServices editor;
+        editor.entryEditor = [&](QWidget*, const TRegisterNewEntry& entry) -> std::uint64_t {
+            const auto* stored =
+                static_cast<const TTransaction*>(db->FindEntry(entry.sourceId, kTableTransactions));
+            if (stored == nullptr) return 0;
+            auto changed = std::make_unique<TTransaction>(*stored);
+            changed->GetStrings(*db);
+            c.change(*changed);
+            EXPECT_TRUE(db->StoreEntry(changed));
+            return entry.sourceId;
+        };
+        page.SetRegisterServices(editor);
+        page.Refresh(false);
+        Select({BudgetRow(groceriesBudget)});
+
+        TTestResponder responder(FailTheTest());
+        bool edited = false;
+        responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
+            Settle();
+            TVirtualDrawTree& tree = static_cast<TFormTransactions&>(dialog).TransactionsFrame1->Tree();
+            TVTNode* row = FindRowBelow(tree.Nodes().Root(), VTUtils::kRowEntry, moved);
+            ASSERT_NE(row, nullptr);
+            tree.FocusNode(row);
+            Settle();
+            QTest::keyClick(&tree, Qt::Key_Return);
+            Settle();
+            EXPECT_EQ(FindRowBelow(tree.Nodes().Root(), VTUtils::kRowEntry, moved), nullptr);
+            const TVTNode* other = FindRowBelow(tree.Nodes().Root(), VTUtils::kRowEntry, groceriesSpent);
+            ASSERT_NE(other, nullptr) << "the period's other row stays";
+            EXPECT_DOUBLE_EQ(std::abs(other->Row.Amount), 30);
+            edited = true;
+            dialog.reject();
+        });
+        page.TransactionsMenu->actions().last()->trigger();
+        EXPECT_TRUE(edited);
+        EXPECT_EQ(responder.Unanswered(), 0u);
+        // Back into the period for the next case.
+        auto restored = std::make_unique<TTransaction>(
+            *static_cast<const TTransaction*>(db->FindEntry(moved, kTableTransactions)));
+        restored->GetStrings(*db);
+        restored->date = Day(-1);
+        restored->category = groceries;
+        ASSERT_TRUE(db->StoreEntry(restored));
+    }
+}
+
+// A coming period's list shows the occurrences of a schedule; deleting the schedule there takes its
+// occurrences out of the list at once, as it takes them out of the budget.
+TEST_F(BudgetPage, AScheduleDeletedInAComingPeriodsTransactionsLeavesTheList) {
+    TScheduledTransaction weekly;
+    weekly.sourceAccount = cash;
+    weekly.amountOut = 20;
+    weekly.category = groceries;
+    weekly.description = u"Market";
+    weekly.recurrence.kind = TRecurrence::kEveryNDays;
+    weekly.recurrence.number = 7;
+    weekly.recurrence.startDate = Day(20);
+    const std::uint64_t schedule = db->AddScheduledTransaction(weekly);
+    ASSERT_NE(schedule, 0u);
+    page.BtForecastClick();
+    Settle();
+    page.Refresh(false);
+    Select({BudgetRow(groceriesBudget)});
+    // The coming month, after the current one.
+    ASSERT_GE(page.TransactionsMenu->actions().size(), 2);
+
+    TTestResponder responder(FailTheTest());
+    bool deleted = false;
+    responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
+        Settle();
+        TVirtualDrawTree& tree = static_cast<TFormTransactions&>(dialog).TransactionsFrame1->Tree();
+        const auto occurrences = [&] {
+            int count = 0;
+            const std::function<void(const TVTNode&)> walk = [&](const TVTNode& node) {
+                for (const auto& child : node.Children) {
+                    if (child->Row.Kind == VTUtils::kRowEntry && child->Row.OwnerFlag &&
+                        child->Row.OwnerId == schedule)
+                        ++count;
+                    walk(*child);
+                }
+            };
+            walk(*tree.Nodes().Root());
+            return count;
+        };
+        ASSERT_EQ(occurrences(), 4);
+        TVTNode* first = nullptr;
+        for (const auto& child : tree.Nodes().Root()->Children)
+            if (first == nullptr && child->Row.Kind == VTUtils::kRowEntry) first = child.get();
+        ASSERT_NE(first, nullptr);
+        SelectOnlyRows(tree, {first});
+        tree.FocusNode(first);
+        Settle();
+        QTest::keyClick(&tree, Qt::Key_Delete);
+        Settle();
+        EXPECT_EQ(db->FindEntry(schedule, kTableGeneral), nullptr);
+        EXPECT_EQ(occurrences(), 0);
+        deleted = true;
+        dialog.reject();
+    });
+    page.TransactionsMenu->actions()[1]->trigger();
+    EXPECT_TRUE(deleted);
     EXPECT_EQ(responder.Unanswered(), 0u);
 }
 

@@ -5,7 +5,9 @@
 #include "ChartView.h"
 #include "NamedChild.h"
 #include "PanelTestSupport.h"
+#include "PlainUserBase.h"
 #include "ReportsGuiSupport.h"
+#include "TreeRows.h"
 #include "UnitChartFrame.h"
 #include "UnitDateFrame.h"
 #include "UnitTransactionsForm.h"
@@ -20,8 +22,10 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -331,6 +335,243 @@ TEST_F(ReportsPage, AnEditInTheTransactionsWindowShowsAtOnce) {
         EXPECT_TRUE(edited);
         EXPECT_EQ(amount, before + 25);
     }
+}
+
+// A row that an edit in a report's Transactions window moves out of what the window lists (the
+// report's period, or the figure's category) leaves the list at once; the other rows stay.
+TEST_F(ReportsPage, ARowEditedOutOfTheListedFigureLeavesTheList) {
+    SetUpPage(page);
+    std::function<void(TTransaction&)> change;
+    TRegisterServices editor;
+    editor.entryEditor = [&](QWidget*, const TRegisterNewEntry& entry) -> std::uint64_t {
+        const auto* stored =
+            static_cast<const TTransaction*>(db->FindEntry(entry.sourceId, kTableTransactions));
+        if (stored == nullptr) return 0;
+        auto changed = std::make_unique<TTransaction>(*stored);
+        changed->GetStrings(*db);
+        change(*changed);
+        EXPECT_TRUE(db->StoreEntry(changed));
+        return entry.sourceId;
+    };
+    page.SetRegisterServices(editor);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    Choose(page.ReportFiltersFrame1->BtExpense);
+    Choose(page.ReportFiltersFrame1->BtMonth);
+    Choose(page.ReportFiltersFrame1->BtCategories);
+    Choose(page.ReportFiltersFrame1->BtBar);
+
+    const auto keys = [](const TVTNode& root) {
+        std::set<std::uint64_t> found;
+        const std::function<void(const TVTNode&)> walk = [&](const TVTNode& node) {
+            for (const auto& child : node.Children) {
+                if (child->Row.Kind == VTUtils::kRowEntry) found.insert(child->Row.Key);
+                walk(*child);
+            }
+        };
+        walk(root);
+        return found;
+    };
+    const auto lunchOf = [&](const TVTNode& root) -> std::uint64_t {
+        for (const std::uint64_t key : keys(root)) {
+            TTransaction stored = *static_cast<const TTransaction*>(db->FindEntry(key, kTableTransactions));
+            stored.GetStrings(*db);
+            if (stored.description == u"Lunch") return key;
+        }
+        return 0;
+    };
+    const auto openReport = [&] { Choose(page.ReportFiltersFrame1->BtShowTransactions); };
+    // May's Food bar: the groceries and the lunch.
+    const auto openBar = [&] { Q_EMIT page.ChartFrame1->View()->PointClicked(0, 0, 0); };
+    const struct {
+        const char* name;
+        std::function<void()> open;
+        std::function<void(TTransaction&)> change;
+    } cases[] = {
+        {"the report, the lunch moved to June", openReport,
+         [](TTransaction& t) { t.date = Ymd(2024, 6, 5); }},
+        {"one bar, the lunch moved to June", openBar, [](TTransaction& t) { t.date = Ymd(2024, 6, 5); }},
+        {"one bar, the lunch under no category", openBar, [](TTransaction& t) { t.category = 0; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        change = c.change;
+        bool edited = false;
+        std::uint64_t lunch = 0;
+        responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
+            auto& form = static_cast<TFormTransactions&>(dialog);
+            Settle();
+            TVirtualDrawTree& tree = form.TransactionsFrame1->Tree();
+            std::set<std::uint64_t> expected = keys(*tree.Nodes().Root());
+            lunch = lunchOf(*tree.Nodes().Root());
+            ASSERT_NE(lunch, 0u);
+            ASSERT_GE(expected.size(), 2u);
+            expected.erase(lunch);
+            tree.FocusNode(FindRowBelow(tree.Nodes().Root(), VTUtils::kRowEntry, lunch));
+            Settle();
+            QTest::keyClick(&tree, Qt::Key_Return);
+            Settle();
+            EXPECT_EQ(keys(*tree.Nodes().Root()), expected);
+            edited = true;
+            form.reject();
+        });
+        c.open();
+        Settle();
+        EXPECT_TRUE(edited);
+        // Back as it was for the next case.
+        auto restored = std::make_unique<TTransaction>(
+            *static_cast<const TTransaction*>(db->FindEntry(lunch, kTableTransactions)));
+        restored->GetStrings(*db);
+        restored->date = Ymd(2024, 5, 12);
+        restored->category = food;
+        ASSERT_TRUE(db->StoreEntry(restored));
+        page.CollectTransactions(0);
+        Settle();
+    }
+}
+
+// A plain user's income moved out of the report's period leaves the report's Transactions window;
+// taking the rows anew brings in none of the incomes hidden from him.
+TEST_F(ReportsPage, HisIncomeMovedOutOfThePeriodLeavesTheReportsList) {
+    const tavix::testing::TPlainUserBase base = tavix::testing::AddPlainUserBase(*db, eur, Ymd(2024, 5, 20));
+    ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
+    // His log-in brought his own period and currency; the report covers May in euros.
+    db->defaultCurrency = eur;
+    db->periodStart = Ymd(2024, 5, 1);
+    db->periodEnd = Ymd(2024, 5, 31);
+    SetUpPage(page);
+    TRegisterServices editor;
+    editor.entryEditor = [&](QWidget*, const TRegisterNewEntry& entry) -> std::uint64_t {
+        const auto* stored =
+            static_cast<const TTransaction*>(db->FindEntry(entry.sourceId, kTableTransactions));
+        if (stored == nullptr) return 0;
+        auto changed = std::make_unique<TTransaction>(*stored);
+        changed->GetStrings(*db);
+        changed->date = Ymd(2024, 6, 5);
+        EXPECT_TRUE(db->StoreEntry(changed));
+        return entry.sourceId;
+    };
+    page.SetRegisterServices(editor);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    Choose(page.ReportFiltersFrame1->BtSummaryIncome);
+
+    const auto keys = [](const TVTNode& root) {
+        std::set<std::uint64_t> found;
+        const std::function<void(const TVTNode&)> walk = [&](const TVTNode& node) {
+            for (const auto& child : node.Children) {
+                if (child->Row.Kind == VTUtils::kRowEntry) found.insert(child->Row.Key);
+                walk(*child);
+            }
+        };
+        walk(root);
+        return found;
+    };
+    bool edited = false;
+    responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
+        auto& form = static_cast<TFormTransactions&>(dialog);
+        Settle();
+        TVirtualDrawTree& tree = form.TransactionsFrame1->Tree();
+        std::set<std::uint64_t> expected = keys(*tree.Nodes().Root());
+        ASSERT_EQ(expected.erase(base.openTransaction), 1u);
+        ASSERT_TRUE(expected.contains(base.hisTransaction));
+        tree.FocusNode(FindRowBelow(tree.Nodes().Root(), VTUtils::kRowEntry, base.openTransaction));
+        Settle();
+        QTest::keyClick(&tree, Qt::Key_Return);
+        Settle();
+        EXPECT_EQ(keys(*tree.Nodes().Root()), expected);
+        for (const std::uint64_t hidden : base.HiddenTransactions())
+            EXPECT_FALSE(keys(*tree.Nodes().Root()).contains(hidden));
+        edited = true;
+        form.reject();
+    });
+    Choose(page.ReportFiltersFrame1->BtShowTransactions);
+    EXPECT_TRUE(edited);
+}
+
+// The report's list of a month to come holds the occurrences of a schedule beside a stored row: an
+// edit of the stored row keeps the occurrences, and deleting the schedule takes them out at once.
+TEST_F(ReportsPage, AScheduleDeletedInTheTransactionsWindowLeavesTheList) {
+    TScheduledTransaction weekly;
+    weekly.sourceAccount = cash;
+    weekly.amountOut = 15;
+    weekly.category = food;
+    weekly.description = u"Market";
+    weekly.recurrence.kind = TRecurrence::kEveryNDays;
+    weekly.recurrence.number = 7;
+    weekly.recurrence.startDate = Ymd(2024, 6, 20);
+    const std::uint64_t schedule = db->AddScheduledTransaction(weekly);
+    ASSERT_NE(schedule, 0u);
+    db->periodStart = Ymd(2024, 6, 1);
+    db->periodEnd = Ymd(2024, 6, 30);
+    SetUpPage(page);
+    TRegisterServices editor;
+    editor.entryEditor = [&](QWidget*, const TRegisterNewEntry& entry) -> std::uint64_t {
+        const auto* stored =
+            static_cast<const TTransaction*>(db->FindEntry(entry.sourceId, kTableTransactions));
+        if (stored == nullptr) return 0;
+        auto changed = std::make_unique<TTransaction>(*stored);
+        changed->GetStrings(*db);
+        changed->amountOut += 1;
+        EXPECT_TRUE(db->StoreEntry(changed));
+        return entry.sourceId;
+    };
+    page.SetRegisterServices(editor);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    Choose(page.ReportFiltersFrame1->BtSummaryExpense);
+
+    const auto rows = [](const TVTNode& root) {
+        std::vector<const TVTNode*> found;
+        const std::function<void(const TVTNode&)> walk = [&](const TVTNode& node) {
+            for (const auto& child : node.Children) {
+                if (child->Row.Kind == VTUtils::kRowEntry) found.push_back(child.get());
+                walk(*child);
+            }
+        };
+        walk(root);
+        return found;
+    };
+    const auto occurrences = [&](const TVTNode& root) {
+        const std::vector<const TVTNode*> listed = rows(root);
+        return std::count_if(listed.begin(), listed.end(), [&](const TVTNode* row) {
+            return row->Row.OwnerFlag && row->Row.OwnerId == schedule;
+        });
+    };
+    bool done = false;
+    responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
+        auto& form = static_cast<TFormTransactions&>(dialog);
+        Settle();
+        TVirtualDrawTree& tree = form.TransactionsFrame1->Tree();
+        ASSERT_EQ(occurrences(*tree.Nodes().Root()), 2);
+        const TVTNode* bread = nullptr;
+        for (const TVTNode* row : rows(*tree.Nodes().Root()))
+            if (!row->Row.OwnerFlag) bread = row;
+        ASSERT_NE(bread, nullptr);
+        const std::uint64_t breadKey = bread->Row.Key;
+        tree.FocusNode(const_cast<TVTNode*>(bread));
+        Settle();
+        QTest::keyClick(&tree, Qt::Key_Return);
+        Settle();
+        EXPECT_EQ(occurrences(*tree.Nodes().Root()), 2) << "an edit of another row keeps them";
+
+        TVTNode* occurrence = nullptr;
+        for (const TVTNode* row : rows(*tree.Nodes().Root()))
+            if (row->Row.OwnerFlag) occurrence = const_cast<TVTNode*>(row);
+        ASSERT_NE(occurrence, nullptr);
+        SelectOnlyRows(tree, {occurrence});
+        tree.FocusNode(occurrence);
+        Settle();
+        QTest::keyClick(&tree, Qt::Key_Delete);
+        Settle();
+        EXPECT_EQ(db->FindEntry(schedule, kTableGeneral), nullptr);
+        EXPECT_EQ(occurrences(*tree.Nodes().Root()), 0);
+        EXPECT_NE(FindRowBelow(tree.Nodes().Root(), VTUtils::kRowEntry, breadKey), nullptr);
+        done = true;
+        form.reject();
+    });
+    Choose(page.ReportFiltersFrame1->BtShowTransactions);
+    EXPECT_TRUE(done);
 }
 
 } // namespace
