@@ -12,6 +12,7 @@
 #include "MergedAccounts.h"
 #include "MergedBookings.h"
 #include "MergedCategories.h"
+#include "MergedExRates.h"
 #include "MergedLoans.h"
 #include "MergedNamesakes.h"
 #include "MergedSplits.h"
@@ -144,6 +145,7 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
     tavix::TInflatedBody withoutDeletions;
     tavix::TSplitPartsOfMerge splits;
     tavix::TTagLinksOfMerge tagLinks;
+    tavix::TExRatesOfMerge rates;
     tavix::TLoansOfMerge loans;
     tavix::TAccountsOfMerge accounts;
     tavix::TCategoriesOfMerge categories;
@@ -183,6 +185,7 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
         const auto note = [&](const tavix::THeader& header, const tavix::TBaseEntry* entry) {
             splits.NoteIncoming(header, entry, *this);
             tagLinks.NoteIncoming(header, entry, *this);
+            rates.NoteIncoming(header, entry);
             loans.NoteIncoming(header, entry, *this);
             accounts.NoteIncoming(header, entry, *this);
             categories.NoteIncoming(header, entry);
@@ -222,6 +225,11 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
         // A merge is taken in whole at this point; a load only once the opening accepts the file.
         if (mode != TBodyMode::Load) {
             tavix::RaiseLastEntryId(read.largestId);
+            // Before the loans, whose payouts follow the rates the merge leaves.
+            for (const auto& drop :
+                 rates.RatesToDrop(ListAllEntries(tavix::kTypeExRate, tavix::kTableExRates),
+                                   mode == TBodyMode::MergeWithoutDeletions))
+                (void)DeleteEntryOfMerge(tavix::kTableExRates, drop.id, drop.mark);
             for (const auto& drop : splits.PartsToDrop(*this, mode == TBodyMode::MergeWithoutDeletions))
                 (void)DeleteEntryOfMerge(tavix::kTableTransactions, drop.id, drop.mark);
             for (const auto& drop : tagLinks.LinksToDrop(*this, mode == TBodyMode::MergeWithoutDeletions))
@@ -243,6 +251,10 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
                 tavix::TAccountsOfMerge::LetGoKeptAccountsLeftUnused(*this, keptAccounts, namers);
             }
             categories.BreakLoops(*this, ListAllEntries(tavix::kTypeCategory, tavix::kTableGeneral));
+            for (const auto& drop :
+                 tagLinks.LinksToMissingTags(*this, ListAllEntries(tavix::kTypeTag, tavix::kTableChildren),
+                                             mode == TBodyMode::MergeWithoutDeletions))
+                (void)DeleteEntryOfMerge(tavix::kTableChildren, drop.id, drop.mark);
             tavix::TAccountsOfMerge::UngroupAccountsOfGoneGroups(
                 *this, ListAllEntries(tavix::kTypeAccount, tavix::kTableGeneral));
             HandOverEntriesOfRemovedUsers(*this, ListEveryEntry());

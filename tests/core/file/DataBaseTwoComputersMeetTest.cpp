@@ -1,0 +1,264 @@
+// Two computers change what the other one changes or deletes meanwhile and meet again: a schedule's
+// rule changed while its days pass on the other program, a rate set on both on one day, a tag deleted
+// while the other copy's transactions carry it. Whatever way they meet, both end with the same
+// outcome, the later change in force, nothing entered twice and no link to an entry that is gone.
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Currency.h"
+#include "DataBaseTestKit.h"
+#include "ScheduledTransaction.h"
+#include "StoredCopies.h"
+#include "TaggedEntry.h"
+#include "TwoComputers.h"
+
+namespace tavix::testing {
+namespace {
+
+class DataBaseTwoComputersMeetTest : public TwoComputersFromANewFileTest {
+protected:
+    void SetUp() override {
+        TwoComputersFromANewFileTest::SetUp();
+        start = ReadFileBytes(file);
+    }
+
+    // The tag links of the data base whose tag is gone, as "link of entry to tag".
+    static std::vector<std::string> LinksToMissingTags(TDataBase& db) {
+        std::vector<std::string> dangling;
+        std::vector<TBaseEntry*> links;
+        db.ListEntries(kTypeTag, kTableChildren, links);
+        for (const TBaseEntry* entry : links) {
+            const auto& link = static_cast<const TTag&>(*entry);
+            if (db.FindEntry(link.tagId, kTableGeneral) == nullptr)
+                dangling.push_back(std::to_string(link.header.id) + " of " + std::to_string(link.parentId) +
+                                   " to " + std::to_string(link.tagId));
+        }
+        return dangling;
+    }
+
+    // Each test round meets the computers in every way, each in a folder of its own; a fatal
+    // failure ends the test as it would in a loop.
+    void ForEachWay(const std::function<void(Way, const RoundFolder&)>& round) {
+        for (const Way way : {Way::StickWithBase, Way::StickWithoutBase, Way::OneFile, Way::ConflictCopy}) {
+            SCOPED_TRACE(WayName(way));
+            round(way, NextRound());
+            if (HasFatalFailure()) return;
+        }
+    }
+};
+
+// The administrator changes a schedule's rule, or deletes the schedule, and saves while its days
+// are still ahead; the days pass while the plain user's program has the same file open. His save
+// takes the change in first and then enters the due days, under the rule as changed: none under
+// the old rule beside them, and none of a deleted schedule.
+TEST_F(DataBaseTwoComputersMeetTest, TheDueDaysOfASaveThatMergesFollowTheRuleItTakesIn) {
+    const TPlainUserBase base = StartWithPlainUser();
+    ASSERT_FALSE(HasFailure());
+    using TEntered = std::vector<std::pair<ADate, double>>;
+    const struct {
+        const char* name;
+        std::function<bool(TDataBase&, uint64_t)> change;
+        TEntered entered;
+    } cases[] = {
+        {"the amount raised",
+         [](TDataBase& db, uint64_t schedule) {
+             return StoreChanged<TScheduledTransaction>(db, schedule, kTableGeneral,
+                                                        [](TScheduledTransaction& s) { s.amountIn = 750; });
+         },
+         {{ADate::FromYmd(2024, 1, 15), 750}, {ADate::FromYmd(2024, 2, 15), 750}}},
+        {"the day moved to the 20th",
+         [](TDataBase& db, uint64_t schedule) {
+             return StoreChanged<TScheduledTransaction>(
+                 db, schedule, kTableGeneral, [](TScheduledTransaction& s) { s.recurrence.number = 20; });
+         },
+         {{ADate::FromYmd(2024, 1, 20), 700}}},
+        {"the schedule deleted",
+         [](TDataBase& db, uint64_t schedule) { return db.DeleteEntry(kTableGeneral, schedule, true); },
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RoundFolder round = NextRound();
+        SetFixedToday(ADate::FromYmd(2024, 1, 10));
+        TDataBase administrator, bob;
+        ASSERT_NO_FATAL_FAILURE(OpenBoth(Way::OneFile, round.place, administrator, bob, &base));
+        Later();
+        administrator.BeginUndoStep(kUndoAdd);
+        auto rent = std::make_unique<TScheduledTransaction>();
+        rent->targetAccount = base.openAccount;
+        rent->amountIn = 700;
+        rent->recurrence.kind = TRecurrence::kMonthly;
+        rent->recurrence.number = 15;
+        rent->recurrence.startDate = ADate::FromYmd(2024, 1, 15);
+        const uint64_t schedule = administrator.AddEntry(rent, NewEntryId());
+        ASSERT_NE(schedule, 0u);
+        ASSERT_NO_FATAL_FAILURE(SaveInTurnOnOneFile(administrator, bob));
+        Later();
+        administrator.BeginUndoStep(kUndoEdit);
+        ASSERT_TRUE(c.change(administrator, schedule));
+        ASSERT_EQ(administrator.Save(true), DataBaseResult::Done);
+
+        // Five weeks on: the 15th of February and of March have passed.
+        SetFixedToday(ADate::FromYmd(2024, 2, 17));
+        Later();
+        ASSERT_EQ(bob.Save(true), DataBaseResult::Done);
+        ASSERT_EQ(administrator.Save(true), DataBaseResult::Done);
+        ASSERT_TRUE(bob.SetCurrentUser(0));
+        for (TDataBase* program : {&administrator, &bob}) {
+            SCOPED_TRACE(program == &bob ? "the user's program" : "the administrator's program");
+            std::vector<TTransaction> transactions;
+            program->GetTransactions(transactions, false);
+            TEntered entered;
+            for (const TTransaction& t : transactions)
+                if (t.targetAccount == base.openAccount && (t.amountIn == 700 || t.amountIn == 750))
+                    entered.emplace_back(t.date, t.amountIn);
+            std::sort(entered.begin(), entered.end(),
+                      [](const auto& a, const auto& b) { return a.first.count < b.first.count; });
+            EXPECT_EQ(entered, c.entered);
+            ExpectBalancesAddUp(*program);
+        }
+        SetFixedToday(ADate::FromYmd(2024, 1, 10));
+    }
+}
+
+// Both computers set the rate of a pair that had none on the same day, so each holds an entry of
+// its own for it, and one of them sets it again later. After they meet, both convert at the rate
+// set last, whichever entry is the older, and hold one rate of that day.
+TEST_F(DataBaseTwoComputersMeetTest, TheRateSetLastOnADayIsInForceOnBoth) {
+    ForEachWay([&](Way way, const RoundFolder& round) {
+        for (const bool lastHere : {true, false}) {
+            SCOPED_TRACE(lastHere ? "set last here" : "set last there");
+            const fs::path place = round.place / (lastHere ? "here" : "there");
+            TDataBase here, there;
+            ASSERT_NO_FATAL_FAILURE(OpenBoth(way, place, here, there));
+            std::vector<TBaseEntry*> currencies;
+            ASSERT_TRUE(here.ListEntries(kTypeCurrency, kTableGeneral, currencies));
+            ASSERT_GE(currencies.size(), 2u);
+            const uint64_t from = currencies[0]->header.id, to = currencies[1]->header.id;
+            TDataBase& lastSetter = lastHere ? here : there;
+            TDataBase& other = lastHere ? there : here;
+            Later();
+            lastSetter.BeginUndoStep(kUndoEdit);
+            ASSERT_TRUE(lastSetter.SetExRate(from, to, 1.5));
+            Later();
+            other.BeginUndoStep(kUndoEdit);
+            ASSERT_TRUE(other.SetExRate(from, to, 2.5)); // an entry of a higher id
+            Later();
+            lastSetter.BeginUndoStep(kUndoEdit);
+            ASSERT_TRUE(lastSetter.SetExRate(from, to, 3.5));
+            ASSERT_NO_FATAL_FAILURE(MeetBoth(way, place / "Stick.lgd", here, there));
+            ASSERT_NO_FATAL_FAILURE(MeetBoth(way, place / "Stick.lgd", here, there));
+            for (TDataBase* copy : {&here, &there}) {
+                SCOPED_TRACE(copy == &here ? "here" : "there");
+                EXPECT_DOUBLE_EQ(static_cast<double>(copy->GetExRate(from, to)), 3.5);
+                EXPECT_DOUBLE_EQ(static_cast<double>(copy->GetExRateOn(to, from, ADate::Today())), 1 / 3.5);
+                std::vector<TExRate> rates;
+                ASSERT_TRUE(copy->GetExRates(rates, false));
+                EXPECT_EQ(rates.size(), 1u);
+            }
+        }
+    });
+}
+
+// A tag is deleted on one computer while the other's transactions carry it. A transaction the
+// other tags with it, or changes, after the deletion keeps it, as it keeps a deleted category it is
+// filed under; one untouched since loses it with the deletion. Either way both copies end alike,
+// every transaction is kept, and neither holds a link to a tag that is gone.
+TEST_F(DataBaseTwoComputersMeetTest, ATagDeletedOnOneLeavesNoLinkToItOnEither) {
+    enum class TThere { Untouched, Changed, TaggedAfter, NewTagged };
+    const struct {
+        const char* name;
+        TThere there;
+        bool taggedBefore; // the shared transaction carries the tag before the deletion
+        bool tagStays;
+    } cases[] = {
+        {"carried before, untouched there", TThere::Untouched, true, false},
+        {"carried before, changed there later", TThere::Changed, true, true},
+        {"tagged there after the deletion", TThere::TaggedAfter, false, true},
+        {"a new transaction tagged there", TThere::NewTagged, false, true},
+    };
+    ForEachWay([&](Way way, const RoundFolder& round) {
+        for (const auto& c : cases) {
+            for (const bool deleterFirst : {true, false}) {
+                SCOPED_TRACE(std::string(c.name) +
+                             (deleterFirst ? ", the deleting one first" : ", the other first"));
+                const fs::path place =
+                    round.place / (std::string(c.name) + (deleterFirst ? " deleting" : " other"));
+                TDataBase here, there;
+                ASSERT_NO_FATAL_FAILURE(OpenBoth(way, place, here, there));
+                Later();
+                here.BeginUndoStep(kUndoAdd);
+                const uint64_t holiday = AddCategory(here, kRootTags, u"Holiday");
+                TTransaction hotel;
+                hotel.sourceAccount = here.defaultAccount;
+                hotel.amountOut = 500;
+                hotel.description = u"Hotel";
+                if (c.taggedBefore) hotel.tags = {holiday};
+                const uint64_t hotelId = here.AddTransaction(hotel);
+                ASSERT_NE(hotelId, 0u);
+                ASSERT_NO_FATAL_FAILURE(MeetBoth(way, place / "Stick.lgd", here, there));
+                ASSERT_NE(there.FindEntry(holiday, kTableGeneral), nullptr);
+
+                Later();
+                here.BeginUndoStep(kUndoDelete);
+                ASSERT_TRUE(here.DeleteCategory(holiday, false));
+                Later();
+                there.BeginUndoStep(kUndoEdit);
+                double hotelAmount = 500;
+                uint64_t newId = 0;
+                switch (c.there) {
+                case TThere::Untouched:
+                    break;
+                case TThere::Changed:
+                    hotelAmount = 550;
+                    ASSERT_TRUE(StoreChanged<TTransaction>(there, hotelId, kTableTransactions,
+                                                           [](TTransaction& t) { t.amountOut = 550; }));
+                    break;
+                case TThere::TaggedAfter:
+                    ASSERT_TRUE(StoreChanged<TTransaction>(there, hotelId, kTableTransactions,
+                                                           [&](TTransaction& t) { t.tags = {holiday}; }));
+                    break;
+                case TThere::NewTagged: {
+                    TTransaction ferry;
+                    ferry.sourceAccount = there.defaultAccount;
+                    ferry.amountOut = 80;
+                    ferry.tags = {holiday};
+                    newId = there.AddTransaction(ferry);
+                    ASSERT_NE(newId, 0u);
+                    break;
+                }
+                }
+                TDataBase& first = deleterFirst ? here : there;
+                TDataBase& second = deleterFirst ? there : here;
+                ASSERT_NO_FATAL_FAILURE(MeetBoth(way, place / "Stick.lgd", first, second));
+                ASSERT_NO_FATAL_FAILURE(MeetBoth(way, place / "Stick.lgd", first, second));
+                for (TDataBase* copy : {&here, &there}) {
+                    SCOPED_TRACE(copy == &here ? "the deleting copy" : "the other copy");
+                    EXPECT_EQ(copy->FindEntry(holiday, kTableGeneral) != nullptr, c.tagStays);
+                    EXPECT_EQ(LinksToMissingTags(*copy), std::vector<std::string>{});
+                    const auto* kept =
+                        dynamic_cast<const TTransaction*>(copy->FindEntry(hotelId, kTableTransactions));
+                    ASSERT_NE(kept, nullptr);
+                    TTransaction loaded = *kept;
+                    loaded.GetStrings(*copy);
+                    EXPECT_EQ(loaded.amountOut, hotelAmount);
+                    EXPECT_EQ(loaded.description.Str(), u"Hotel");
+                    const bool carries = c.there == TThere::Changed || c.there == TThere::TaggedAfter;
+                    EXPECT_EQ(loaded.tags,
+                              carries ? std::vector<uint64_t>{holiday} : std::vector<uint64_t>{});
+                    if (newId != 0) {
+                        EXPECT_NE(copy->FindEntry(newId, kTableTransactions), nullptr);
+                    }
+                }
+                (void)here.Close(true);
+                (void)there.Close(true);
+            }
+        }
+    });
+}
+
+} // namespace
+} // namespace tavix::testing
