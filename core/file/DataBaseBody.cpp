@@ -43,6 +43,21 @@ void HandOverEntriesOfRemovedUsers(tavix::TCoreDB& store, const std::vector<tavi
     }
 }
 
+// Tag links and budget filters whose entry is gone: one copy deleted the entry after the other
+// gave it a tag or a filter the deleting copy never saw, so its deletion did not take them along.
+std::vector<uint64_t> ChildrenOfGoneEntries(const tavix::TCoreDB& store,
+                                            const std::vector<tavix::TBaseEntry*>& children) {
+    std::vector<uint64_t> gone;
+    for (const tavix::TBaseEntry* child : children) {
+        const uint64_t parent = child->GetParentId();
+        bool found = false;
+        for (int table = 0; table < tavix::kTableCount && !found; ++table)
+            found = table != tavix::kTableChildren && store.FindEntry(parent, table) != nullptr;
+        if (!found) gone.push_back(child->header.id);
+    }
+    return gone;
+}
+
 constexpr int64_t kRecordHeaderSize = sizeof(tavix::THeader);
 constexpr int64_t kTextSlotsOffset = 512;
 
@@ -255,6 +270,10 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
                  tagLinks.LinksToMissingTags(*this, ListAllEntries(tavix::kTypeTag, tavix::kTableChildren),
                                              mode == TBodyMode::MergeWithoutDeletions))
                 (void)DeleteEntryOfMerge(tavix::kTableChildren, drop.id, drop.mark);
+            for (const int32_t typeCode : {tavix::kTypeTag, tavix::kTypeBudgetFilter})
+                for (const uint64_t id :
+                     ChildrenOfGoneEntries(*this, ListAllEntries(typeCode, tavix::kTableChildren)))
+                    (void)DeleteEntryOfMerge(tavix::kTableChildren, id, mode == TBodyMode::Merge);
             tavix::TAccountsOfMerge::UngroupAccountsOfGoneGroups(
                 *this, ListAllEntries(tavix::kTypeAccount, tavix::kTableGeneral));
             HandOverEntriesOfRemovedUsers(*this, ListEveryEntry());

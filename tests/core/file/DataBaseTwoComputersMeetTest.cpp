@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "Budget.h"
 #include "Currency.h"
 #include "DataBaseTestKit.h"
 #include "ScheduledTransaction.h"
@@ -252,6 +253,106 @@ TEST_F(DataBaseTwoComputersMeetTest, ATagDeletedOnOneLeavesNoLinkToItOnEither) {
                     if (newId != 0) {
                         EXPECT_NE(copy->FindEntry(newId, kTableTransactions), nullptr);
                     }
+                }
+                (void)here.Close(true);
+                (void)there.Close(true);
+            }
+        }
+    });
+}
+
+// One computer gives an entry another tag, or a budget another filter, and the other deletes the
+// entry, before or after. The later of the two stands on both: a deletion after the change takes
+// the new tag link or filter along, though the deleting copy never saw it; a change after the
+// deletion brings the entry back with all of it.
+TEST_F(DataBaseTwoComputersMeetTest, WhatOneGaveAnEntryTheOtherDeletedGoesWithIt) {
+    const struct {
+        const char* name;
+        int32_t childKind;
+        std::function<uint64_t(TDataBase&, uint64_t tag)> add; // gives the entry one child
+        std::function<bool(TDataBase&, uint64_t entry, uint64_t tag)> addAnother;
+        int table;
+    } kinds[] = {
+        {"a transaction's tag", kTypeTag,
+         [](TDataBase& db, uint64_t tag) {
+             TTransaction taxi;
+             taxi.sourceAccount = db.defaultAccount;
+             taxi.amountOut = 25;
+             taxi.tags = {tag};
+             return db.AddTransaction(taxi);
+         },
+         [](TDataBase& db, uint64_t entry, uint64_t tag) {
+             return StoreChanged<TTransaction>(db, entry, kTableTransactions,
+                                               [&](TTransaction& t) { t.tags.push_back(tag); });
+         },
+         kTableTransactions},
+        {"a budget's filter", kTypeBudgetFilter,
+         [](TDataBase& db, uint64_t tag) {
+             auto trips = std::make_unique<TBudget>();
+             trips->name = u"Trips";
+             trips->currencyId = db.defaultCurrency;
+             trips->amount = 300;
+             TBudgetFilter filter;
+             filter.kind = kBudgetFilterCategory;
+             filter.refId = tag;
+             trips->filters = {filter};
+             return db.AddEntry(trips, NewEntryId());
+         },
+         [](TDataBase& db, uint64_t entry, uint64_t tag) {
+             return StoreChanged<TBudget>(db, entry, kTableGeneral, [&](TBudget& b) {
+                 TBudgetFilter filter;
+                 filter.kind = kBudgetFilterCategory;
+                 filter.refId = tag;
+                 b.filters.push_back(filter);
+             });
+         },
+         kTableGeneral},
+    };
+    ForEachWay([&](Way way, const RoundFolder& round) {
+        for (const auto& kind : kinds) {
+            for (const bool deletedLast : {true, false}) {
+                SCOPED_TRACE(std::string(kind.name) + (deletedLast ? ", deleted last" : ", changed last"));
+                const fs::path place =
+                    round.place / (std::string(kind.name) + (deletedLast ? " deleted" : " changed"));
+                TDataBase here, there;
+                ASSERT_NO_FATAL_FAILURE(OpenBoth(way, place, here, there));
+                Later();
+                here.BeginUndoStep(kUndoAdd);
+                const uint64_t city = AddCategory(here, kRootTags, u"City");
+                const uint64_t work = AddCategory(here, kRootTags, u"Work");
+                const uint64_t entry = kind.add(here, city);
+                ASSERT_NE(entry, 0u);
+                ASSERT_NO_FATAL_FAILURE(MeetBoth(way, place / "Stick.lgd", here, there));
+                const auto deleteIt = [&] {
+                    Later();
+                    here.BeginUndoStep(kUndoDelete);
+                    ASSERT_TRUE(here.DeleteEntry(kind.table, entry, true));
+                };
+                const auto change = [&] {
+                    Later();
+                    there.BeginUndoStep(kUndoEdit);
+                    ASSERT_TRUE(kind.addAnother(there, entry, work));
+                };
+                if (deletedLast) {
+                    ASSERT_NO_FATAL_FAILURE(change());
+                    ASSERT_NO_FATAL_FAILURE(deleteIt());
+                } else {
+                    ASSERT_NO_FATAL_FAILURE(deleteIt());
+                    ASSERT_NO_FATAL_FAILURE(change());
+                }
+                ASSERT_NO_FATAL_FAILURE(MeetBoth(way, place / "Stick.lgd", here, there));
+                ASSERT_NO_FATAL_FAILURE(MeetBoth(way, place / "Stick.lgd", here, there));
+                for (TDataBase* copy : {&here, &there}) {
+                    SCOPED_TRACE(copy == &here ? "the deleting copy" : "the changing copy");
+                    EXPECT_EQ(copy->FindEntry(entry, kind.table) != nullptr, !deletedLast);
+                    std::vector<TBaseEntry*> children;
+                    copy->ListEntries(kind.childKind, kTableChildren, children);
+                    std::vector<uint64_t> parents;
+                    for (const TBaseEntry* child : children)
+                        parents.push_back(child->GetParentId());
+                    const std::vector<uint64_t> expected =
+                        deletedLast ? std::vector<uint64_t>{} : std::vector<uint64_t>{entry, entry};
+                    EXPECT_EQ(parents, expected);
                 }
                 (void)here.Close(true);
                 (void)there.Close(true);
