@@ -43,8 +43,10 @@ void HandOverEntriesOfRemovedUsers(tavix::TCoreDB& store, const std::vector<tavi
     }
 }
 
-// Tag links and budget filters whose entry is gone: one copy deleted the entry after the other
-// gave it a tag or a filter the deleting copy never saw, so its deletion did not take them along.
+// Tag links, budget filters and places in a tree whose entry is gone: one copy deleted the entry
+// after the other gave it a tag, a filter or a place the deleting copy never saw, so its deletion
+// did not take them along. Only a deleted entry counts as gone: a place may belong to a tree's
+// root, which is no entry.
 std::vector<uint64_t> ChildrenOfGoneEntries(const tavix::TCoreDB& store,
                                             const std::vector<tavix::TBaseEntry*>& children) {
     std::vector<uint64_t> gone;
@@ -53,7 +55,7 @@ std::vector<uint64_t> ChildrenOfGoneEntries(const tavix::TCoreDB& store,
         bool found = false;
         for (int table = 0; table < tavix::kTableCount && !found; ++table)
             found = table != tavix::kTableChildren && store.FindEntry(parent, table) != nullptr;
-        if (!found) gone.push_back(child->header.id);
+        if (!found && store.FindDeletionMarker(parent) != nullptr) gone.push_back(child->header.id);
     }
     return gone;
 }
@@ -270,7 +272,7 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
                  tagLinks.LinksToMissingTags(*this, ListAllEntries(tavix::kTypeTag, tavix::kTableChildren),
                                              mode == TBodyMode::MergeWithoutDeletions))
                 (void)DeleteEntryOfMerge(tavix::kTableChildren, drop.id, drop.mark);
-            for (const int32_t typeCode : {tavix::kTypeTag, tavix::kTypeBudgetFilter})
+            for (const int32_t typeCode : {tavix::kTypeTag, tavix::kTypeBudgetFilter, tavix::kTypeSortOrder})
                 for (const uint64_t id :
                      ChildrenOfGoneEntries(*this, ListAllEntries(typeCode, tavix::kTableChildren)))
                     (void)DeleteEntryOfMerge(tavix::kTableChildren, id, mode == TBodyMode::Merge);

@@ -261,10 +261,11 @@ TEST_F(DataBaseTwoComputersMeetTest, ATagDeletedOnOneLeavesNoLinkToItOnEither) {
     });
 }
 
-// One computer gives an entry another tag, or a budget another filter, and the other deletes the
-// entry, before or after. The later of the two stands on both: a deletion after the change takes
-// the new tag link or filter along, though the deleting copy never saw it; a change after the
-// deletion brings the entry back with all of it.
+// One computer gives an entry another tag, a budget another filter or a category a place in its
+// tree, and the other deletes the entry, before or after. The later of the two stands on both: a
+// deletion after the change takes the new tag link, filter or place along, though the deleting copy
+// never saw it; a change of the entry after the deletion brings it back with all of it. A place in
+// the tree is no change of the category: it goes with the category whenever that was deleted.
 TEST_F(DataBaseTwoComputersMeetTest, WhatOneGaveAnEntryTheOtherDeletedGoesWithIt) {
     const struct {
         const char* name;
@@ -272,8 +273,11 @@ TEST_F(DataBaseTwoComputersMeetTest, WhatOneGaveAnEntryTheOtherDeletedGoesWithIt
         std::function<uint64_t(TDataBase&, uint64_t tag)> add; // gives the entry one child
         std::function<bool(TDataBase&, uint64_t entry, uint64_t tag)> addAnother;
         int table;
+        bool changeKeepsEntry;                // the change is one of the entry itself
+        std::vector<int> childrenAfterChange; // by their entry: 1 for the entry, 0 for any other
     } kinds[] = {
-        {"a transaction's tag", kTypeTag,
+        {"a transaction's tag",
+         kTypeTag,
          [](TDataBase& db, uint64_t tag) {
              TTransaction taxi;
              taxi.sourceAccount = db.defaultAccount;
@@ -285,8 +289,11 @@ TEST_F(DataBaseTwoComputersMeetTest, WhatOneGaveAnEntryTheOtherDeletedGoesWithIt
              return StoreChanged<TTransaction>(db, entry, kTableTransactions,
                                                [&](TTransaction& t) { t.tags.push_back(tag); });
          },
-         kTableTransactions},
-        {"a budget's filter", kTypeBudgetFilter,
+         kTableTransactions,
+         true,
+         {1, 1}},
+        {"a budget's filter",
+         kTypeBudgetFilter,
          [](TDataBase& db, uint64_t tag) {
              auto trips = std::make_unique<TBudget>();
              trips->name = u"Trips";
@@ -306,7 +313,19 @@ TEST_F(DataBaseTwoComputersMeetTest, WhatOneGaveAnEntryTheOtherDeletedGoesWithIt
                  b.filters.push_back(filter);
              });
          },
-         kTableGeneral},
+         kTableGeneral,
+         true,
+         {1, 1}},
+        {"a category's place in its tree",
+         kTypeSortOrder,
+         [](TDataBase& db, uint64_t) { return AddCategory(db, kRootExpense, u"Garden"); },
+         [](TDataBase& db, uint64_t entry, uint64_t) {
+             db.SetSortOrder(entry, 3, false);
+             return true;
+         },
+         kTableGeneral,
+         false,
+         {}},
     };
     ForEachWay([&](Way way, const RoundFolder& round) {
         for (const auto& kind : kinds) {
@@ -344,15 +363,14 @@ TEST_F(DataBaseTwoComputersMeetTest, WhatOneGaveAnEntryTheOtherDeletedGoesWithIt
                 ASSERT_NO_FATAL_FAILURE(MeetBoth(way, place / "Stick.lgd", here, there));
                 for (TDataBase* copy : {&here, &there}) {
                     SCOPED_TRACE(copy == &here ? "the deleting copy" : "the changing copy");
-                    EXPECT_EQ(copy->FindEntry(entry, kind.table) != nullptr, !deletedLast);
+                    EXPECT_EQ(copy->FindEntry(entry, kind.table) != nullptr,
+                              !deletedLast && kind.changeKeepsEntry);
                     std::vector<TBaseEntry*> children;
                     copy->ListEntries(kind.childKind, kTableChildren, children);
-                    std::vector<uint64_t> parents;
+                    std::vector<int> parents; // 1 for the entry, 0 for any other
                     for (const TBaseEntry* child : children)
-                        parents.push_back(child->GetParentId());
-                    const std::vector<uint64_t> expected =
-                        deletedLast ? std::vector<uint64_t>{} : std::vector<uint64_t>{entry, entry};
-                    EXPECT_EQ(parents, expected);
+                        parents.push_back(child->GetParentId() == entry ? 1 : 0);
+                    EXPECT_EQ(parents, deletedLast ? std::vector<int>{} : kind.childrenAfterChange);
                 }
                 (void)here.Close(true);
                 (void)there.Close(true);
