@@ -12,6 +12,7 @@
 #include "MergedAccounts.h"
 #include "MergedBookings.h"
 #include "MergedCategories.h"
+#include "MergedCurrencies.h"
 #include "MergedExRates.h"
 #include "MergedLoans.h"
 #include "MergedNamesakes.h"
@@ -166,6 +167,7 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
     tavix::TLoansOfMerge loans;
     tavix::TAccountsOfMerge accounts;
     tavix::TCategoriesOfMerge categories;
+    tavix::TCurrenciesOfMerge currencies;
     // An imported file is another data base's: what it added is no second addition of the same.
     const bool joinAdditions = mode == TBodyMode::Merge;
     tavix::TBookingsOfMerge bookings(joinAdditions ? settings_.bankIdText
@@ -206,6 +208,7 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
             loans.NoteIncoming(header, entry, *this);
             accounts.NoteIncoming(header, entry, *this);
             categories.NoteIncoming(header, entry);
+            currencies.NoteIncoming(header, entry);
             bookings.NoteIncoming(header, entry, *this);
             if (joinAdditions) namesakes.NoteIncoming(header, entry, *this);
         };
@@ -215,6 +218,16 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
             transactions = ListAllEntries(tavix::kTypeTransaction, tavix::kTableTransactions);
         // An import applies no deletions of the other copy's, and keeps this copy's.
         if (mode == TBodyMode::Merge) keptAccounts = accounts.KeepUsedAccounts(*this, transactions);
+        currencies.KeepCurrenciesInUse(
+            *this,
+            [&] {
+                std::vector<tavix::TBaseEntry*> users;
+                for (const int32_t typeCode : {tavix::kTypeAccount, tavix::kTypeLoan, tavix::kTypeBudget})
+                    for (tavix::TBaseEntry* user : ListAllEntries(typeCode, tavix::kTableGeneral))
+                        users.push_back(user);
+                return users;
+            }(),
+            mode == TBodyMode::Merge);
         categories.KeepCategoriesInUse(
             *this,
             [&] {

@@ -1,16 +1,20 @@
 // Two computers change what the other one changes or deletes meanwhile and meet again: a schedule's
-// rule changed while its days pass on the other program, a rate set on both on one day, a tag deleted
-// while the other copy's transactions carry it. Whatever way they meet, both end with the same
-// outcome, the later change in force, nothing entered twice and no link to an entry that is gone.
+// rule changed while its days pass on the other program, a rate set on both on one day, a tag
+// deleted while the other copy's transactions carry it, an entry deleted while the other gives it a
+// tag, a filter or a place, a currency deleted while the other keeps something in it. Whatever way
+// they meet, both end with the same outcome, the later change in force, nothing entered twice and
+// no link to an entry that is gone.
 #include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Account.h"
 #include "Budget.h"
 #include "Currency.h"
 #include "DataBaseTestKit.h"
+#include "Loan.h"
 #include "ScheduledTransaction.h"
 #include "StoredCopies.h"
 #include "TaggedEntry.h"
@@ -371,6 +375,101 @@ TEST_F(DataBaseTwoComputersMeetTest, WhatOneGaveAnEntryTheOtherDeletedGoesWithIt
                     for (const TBaseEntry* child : children)
                         parents.push_back(child->GetParentId() == entry ? 1 : 0);
                     EXPECT_EQ(parents, deletedLast ? std::vector<int>{} : kind.childrenAfterChange);
+                }
+                (void)here.Close(true);
+                (void)there.Close(true);
+            }
+        }
+    });
+}
+
+// One computer deletes a currency of its own while nothing is kept in it; the other opens an
+// account, takes out a loan or plans a budget in it, before or after. The currency stays on both,
+// with its name and symbol, as long as something is kept in it; unused, it goes.
+TEST_F(DataBaseTwoComputersMeetTest, ACurrencyTheOtherKeepsSomethingInStays) {
+    const struct {
+        const char* name;
+        int32_t kind; // what is kept in it; 0 nothing
+    } uses[] = {{"nothing kept in it", 0},
+                {"an account opened in it", kTypeAccount},
+                {"a loan taken out in it", kTypeLoan},
+                {"a budget planned in it", kTypeBudget}};
+    const auto keepIn = [](TDataBase& db, int32_t kind, uint64_t currency) -> uint64_t {
+        std::unique_ptr<TBaseEntry> entry;
+        if (kind == kTypeAccount) {
+            auto coins = std::make_unique<TAccount>();
+            coins->name = u"Coins";
+            coins->currencyId = currency;
+            coins->initialBalance = 10;
+            entry = std::move(coins);
+        } else if (kind == kTypeLoan) {
+            auto loan = std::make_unique<TLoan>();
+            loan->name = u"Coin loan";
+            loan->currencyId = currency;
+            loan->amount = 40;
+            loan->date = ADate::FromYmd(2024, 1, 1);
+            entry = std::move(loan);
+        } else {
+            auto budget = std::make_unique<TBudget>();
+            budget->name = u"Coin budget";
+            budget->currencyId = currency;
+            budget->amount = 5;
+            entry = std::move(budget);
+        }
+        return db.AddEntry(entry, NewEntryId());
+    };
+    ForEachWay([&](Way way, const RoundFolder& round) {
+        for (const auto& use : uses) {
+            for (const bool deletedLast : {true, false}) {
+                SCOPED_TRACE(std::string(use.name) + (deletedLast ? ", deleted last" : ", deleted first"));
+                const fs::path place =
+                    round.place / (std::string(use.name) + (deletedLast ? " last" : " first"));
+                TDataBase here, there;
+                ASSERT_NO_FATAL_FAILURE(OpenBoth(way, place, here, there));
+                Later();
+                here.BeginUndoStep(kUndoAdd);
+                auto gold = std::make_unique<TCurrency>();
+                gold->name = u"Gold coin";
+                gold->symbol = u"G";
+                gold->SetCode(u"GLD");
+                const uint64_t coin = here.AddEntry(gold, NewEntryId());
+                ASSERT_NE(coin, 0u);
+                ASSERT_NO_FATAL_FAILURE(MeetBoth(way, place / "Stick.lgd", here, there));
+                uint64_t user = 0;
+                const auto deleteIt = [&] {
+                    Later();
+                    here.BeginUndoStep(kUndoDelete);
+                    ASSERT_TRUE(here.DeleteEntry(kTableGeneral, coin, true));
+                };
+                const auto keep = [&] {
+                    if (use.kind == 0) return;
+                    Later();
+                    there.BeginUndoStep(kUndoAdd);
+                    user = keepIn(there, use.kind, coin);
+                    ASSERT_NE(user, 0u);
+                };
+                if (deletedLast) {
+                    ASSERT_NO_FATAL_FAILURE(keep());
+                    ASSERT_NO_FATAL_FAILURE(deleteIt());
+                } else {
+                    ASSERT_NO_FATAL_FAILURE(deleteIt());
+                    ASSERT_NO_FATAL_FAILURE(keep());
+                }
+                ASSERT_NO_FATAL_FAILURE(MeetBoth(way, place / "Stick.lgd", here, there));
+                ASSERT_NO_FATAL_FAILURE(MeetBoth(way, place / "Stick.lgd", here, there));
+                for (TDataBase* copy : {&here, &there}) {
+                    SCOPED_TRACE(copy == &here ? "the deleting copy" : "the other copy");
+                    const auto* kept = dynamic_cast<const TCurrency*>(copy->FindEntry(coin, kTableGeneral));
+                    if (use.kind == 0) {
+                        EXPECT_EQ(kept, nullptr);
+                        continue;
+                    }
+                    EXPECT_NE(copy->FindEntry(user, kTableGeneral), nullptr);
+                    ASSERT_NE(kept, nullptr);
+                    TCurrency loaded = *kept;
+                    loaded.GetStrings(*copy);
+                    EXPECT_EQ(loaded.name, u"Gold coin");
+                    EXPECT_EQ(loaded.symbol, u"G");
                 }
                 (void)here.Close(true);
                 (void)there.Close(true);
