@@ -478,5 +478,56 @@ TEST_F(DataBaseTwoComputersMeetTest, ACurrencyTheOtherKeepsSomethingInStays) {
     });
 }
 
+// What a merge lets go for the other copy's later change, a rate of the same day and the link to
+// a tag the other deleted, comes back with the merge's Undo and goes again with its Redo.
+TEST_F(DataBaseTwoComputersMeetTest, WhatAMergeLetsGoForTheOthersChangeComesBackWithItsUndo) {
+    const RoundFolder round = NextRound();
+    TDataBase here, there;
+    ASSERT_NO_FATAL_FAILURE(OpenBoth(Way::StickWithBase, round.place, here, there));
+    std::vector<TBaseEntry*> currencies;
+    ASSERT_TRUE(here.ListEntries(kTypeCurrency, kTableGeneral, currencies));
+    ASSERT_GE(currencies.size(), 2u);
+    const uint64_t from = currencies[0]->header.id, to = currencies[1]->header.id;
+    Later();
+    here.BeginUndoStep(kUndoAdd);
+    const uint64_t holiday = AddCategory(here, kRootTags, u"Holiday");
+    TTransaction hotel;
+    hotel.sourceAccount = here.defaultAccount;
+    hotel.amountOut = 500;
+    hotel.tags = {holiday};
+    ASSERT_NE(here.AddTransaction(hotel), 0u);
+    ASSERT_NO_FATAL_FAILURE(MeetBoth(Way::StickWithBase, round.stick, here, there));
+    Later();
+    here.BeginUndoStep(kUndoEdit);
+    ASSERT_TRUE(here.SetExRate(from, to, 1.5));
+    Later();
+    there.BeginUndoStep(kUndoEdit);
+    ASSERT_TRUE(there.SetExRate(from, to, 2.5));
+    there.BeginUndoStep(kUndoDelete);
+    ASSERT_TRUE(there.DeleteCategory(holiday, false));
+    ASSERT_EQ(there.MergeFile(round.stick, u"", false), DataBaseResult::Done);
+
+    // The rates of the pair and the number of tag links.
+    const auto state = [&] {
+        std::vector<TExRate> rates;
+        EXPECT_TRUE(here.GetExRates(rates, false));
+        std::vector<double> values;
+        for (const TExRate& rate : rates)
+            values.push_back(rate.rate);
+        std::vector<TBaseEntry*> links;
+        here.ListEntries(kTypeTag, kTableChildren, links);
+        return std::pair(values, links.size());
+    };
+    const auto before = state();
+    EXPECT_EQ(before, std::pair(std::vector<double>{1.5}, size_t{1}));
+    ASSERT_EQ(here.MergeFile(round.stick, u"", false), DataBaseResult::Done);
+    const auto merged = state();
+    EXPECT_EQ(merged, std::pair(std::vector<double>{2.5}, size_t{0}));
+    here.Undo();
+    EXPECT_EQ(state(), before);
+    here.Redo();
+    EXPECT_EQ(state(), merged);
+}
+
 } // namespace
 } // namespace tavix::testing
