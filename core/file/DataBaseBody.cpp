@@ -16,6 +16,7 @@
 #include "MergedExRates.h"
 #include "MergedLoans.h"
 #include "MergedNamesakes.h"
+#include "MergedSortOrders.h"
 #include "MergedSplits.h"
 #include "MergedTagLinks.h"
 
@@ -164,6 +165,7 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
     tavix::TSplitPartsOfMerge splits;
     tavix::TTagLinksOfMerge tagLinks;
     tavix::TExRatesOfMerge rates;
+    tavix::TSortOrdersOfMerge places;
     tavix::TLoansOfMerge loans;
     tavix::TAccountsOfMerge accounts;
     tavix::TCategoriesOfMerge categories;
@@ -205,6 +207,7 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
             splits.NoteIncoming(header, entry, *this);
             tagLinks.NoteIncoming(header, entry, *this);
             rates.NoteIncoming(header, entry);
+            places.NoteIncoming(header, entry);
             loans.NoteIncoming(header, entry, *this);
             accounts.NoteIncoming(header, entry, *this);
             categories.NoteIncoming(header, entry);
@@ -289,6 +292,10 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
                 for (const uint64_t id :
                      ChildrenOfGoneEntries(*this, ListAllEntries(typeCode, tavix::kTableChildren)))
                     (void)DeleteEntryOfMerge(tavix::kTableChildren, id, mode == TBodyMode::Merge);
+            for (const auto& drop :
+                 places.OrdersToDrop(ListAllEntries(tavix::kTypeSortOrder, tavix::kTableChildren),
+                                     mode == TBodyMode::MergeWithoutDeletions))
+                (void)DeleteEntryOfMerge(tavix::kTableChildren, drop.id, drop.mark);
             tavix::TAccountsOfMerge::UngroupAccountsOfGoneGroups(
                 *this, ListAllEntries(tavix::kTypeAccount, tavix::kTableGeneral));
             HandOverEntriesOfRemovedUsers(*this, ListEveryEntry());

@@ -1,5 +1,5 @@
 // Two computers change what the other one changes or deletes meanwhile and meet again: a schedule's
-// rule changed while its days pass on the other program, a rate set on both on one day, a tag
+// rule changed while its days pass on the other program, a rate or a category's place set on both, a tag
 // deleted while the other copy's transactions carry it, an entry deleted while the other gives it a
 // tag, a filter or a place, a currency deleted while the other keeps something in it. Whatever way
 // they meet, both end with the same outcome, the later change in force, nothing entered twice and
@@ -19,6 +19,7 @@
 #include "StoredCopies.h"
 #include "TaggedEntry.h"
 #include "TwoComputers.h"
+#include "User.h"
 
 namespace tavix::testing {
 namespace {
@@ -129,40 +130,85 @@ TEST_F(DataBaseTwoComputersMeetTest, TheDueDaysOfASaveThatMergesFollowTheRuleItT
     }
 }
 
-// Both computers set the rate of a pair that had none on the same day, so each holds an entry of
-// its own for it, and one of them sets it again later. After they meet, both convert at the rate
-// set last, whichever entry is the older, and hold one rate of that day.
-TEST_F(DataBaseTwoComputersMeetTest, TheRateSetLastOnADayIsInForceOnBoth) {
+// Both computers set a value that had none, so each holds an entry of its own for it, and one of
+// them sets it again later: the rate of a pair on one day, the place of a category in the tree.
+// After they meet, both hold the value set last, whichever entry is the older, and one entry of it.
+TEST_F(DataBaseTwoComputersMeetTest, TheValueSetLastIsInForceOnBoth) {
+    struct TValueCase {
+        const char* name;
+        std::function<bool(TDataBase&, double)> set;
+        std::function<double(TDataBase&)> read;
+        std::function<size_t(TDataBase&)> entries;
+    };
+    uint64_t from = 0, to = 0, garden = 0;
+    const TValueCase values[] = {
+        {"the rate of a pair", [&](TDataBase& db, double rate) { return db.SetExRate(from, to, rate); },
+         [&](TDataBase& db) {
+             // The other way round, and on the day, the same rate.
+             EXPECT_DOUBLE_EQ(static_cast<double>(db.GetExRateOn(to, from, ADate::Today())),
+                              static_cast<double>(1 / db.GetExRate(from, to)));
+             return static_cast<double>(db.GetExRate(from, to));
+         },
+         [](TDataBase& db) {
+             std::vector<TExRate> rates;
+             EXPECT_TRUE(db.GetExRates(rates, false));
+             return rates.size();
+         }},
+        {"the place of a category",
+         [&](TDataBase& db, double position) {
+             db.SetSortOrder(garden, static_cast<uint32_t>(position), true);
+             return true;
+         },
+         [&](TDataBase& db) {
+             EXPECT_TRUE(db.SetCurrentUser(0)); // places are read afresh after a log-in
+             uint32_t position = 0;
+             bool expanded = false;
+             db.GetSortOrder(garden, position, expanded);
+             return static_cast<double>(position);
+         },
+         [](TDataBase& db) {
+             std::vector<TSortOrder> orders;
+             EXPECT_TRUE(db.GetSortOrders(orders, false));
+             return orders.size();
+         }},
+    };
     ForEachWay([&](Way way, const RoundFolder& round) {
-        for (const bool lastHere : {true, false}) {
-            SCOPED_TRACE(lastHere ? "set last here" : "set last there");
-            const fs::path place = round.place / (lastHere ? "here" : "there");
-            TDataBase here, there;
-            ASSERT_NO_FATAL_FAILURE(OpenBoth(way, place, here, there));
-            std::vector<TBaseEntry*> currencies;
-            ASSERT_TRUE(here.ListEntries(kTypeCurrency, kTableGeneral, currencies));
-            ASSERT_GE(currencies.size(), 2u);
-            const uint64_t from = currencies[0]->header.id, to = currencies[1]->header.id;
-            TDataBase& lastSetter = lastHere ? here : there;
-            TDataBase& other = lastHere ? there : here;
-            Later();
-            lastSetter.BeginUndoStep(kUndoEdit);
-            ASSERT_TRUE(lastSetter.SetExRate(from, to, 1.5));
-            Later();
-            other.BeginUndoStep(kUndoEdit);
-            ASSERT_TRUE(other.SetExRate(from, to, 2.5)); // an entry of a higher id
-            Later();
-            lastSetter.BeginUndoStep(kUndoEdit);
-            ASSERT_TRUE(lastSetter.SetExRate(from, to, 3.5));
-            ASSERT_NO_FATAL_FAILURE(MeetBoth(way, place / "Stick.lgd", here, there));
-            ASSERT_NO_FATAL_FAILURE(MeetBoth(way, place / "Stick.lgd", here, there));
-            for (TDataBase* copy : {&here, &there}) {
-                SCOPED_TRACE(copy == &here ? "here" : "there");
-                EXPECT_DOUBLE_EQ(static_cast<double>(copy->GetExRate(from, to)), 3.5);
-                EXPECT_DOUBLE_EQ(static_cast<double>(copy->GetExRateOn(to, from, ADate::Today())), 1 / 3.5);
-                std::vector<TExRate> rates;
-                ASSERT_TRUE(copy->GetExRates(rates, false));
-                EXPECT_EQ(rates.size(), 1u);
+        for (const TValueCase& value : values) {
+            for (const bool lastHere : {true, false}) {
+                SCOPED_TRACE(std::string(value.name) + (lastHere ? ", set last here" : ", set last there"));
+                const fs::path place =
+                    round.place / (std::string(value.name) + (lastHere ? " here" : " there"));
+                TDataBase here, there;
+                ASSERT_NO_FATAL_FAILURE(OpenBoth(way, place, here, there));
+                std::vector<TBaseEntry*> currencies;
+                ASSERT_TRUE(here.ListEntries(kTypeCurrency, kTableGeneral, currencies));
+                ASSERT_GE(currencies.size(), 2u);
+                from = currencies[0]->header.id;
+                to = currencies[1]->header.id;
+                Later();
+                here.BeginUndoStep(kUndoAdd);
+                garden = AddCategory(here, kRootExpense, u"Garden");
+                ASSERT_NO_FATAL_FAILURE(MeetBoth(way, place / "Stick.lgd", here, there));
+                ASSERT_NE(there.FindEntry(garden, kTableGeneral), nullptr);
+
+                TDataBase& lastSetter = lastHere ? here : there;
+                TDataBase& other = lastHere ? there : here;
+                Later();
+                lastSetter.BeginUndoStep(kUndoEdit);
+                ASSERT_TRUE(value.set(lastSetter, 3));
+                Later();
+                other.BeginUndoStep(kUndoEdit);
+                ASSERT_TRUE(value.set(other, 5)); // an entry of a higher id
+                Later();
+                lastSetter.BeginUndoStep(kUndoEdit);
+                ASSERT_TRUE(value.set(lastSetter, 7));
+                ASSERT_NO_FATAL_FAILURE(MeetBoth(way, place / "Stick.lgd", here, there));
+                ASSERT_NO_FATAL_FAILURE(MeetBoth(way, place / "Stick.lgd", here, there));
+                for (TDataBase* copy : {&here, &there}) {
+                    SCOPED_TRACE(copy == &here ? "here" : "there");
+                    EXPECT_DOUBLE_EQ(value.read(*copy), 7);
+                    EXPECT_EQ(value.entries(*copy), 1u);
+                }
             }
         }
     });
