@@ -12,8 +12,11 @@
 #include "MergedAccounts.h"
 #include "MergedBookings.h"
 #include "MergedCategories.h"
+#include "MergedCurrencies.h"
+#include "MergedExRates.h"
 #include "MergedLoans.h"
 #include "MergedNamesakes.h"
+#include "MergedSortOrders.h"
 #include "MergedSplits.h"
 #include "MergedTagLinks.h"
 
@@ -40,6 +43,23 @@ void HandOverEntriesOfRemovedUsers(tavix::TCoreDB& store, const std::vector<tavi
         copy->header.stamp = tavix::NextStampAfter(stored->header.stamp);
         (void)store.StoreEntryOfMerge(copy); // found just above
     }
+}
+
+// Tag links, budget filters and places in a tree whose entry is gone: one copy deleted the entry
+// after the other gave it a tag, a filter or a place the deleting copy never saw, so its deletion
+// did not take them along. Only a deleted entry counts as gone: a place may belong to a tree's
+// root, which is no entry.
+std::vector<uint64_t> ChildrenOfGoneEntries(const tavix::TCoreDB& store,
+                                            const std::vector<tavix::TBaseEntry*>& children) {
+    std::vector<uint64_t> gone;
+    for (const tavix::TBaseEntry* child : children) {
+        const uint64_t parent = child->GetParentId();
+        bool found = false;
+        for (int table = 0; table < tavix::kTableCount && !found; ++table)
+            found = table != tavix::kTableChildren && store.FindEntry(parent, table) != nullptr;
+        if (!found && store.FindDeletionMarker(parent) != nullptr) gone.push_back(child->header.id);
+    }
+    return gone;
 }
 
 constexpr int64_t kRecordHeaderSize = sizeof(tavix::THeader);
@@ -144,9 +164,12 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
     tavix::TInflatedBody withoutDeletions;
     tavix::TSplitPartsOfMerge splits;
     tavix::TTagLinksOfMerge tagLinks;
+    tavix::TExRatesOfMerge rates;
+    tavix::TSortOrdersOfMerge places;
     tavix::TLoansOfMerge loans;
     tavix::TAccountsOfMerge accounts;
     tavix::TCategoriesOfMerge categories;
+    tavix::TCurrenciesOfMerge currencies;
     // An imported file is another data base's: what it added is no second addition of the same.
     const bool joinAdditions = mode == TBodyMode::Merge;
     tavix::TBookingsOfMerge bookings(joinAdditions ? settings_.bankIdText
@@ -183,9 +206,12 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
         const auto note = [&](const tavix::THeader& header, const tavix::TBaseEntry* entry) {
             splits.NoteIncoming(header, entry, *this);
             tagLinks.NoteIncoming(header, entry, *this);
+            rates.NoteIncoming(header, entry);
+            places.NoteIncoming(header, entry);
             loans.NoteIncoming(header, entry, *this);
             accounts.NoteIncoming(header, entry, *this);
             categories.NoteIncoming(header, entry);
+            currencies.NoteIncoming(header, entry);
             bookings.NoteIncoming(header, entry, *this);
             if (joinAdditions) namesakes.NoteIncoming(header, entry, *this);
         };
@@ -195,6 +221,16 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
             transactions = ListAllEntries(tavix::kTypeTransaction, tavix::kTableTransactions);
         // An import applies no deletions of the other copy's, and keeps this copy's.
         if (mode == TBodyMode::Merge) keptAccounts = accounts.KeepUsedAccounts(*this, transactions);
+        currencies.KeepCurrenciesInUse(
+            *this,
+            [&] {
+                std::vector<tavix::TBaseEntry*> users;
+                for (const int32_t typeCode : {tavix::kTypeAccount, tavix::kTypeLoan, tavix::kTypeBudget})
+                    for (tavix::TBaseEntry* user : ListAllEntries(typeCode, tavix::kTableGeneral))
+                        users.push_back(user);
+                return users;
+            }(),
+            mode == TBodyMode::Merge);
         categories.KeepCategoriesInUse(
             *this,
             [&] {
@@ -222,6 +258,11 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
         // A merge is taken in whole at this point; a load only once the opening accepts the file.
         if (mode != TBodyMode::Load) {
             tavix::RaiseLastEntryId(read.largestId);
+            // Before the loans, whose payouts follow the rates the merge leaves.
+            for (const auto& drop :
+                 rates.RatesToDrop(ListAllEntries(tavix::kTypeExRate, tavix::kTableExRates),
+                                   mode == TBodyMode::MergeWithoutDeletions))
+                (void)DeleteEntryOfMerge(tavix::kTableExRates, drop.id, drop.mark);
             for (const auto& drop : splits.PartsToDrop(*this, mode == TBodyMode::MergeWithoutDeletions))
                 (void)DeleteEntryOfMerge(tavix::kTableTransactions, drop.id, drop.mark);
             for (const auto& drop : tagLinks.LinksToDrop(*this, mode == TBodyMode::MergeWithoutDeletions))
@@ -243,6 +284,18 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
                 tavix::TAccountsOfMerge::LetGoKeptAccountsLeftUnused(*this, keptAccounts, namers);
             }
             categories.BreakLoops(*this, ListAllEntries(tavix::kTypeCategory, tavix::kTableGeneral));
+            for (const auto& drop :
+                 tagLinks.LinksToMissingTags(*this, ListAllEntries(tavix::kTypeTag, tavix::kTableChildren),
+                                             mode == TBodyMode::MergeWithoutDeletions))
+                (void)DeleteEntryOfMerge(tavix::kTableChildren, drop.id, drop.mark);
+            for (const int32_t typeCode : {tavix::kTypeTag, tavix::kTypeBudgetFilter, tavix::kTypeSortOrder})
+                for (const uint64_t id :
+                     ChildrenOfGoneEntries(*this, ListAllEntries(typeCode, tavix::kTableChildren)))
+                    (void)DeleteEntryOfMerge(tavix::kTableChildren, id, mode == TBodyMode::Merge);
+            for (const auto& drop :
+                 places.OrdersToDrop(ListAllEntries(tavix::kTypeSortOrder, tavix::kTableChildren),
+                                     mode == TBodyMode::MergeWithoutDeletions))
+                (void)DeleteEntryOfMerge(tavix::kTableChildren, drop.id, drop.mark);
             tavix::TAccountsOfMerge::UngroupAccountsOfGoneGroups(
                 *this, ListAllEntries(tavix::kTypeAccount, tavix::kTableGeneral));
             HandOverEntriesOfRemovedUsers(*this, ListEveryEntry());

@@ -330,6 +330,7 @@ DataBaseResult TDataBase::SaveOnce(const tavix::TSaveLock& lock, bool plain, boo
     // A plain save would overwrite what another program or a synchronisation saved meanwhile; a
     // merging one of a file as it was last seen would merge what this data base already holds.
     if ((plain && !ChangedOnDisk()) || DiskAsLastSeen()) {
+        RefreshSchedules();
         // Rewriting the same content would hand a sync service a new file that can beat real work
         // saved on another computer meanwhile.
         if (UnchangedSinceDisk()) return DataBaseResult::Done;
@@ -346,7 +347,8 @@ DataBaseResult TDataBase::Save(bool plain) {
     report_ = {};
     StoreActiveDefaults();
     RebuildExRateCache();
-    RefreshSchedules();
+    // The due days are entered only once what another writer saved is merged: a schedule he
+    // changed or deleted meanwhile would have them entered under its old rule, or twice.
     // Held from the check of the file to its replacement: no other saver writes in between.
     const tavix::TSaveLock lock(fileName_);
     if (!lock.Held()) return LockFailure(lock);

@@ -86,7 +86,7 @@ void TCategoriesOfMerge::NoteIncoming(const THeader& header, const TBaseEntry* e
     case kTypeTag:
         if (const auto named = NamedCategories(entry);
             named && std::any_of(named->begin(), named->end(), [](uint64_t id) { return !IsRoot(id); }))
-            incomingUsers_.push_back({header.id, header.stamp, *named});
+            incomingUsers_.push_back({header.id, header.stamp, *named, header.typeCode == kTypeTag});
         break;
     default:
         break;
@@ -130,6 +130,14 @@ void TCategoriesOfMerge::KeepCategoriesInUse(TCoreDB& store,
         want(std::array<uint64_t, 1>{parent});
     // The categories that the transactions and tag links the merge keeps name, in the version it
     // keeps.
+    // A link the deletion of its tag found, on either copy, names what is deleted after it.
+    const auto linkOlderThanDeletion = [&](uint64_t linkStamp, uint64_t tag) {
+        uint64_t deleted = 0;
+        if (const THeader* marker = store.FindDeletionMarker(tag)) deleted = marker->stamp;
+        if (const auto there = deletedThere_.find(tag); applyDeletions && there != deletedThere_.end())
+            deleted = std::max(deleted, there->second);
+        return deleted > linkStamp;
+    };
     std::unordered_map<uint64_t, const Uses*> theirUses;
     for (const Uses& uses : incomingUsers_)
         theirUses[uses.id] = &uses;
@@ -141,6 +149,9 @@ void TCategoriesOfMerge::KeepCategoriesInUse(TCoreDB& store,
         const auto deleted = deletedUsersThere_.find(entry->header.id);
         if (applyDeletions && deleted != deletedUsersThere_.end() && deleted->second > entry->header.stamp)
             continue;
+        if (const auto* link = dynamic_cast<const TTag*>(entry);
+            link != nullptr && linkOlderThanDeletion(entry->header.stamp, link->tagId))
+            continue;
         if (const auto named = NamedCategories(entry)) want(*named);
     }
     for (const Uses& theirs : incomingUsers_) {
@@ -148,6 +159,7 @@ void TCategoriesOfMerge::KeepCategoriesInUse(TCoreDB& store,
         if (mine != localStamps.end() && mine->second >= theirs.stamp) continue;
         const THeader* marker = store.FindDeletionMarker(theirs.id);
         if (marker && marker->stamp > theirs.stamp) continue;
+        if (theirs.link && linkOlderThanDeletion(theirs.stamp, theirs.categories[0])) continue;
         want(theirs.categories);
     }
     while (!wanted.empty()) {

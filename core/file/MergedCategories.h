@@ -33,7 +33,8 @@ public:
     // or an entry of the kinds above that stays after the merge, names it. One deleted by the other
     // copy is stamped above that deletion; the deletion here of one the other copy holds is let
     // go. `users` gives every entry of those kinds of this copy; it is asked only when the
-    // merge would take a category away.
+    // merge would take a category away. A tag link stored before its tag was deleted keeps no
+    // tag: the deletion leaves the links it finds, as it leaves budget filters.
     void KeepCategoriesInUse(TCoreDB& store, const std::function<std::vector<TBaseEntry*>()>& users,
                              bool applyDeletions) const;
     // After the records are taken in, with every category then: of two or more categories below each other,
@@ -55,6 +56,7 @@ private:
         uint64_t id = 0;
         uint64_t stamp = 0;
         std::array<uint64_t, 4> categories{};
+        bool link = false; // a tag link
     };
     std::vector<Uses> incomingUsers_;
     std::unordered_map<uint64_t, uint64_t> deletedUsersThere_;

@@ -40,4 +40,17 @@ std::vector<TTagLinksOfMerge::TDrop> TTagLinksOfMerge::LinksToDrop(const TCoreDB
     return drops;
 }
 
+std::vector<TTagLinksOfMerge::TDrop>
+TTagLinksOfMerge::LinksToMissingTags(const TCoreDB& store, const std::vector<TBaseEntry*>& links,
+                                     bool import) const {
+    std::vector<TDrop> drops;
+    for (const TBaseEntry* entry : links) {
+        const auto* link = dynamic_cast<const TTag*>(entry);
+        if (!link || store.FindEntry(link->tagId, kTableGeneral) != nullptr) continue;
+        if (import && !incoming_.count(link->header.id)) continue;
+        drops.push_back({link->header.id, !import});
+    }
+    return drops;
+}
+
 } // namespace tavix

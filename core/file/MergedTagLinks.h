@@ -23,6 +23,10 @@ public:
     // After the merge: the second links of a tag on one entry. Both copies keep the link of the
     // lowest id; an import keeps this copy's link and only declines its own.
     std::vector<TDrop> LinksToDrop(const TCoreDB& store, bool import) const;
+    // After the merge, among `links`: those whose tag is gone, left by a deletion of the tag on
+    // either copy. A merge lets them go on both copies; an import declines only its own.
+    std::vector<TDrop> LinksToMissingTags(const TCoreDB& store, const std::vector<TBaseEntry*>& links,
+                                          bool import) const;
 
 private:
     std::set<uint64_t> parents_;  // entries the other copy gave links this one does not know
