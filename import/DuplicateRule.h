@@ -14,11 +14,6 @@ namespace ExportUtils {
 
 // Amounts closer than this (or exactly this far apart) are the same amount.
 inline constexpr double kDuplicateAmountTolerance = 0.0001;
-// How many days apart a line that carries the bank's id may lie from the stored transaction of
-// that id: a pending line is posted a few days later under its id, with the later day. Less than
-// a week, as a bank that numbers each download's lines from 1 gives a weekly payment of one
-// amount the same id a week on.
-inline constexpr int32_t kBankIdDays = 5;
 
 // A reference or text the candidate leaves empty matches anything; texts compare exactly. A
 // transfer between two accounts is matched by its day, accounts and amounts alone, as the other
