@@ -1010,6 +1010,37 @@ TEST_F(ImportGuiTest, OfxOfTwoOverlappingStatementsBooksTheLineTheyShareOnce) {
     EXPECT_DOUBLE_EQ(out, 12);
 }
 
+// A card line pending in the first download of a file and posted two days later in the second,
+// under its FITID: offered and booked once, and counted among the lines left out.
+TEST_F(ImportGuiTest, OfxLinePendingInOneDownloadAndPostedInTheNextIsBookedOnce) {
+    const auto file = folder / "pending.ofx";
+    const std::string statement = "<STMTTRNRS><STMTRS><CURDEF>USD<BANKACCTFROM><ACCTID>1</BANKACCTFROM>"
+                                  "<BANKTRANLIST>\r\n";
+    WriteBytes(file,
+               "OFXHEADER:100\r\nDATA:OFXSGML\r\n\r\n<OFX><BANKMSGSRSV1>" + statement +
+                   "<STMTTRN><DTPOSTED>20261210<TRNAMT>-42.90<FITID>P1<NAME>PENDING GROCER</STMTTRN>\r\n"
+                   "</BANKTRANLIST></STMTRS></STMTTRNRS>\r\n" +
+                   statement +
+                   "<STMTTRN><DTPOSTED>20261212<TRNAMT>-42.90<FITID>P1<NAME>GROCER 0815</STMTTRN>\r\n"
+                   "<STMTTRN><DTPOSTED>20261212<TRNAMT>-7.00<FITID>P2<NAME>Cafe</STMTTRN>\r\n"
+                   "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\r\n");
+    TTestResponder responder(FailTheTest());
+    responder.ExpectModal(QStringLiteral("FormImportFromOFX"), [&](QDialog& form) { Click(form, "BtOK"); })
+        .ExpectModal(QStringLiteral("FormImportPreview"), Preview([](TFormImportPreview& preview) {
+                         EXPECT_EQ(preview.Model()->Rows().size(), 2u);
+                         const QString note = Child<QLabel>(preview, "LbNote")->text();
+                         EXPECT_TRUE(note.contains(QStringLiteral("for the same account: 1")))
+                             << note.toStdString();
+                     }))
+        .ExpectMessage(QStringLiteral("Transactions imported: 2"), MessageButton::Ok);
+    EXPECT_TRUE(Import(StatementKind::Ofx, file));
+    responder.VerifyAllAnswered();
+    double out = 0;
+    for (const auto& t : Stored())
+        out += t.amountOut;
+    EXPECT_DOUBLE_EQ(out, 49.9);
+}
+
 // The closing message holds the statement's own balance beside the account's on its day, and says
 // when they differ: a line the bank left out of the download, or one already booked by hand.
 TEST_F(ImportGuiTest, OfxLedgerBalanceIsHeldAgainstTheAccountAfterTheImport) {
