@@ -330,6 +330,28 @@ bool TDuplicateIndex::ClaimOnAnotherDay(const tavix::TTransaction& candidate, TC
     return false;
 }
 
+TDuplicateIndex::TStoredSides TDuplicateIndex::ClaimSidesOfTransfer(const tavix::TTransaction& transfer) {
+    TStoredSides found;
+    if (!IsTransfer(transfer)) return found;
+    const auto claim = [&](const tavix::TTransaction& side) {
+        const auto key = KeyOf(side);
+        for (auto at = stored_.begin() + (FirstOfKey(side) - stored_.cbegin());
+             at != stored_.end() && at->key == key; ++at)
+            if (!at->claimed && MatchesBankFigures(side, *at->row)) {
+                at->claimed = true;
+                return true;
+            }
+        return false;
+    };
+    tavix::TTransaction side = transfer;
+    side.targetAccount = 0;
+    found.withdraw = claim(side);
+    side = transfer;
+    side.sourceAccount = 0;
+    found.target = claim(side);
+    return found;
+}
+
 void CollectComparisonList(tavix::TTavixDB& db, uint64_t displayCurrency,
                            const std::vector<TImportCandidate>& candidates,
                            std::vector<tavix::TTransaction>& comparison) {
@@ -361,6 +383,24 @@ bool MarkDuplicates(std::vector<TImportCandidate>& candidates, TDuplicateIndex& 
         if (candidate.duplicate || candidate.Guessed()) continue;
         candidate.duplicate = index.ClaimOnAnotherDay(candidate.transaction, candidate.bankId);
         candidate.selected = !candidate.duplicate;
+    }
+    // Last, a transfer whose sides the statements of its accounts brought as lines of their own:
+    // those go first to the lines alike them. A split part stays whole, as its split books it.
+    for (const std::size_t at : order) {
+        TImportCandidate& candidate = candidates[at];
+        tavix::TTransaction& t = candidate.transaction;
+        if (candidate.duplicate || candidate.Guessed() || t.splitId != 0) continue;
+        const TDuplicateIndex::TStoredSides sides = index.ClaimSidesOfTransfer(t);
+        if (sides.withdraw && sides.target) {
+            candidate.duplicate = true;
+            candidate.selected = false;
+        } else if (sides.withdraw) {
+            candidate.sideStoredIn = std::exchange(t.sourceAccount, 0);
+            t.amountOut = 0;
+        } else if (sides.target) {
+            candidate.sideStoredIn = std::exchange(t.targetAccount, 0);
+            t.amountIn = 0;
+        }
     }
     return !progress || progress(candidates.size());
 }

@@ -14,11 +14,6 @@ namespace ExportUtils {
 
 // Amounts closer than this (or exactly this far apart) are the same amount.
 inline constexpr double kDuplicateAmountTolerance = 0.0001;
-// How many days apart a line that carries the bank's id may lie from the stored transaction of
-// that id: a pending line is posted a few days later under its id, with the later day. Less than
-// a week, as a bank that numbers each download's lines from 1 gives a weekly payment of one
-// amount the same id a week on.
-inline constexpr int32_t kBankIdDays = 5;
 
 // A reference or text the candidate leaves empty matches anything; texts compare exactly. A
 // transfer between two accounts is matched by its day, accounts and amounts alone, as the other
@@ -66,6 +61,17 @@ public:
     // taken. Never one hidden from the user, whose texts are not compared.
     bool ClaimOnAnotherDay(const tavix::TTransaction& candidate, TCompared bankId);
 
+    // For a transfer line that took nothing: the stored lines of its day that name no other
+    // account, one leaving its withdraw account with its withdraw amount and one entering its
+    // target account with its target amount, that no line has taken; each found is taken. The
+    // statement of that account brought its side of the transfer before. Compared by the figures
+    // alone, as each bank words the movement its own way.
+    struct TStoredSides {
+        bool withdraw = false;
+        bool target = false;
+    };
+    TStoredSides ClaimSidesOfTransfer(const tavix::TTransaction& transfer);
+
 private:
     struct Stored {
         // The row's day and accounts kept beside it, so that sorting and searching read no row.
@@ -109,8 +115,11 @@ using DuplicateProgress = std::function<bool(std::size_t done)>;
 // The readable lines take their stored transactions first, and of those the lines that name
 // more (references and texts) before the lines that leave fields open, which would match
 // either; then row order decides. A line that carries the bank's id (bankId) is matched by the id
-// and its figures, whatever its other texts. False when progress gave up (the marks are then
-// incomplete).
+// and its figures, whatever its other texts. A transfer line (not a split part) whose two sides
+// are both stored as lines of their accounts is a duplicate; when only one is, the line keeps the
+// other side alone and sideStoredIn names the account that holds the first, so that the money is
+// neither booked twice in the one account nor lost in the other, and nothing stored is changed.
+// False when progress gave up (the marks are then incomplete).
 bool MarkDuplicates(std::vector<TImportCandidate>& candidates, TDuplicateIndex& index,
                     const DuplicateProgress& progress = {});
 // Over a comparison list; db is the data base it was collected from (null for a list made without

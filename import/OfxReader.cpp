@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <unordered_map>
 
 #include "CodePages.h"
@@ -331,41 +332,32 @@ public:
     }
 
     // Leaves out of the list the transactions that an earlier statement of the same account lists
-    // too: the same FITID, day and amount. Within each statement every line counts, so that of two
-    // lines alike a later statement repeats as many as an earlier one held.
+    // too: the same FITID and amount, up to kBankIdDays apart, as a line pending in one download
+    // is posted a few days later in the next under its FITID. Each line of an earlier statement
+    // stands for one line of a later one, the line of its own day first; so of two lines alike a
+    // later statement repeats as many as an earlier one held.
     void DropRepeats() {
         if (content_.bankStatements < 2) return;
-        struct Seen {
-            std::size_t statement = 0;
-            std::size_t count = 0;      // in that statement so far
-            std::size_t mostBefore = 0; // the most any earlier statement held
-        };
-        std::unordered_map<std::u16string, Seen> seen;
-        std::u16string key;
         ImportRecords& records = content_.records;
-        std::size_t kept = 0;
+        // The lines that may repeat each other, in file order: one account, FITID and amount.
+        std::unordered_map<std::u16string, std::vector<std::size_t>> alike;
+        std::u16string key;
         for (std::size_t i = 0; i < records.size(); ++i) {
             const ImportTransactionInfo& r = records[i];
-            bool repeat = false;
-            if (!r.TransactionId.empty() && !r.DateUnreadable && !r.AmountUnreadable) {
-                key.assign(r.AccountType).append(1, u'\0').append(r.StatementAccount).append(1, u'\0');
-                key.append(r.TransactionId).append(1, u'\0');
-                const auto append = [&key](long long value) {
-                    for (int part = 0; part < 4; ++part)
-                        key.push_back(
-                            static_cast<char16_t>(static_cast<unsigned long long>(value) >> (16 * part)));
-                };
-                append(static_cast<long long>(std::floor(r.Date)));
-                append(std::llround(r.Amount * 100));
-                Seen& one = seen[key];
-                if (one.statement != statementOf_[i]) {
-                    one.mostBefore = std::max(one.mostBefore, one.count);
-                    one.statement = statementOf_[i];
-                    one.count = 0;
-                }
-                repeat = ++one.count <= one.mostBefore;
-            }
-            if (repeat) {
+            if (r.TransactionId.empty() || r.DateUnreadable || r.AmountUnreadable) continue;
+            key.assign(r.AccountType).append(1, u'\0').append(r.StatementAccount).append(1, u'\0');
+            key.append(r.TransactionId).append(1, u'\0');
+            const auto cents = static_cast<unsigned long long>(std::llround(r.Amount * 100));
+            for (int part = 0; part < 4; ++part)
+                key.push_back(static_cast<char16_t>(cents >> (16 * part)));
+            alike[key].push_back(i);
+        }
+        std::vector<bool> repeat(records.size());
+        for (const auto& [unused, lines] : alike)
+            MarkRepeats(lines, repeat);
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            if (repeat[i]) {
                 ++content_.repeatedLines;
                 --content_.recordCount;
             } else {
@@ -377,6 +369,39 @@ public:
     }
 
 private:
+    // Over lines of one account, FITID and amount in file order: each statement's lines take the
+    // lines of the statements before it, nearest day first, at most one of each earlier statement
+    // per line; a line that took one is a repeat.
+    void MarkRepeats(const std::vector<std::size_t>& lines, std::vector<bool>& repeat) const {
+        if (lines.size() < 2) return;
+        const auto dayOf = [&](std::size_t line) {
+            return static_cast<long long>(std::floor(content_.records[line].Date));
+        };
+        std::vector<bool> taken;
+        std::vector<std::vector<std::size_t>> takenFrom; // the earlier statements each line took from
+        for (std::size_t from = 0; from < lines.size();) {
+            const std::size_t statement = statementOf_[lines[from]];
+            std::size_t to = from;
+            while (to < lines.size() && statementOf_[lines[to]] == statement)
+                ++to;
+            taken.assign(from, false);
+            takenFrom.assign(to - from, {});
+            for (long long apart = 0; apart <= kBankIdDays; ++apart)
+                for (std::size_t i = from; i < to; ++i)
+                    for (std::size_t j = 0; j < from; ++j) {
+                        const std::size_t earlier = statementOf_[lines[j]];
+                        auto& mine = takenFrom[i - from];
+                        if (taken[j] || std::llabs(dayOf(lines[i]) - dayOf(lines[j])) != apart ||
+                            std::find(mine.begin(), mine.end(), earlier) != mine.end())
+                            continue;
+                        taken[j] = true;
+                        mine.push_back(earlier);
+                        repeat[lines[i]] = true;
+                    }
+            from = to;
+        }
+    }
+
     // An amount in another currency than the statement's becomes the statement's by the rate the
     // transaction gives, to the cent as the bank books it; without a usable rate it is no amount
     // of this statement and is marked, never booked as it stands.

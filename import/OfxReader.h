@@ -38,8 +38,8 @@ struct OfxContent {
     // Transactions delivered, kept in the list or handed on.
     std::size_t recordCount = 0;
     // Transactions left out of the list because an earlier statement of the file for the same
-    // account already holds them (the same FITID, day and amount): two downloads of overlapping
-    // periods put into one file.
+    // account already holds them (the same FITID and amount, up to kBankIdDays apart): two
+    // downloads of overlapping periods put into one file.
     std::size_t repeatedLines = 0;
     // What else the file holds, to say why it brings no transaction: investment statements (whose
     // transactions are left out) and lists of accounts.

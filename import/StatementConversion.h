@@ -39,6 +39,9 @@ struct TImportCandidate {
     bool totalLine = false;
     // The data base already holds a transaction like it.
     bool duplicate = false;
+    // A transfer one of whose sides the data base already holds as a line of this account (its
+    // own statement was imported first): the candidate was cut down to the other side.
+    uint64_t sideStoredIn = 0;
     // A transfer whose other account, as the statement names it, is neither in the data base nor
     // among the file's accounts (or is the account itself): no transfer can be made of it.
     std::u16string missingAccount;

@@ -10,6 +10,12 @@
 
 namespace ExportUtils {
 
+// How many days apart two lines of one account with the same bank's id (OFX FITID) and amount may
+// lie and still be one line: a pending line is posted a few days later under its id, with the
+// later day. Less than a week, as a bank that numbers each download's lines from 1 gives a weekly
+// payment of one amount the same id a week on.
+inline constexpr int32_t kBankIdDays = 5;
+
 struct ImportTransactionInfo {
     uint64_t SplitGroup = 0; // non-zero ties the split lines of one QIF transaction together
     uint8_t Kind = 0;        // 0 expense, 1 income, 2 transfer

@@ -232,6 +232,10 @@ VTColumn TPreviewModel::Cell(int row, int column) const {
     case kMark: {
         QStringList marks;
         if (c.duplicate) marks << ToQString(Translate(19047, u"Likely duplicate"));
+        // The transfer was cut down to this side: say where its other side stands.
+        if (c.sideStoredIn != 0)
+            marks << ToQString(Translate(19154, u"Transfer already booked in %1: only this side is added"))
+                         .arg(Look(c.sideStoredIn, true).name);
         if (c.dateUnreadable) marks << ToQString(Translate(19048, u"Date not readable"));
         if (c.dateMissing) marks << ToQString(Translate(19127, u"No date of its own"));
         if (c.amountUnreadable) marks << ToQString(Translate(19049, u"Amount not readable"));

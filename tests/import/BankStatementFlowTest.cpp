@@ -346,8 +346,9 @@ TEST_F(BankStatementFlowTest, WhatLandsAndASecondImportThatAddsNothing) {
         {"CSV with the month abbreviated", kDayMonthNameCsv,
          csvAs(u',', {kRoleDate, kRoleNone, kRoleDescription, kRoleAmount}, 2, u"dd/MM/yy", u'.'), a, 2,
          -23.4 + 2150, 0, "TESCO STORES"},
-        {"QIF of three accounts", kThreeAccountsQif, threeAccountsQif, a, 7, -50 - 200 - 100, 200 - 45.99,
-         ""},
+        // The card's payment of the 15th came with the card's OFX above: the transfer from the
+        // current account adds only that account's side, and the card holds the payment once.
+        {"QIF of three accounts", kThreeAccountsQif, threeAccountsQif, a, 7, -50 - 200 - 100, -45.99, ""},
         {"OFX with a check and CR line ends", kCheckOfx, ofx(u'.'), c, 2, -150 + 1000, 0, "CHECK 101"},
         {"CSV with the sign in a column of its own", kMarkColumnCsv,
          csvAs(u';', {kRoleDate, kRoleNone, kRoleDescription, kRoleNotes, kRoleAmount, kRoleDebitCreditMark},
@@ -518,6 +519,70 @@ TEST_F(BankStatementFlowTest, APendingLinePostedLaterUnderItsIdIsBookedOnce) {
                                "<NAME>GROCER 0815 HAMBURG\n")),
               1u);
     EXPECT_NEAR(Balance(b), -2 * 42.9, 1e-9);
+}
+
+// The other way round: the statement of one account brought its line first, as a plain credit or
+// debit; the QIF of the other account names the same money as a transfer. It adds only its own
+// account's side, so that each account holds the money once: savings imported before checking,
+// and a checking download before the card's QIF, whose payments come as transfers from checking.
+TEST_F(BankStatementFlowTest, ATransferWhoseOtherSideWasImportedFirstIsBookedOnce) {
+    const auto import = [this](const std::string& bytes, bool isOfx, uint64_t account) {
+        TPendingPaths paths(db);
+        std::vector<TImportCandidate> candidates;
+        if (isOfx) {
+            OfxContent content;
+            EXPECT_EQ(ParseOfxFile(Write(bytes), Options(u"", u'.'), content), StatementResult::Ok);
+            for (const ImportTransactionInfo& record : content.records)
+                candidates.push_back(
+                    ConvertOfxRecord(record, account, kChoiceCustomText1, kChoiceNone, paths));
+        } else {
+            QifContent content;
+            EXPECT_EQ(ParseQifFile(Write(bytes), Options(u"MM/dd/yy"), content), StatementResult::Ok);
+            TQifBooking booking;
+            booking.defaultAccount = account;
+            BuildQifCandidates(content.records, booking, TQifChoices{}, TAccountNames(Accounts()), db, paths,
+                               candidates);
+        }
+        EXPECT_TRUE(MarkDuplicates(db, eur, candidates));
+        return CommitCandidates(db, paths, candidates).added;
+    };
+    const auto ofx = [](const char* type, const char* amount, const char* name) {
+        return std::string(
+                   "OFXHEADER:100\nDATA:OFXSGML\n\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><CURDEF>EUR\n"
+                   "<BANKACCTFROM><ACCTID>77</BANKACCTFROM><BANKTRANLIST>\n<STMTTRN><TRNTYPE>") +
+               type + "<DTPOSTED>20261214<TRNAMT>" + amount + "<FITID>F1<NAME>" + name +
+               "\n</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\n";
+    };
+    const struct {
+        const char* name;
+        const char* first;  // its account's own download
+        const char* second; // a QIF of the other account, the other account of its transfer named
+        std::string firstFile;
+        std::string secondQif; // the account of the transfer written as {}
+    } cases[] = {
+        {"savings before checking", "Savings", "Checking", ofx("CREDIT", "1000.00", "XFER FROM 0815"),
+         "!Type:Bank\nD12/14'26\nT-1,000.00\nPTransfer to savings\nL[{}]\n^\n"},
+        {"checking before the card", "Checking", "Card", ofx("DEBIT", "-1000.00", "CARD 4111 PAYMENT"),
+         "!Type:CCard\nD12/14'26\nT1,000.00\nPPayment, thank you\nL[{}]\n^\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string firstName = std::string(c.first) + " " + c.name;
+        const uint64_t first = AddAccount(U(firstName).c_str(), eur);
+        const uint64_t second = AddAccount(U(std::string(c.second) + " " + c.name).c_str(), eur);
+        const double sign = c.firstFile.find("CREDIT") != std::string::npos ? 1 : -1;
+        EXPECT_EQ(import(c.firstFile, true, first), 1u);
+        std::string qif = c.secondQif;
+        qif.replace(qif.find("{}"), 2, firstName);
+        EXPECT_EQ(import(qif, false, second), 1u);
+        EXPECT_NEAR(Balance(first), sign * 1000, 1e-9) << "held once";
+        EXPECT_NEAR(Balance(second), -sign * 1000, 1e-9) << "not lost";
+        // Imported again, neither file adds anything.
+        EXPECT_EQ(import(c.firstFile, true, first), 0u);
+        EXPECT_EQ(import(qif, false, second), 0u);
+        EXPECT_NEAR(Balance(first), sign * 1000, 1e-9);
+        EXPECT_NEAR(Balance(second), -sign * 1000, 1e-9);
+    }
 }
 
 } // namespace

@@ -518,3 +518,82 @@ TEST_F(DuplicateCheckTest, TheBanksIdFindsItsLineOnAnotherDay) {
     EXPECT_FALSE(lines[0].duplicate);
     EXPECT_TRUE(lines[1].duplicate);
 }
+
+// The savings statement was imported first and brought the money as a plain credit; the checking
+// statement names the same movement as a transfer to savings. Booked whole, the transfer would
+// put the money into savings a second time; left out, checking would never lose it. The transfer
+// keeps the side no statement brought yet; with both sides stored it is a duplicate.
+TEST_F(DuplicateCheckTest, ATransferWhoseSideIsStoredAsALineOfItsAccountKeepsTheOtherSide) {
+    const auto line = [&](int day, uint64_t source, uint64_t target, double amount, const char16_t* words) {
+        tavix::TTransaction t;
+        t.date = tavix::ADate{20500 + day};
+        t.sourceAccount = source;
+        t.targetAccount = target;
+        t.amountOut = source != 0 ? amount : 0;
+        t.amountIn = target != 0 ? amount : 0;
+        t.description = words;
+        return t;
+    };
+    enum class Outcome { Whole, WithdrawSideOnly, TargetSideOnly, Duplicate };
+    struct Case {
+        const char* name;
+        std::vector<tavix::TTransaction> stored;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"the savings credit stored", {line(1, 0, b, 500, u"CREDIT FROM 0815")}, Outcome::WithdrawSideOnly},
+        {"the checking debit stored (a card paid from checking)",
+         {line(1, a, 0, 500, u"DEBIT TO 4711")},
+         Outcome::TargetSideOnly},
+        {"both sides stored",
+         {line(1, a, 0, 500, u"DEBIT TO 4711"), line(1, 0, b, 500, u"CREDIT FROM 0815")},
+         Outcome::Duplicate},
+        {"a credit of another amount", {line(1, 0, b, 499, u"CREDIT")}, Outcome::Whole},
+        {"a credit of another day", {line(2, 0, b, 500, u"CREDIT")}, Outcome::Whole},
+        {"a credit of another account", {line(1, 0, c, 500, u"CREDIT")}, Outcome::Whole},
+        {"money out of savings, not in", {line(1, b, 0, 500, u"DEBIT")}, Outcome::Whole},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db.BeginUndoStep(tavix::kUndoAdd);
+        for (const tavix::TTransaction& t : c.stored)
+            ASSERT_NE(db.AddTransaction(t), 0u);
+        std::vector<TImportCandidate> lines(1);
+        lines[0].transaction = line(1, a, b, 500, u"Transfer to savings");
+        std::vector<TImportCandidate> copies = lines;
+        ASSERT_TRUE(MarkDuplicates(db, eur, lines));
+        std::vector<tavix::TTransaction> comparison;
+        CollectComparisonList(db, eur, copies, comparison);
+        MarkDuplicates(copies, comparison, &db);
+        for (const TImportCandidate* marked : {&lines[0], &copies[0]}) {
+            const tavix::TTransaction& t = marked->transaction;
+            EXPECT_EQ(marked->duplicate, c.outcome == Outcome::Duplicate);
+            EXPECT_EQ(marked->selected, c.outcome != Outcome::Duplicate);
+            const bool withdraw = c.outcome != Outcome::TargetSideOnly;
+            const bool target = c.outcome != Outcome::WithdrawSideOnly;
+            EXPECT_EQ(t.sourceAccount, withdraw ? a : 0u);
+            EXPECT_EQ(t.amountOut, withdraw ? 500 : 0);
+            EXPECT_EQ(t.targetAccount, target ? b : 0u);
+            EXPECT_EQ(t.amountIn, target ? 500 : 0);
+            EXPECT_EQ(marked->sideStoredIn, c.outcome == Outcome::WithdrawSideOnly ? b
+                                            : c.outcome == Outcome::TargetSideOnly ? a
+                                                                                   : 0u);
+        }
+        db.Undo();
+    }
+
+    // A credit of the file alike the stored one takes it first; the transfer then stays whole. A
+    // split part stays whole too, as its split books it.
+    ASSERT_NE(db.AddTransaction(line(1, 0, b, 500, u"CREDIT")), 0u);
+    std::vector<TImportCandidate> lines(3);
+    lines[0].transaction = line(1, a, b, 500, u"Transfer to savings");
+    lines[1].transaction = line(1, 0, b, 500, u"CREDIT");
+    lines[2].transaction = line(1, a, b, 500, u"Part to savings");
+    lines[2].transaction.splitId = 1;
+    ASSERT_TRUE(MarkDuplicates(db, eur, lines));
+    EXPECT_EQ(lines[0].transaction.targetAccount, b);
+    EXPECT_TRUE(lines[0].selected);
+    EXPECT_TRUE(lines[1].duplicate);
+    EXPECT_EQ(lines[2].transaction.targetAccount, b);
+    EXPECT_EQ(lines[2].sideStoredIn, 0u);
+}

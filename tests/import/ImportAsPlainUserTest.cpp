@@ -247,4 +247,58 @@ TEST_F(ImportAsPlainUserTest, ACreditThatIsTheSideOfAStoredTransferIsNotOfferedA
     }
 }
 
+// The administrator imported the statement of the account he and the user share, its credits filed
+// as he likes, one under a category hidden from the user. The user's own statement names the same
+// money as a transfer from his account: the transfer adds his account's side only, whether he sees
+// the stored credit or not, and a transfer of an amount nothing holds stays whole.
+TEST_F(ImportAsPlainUserTest, ATransferWhoseOtherSideIsACreditHiddenFromHimAddsHisSideOnly) {
+    const auto credit = [&](double amount, uint64_t category) {
+        tavix::TTransaction t;
+        t.date = tavix::ADate{20521};
+        t.targetAccount = base.openAccount;
+        t.amountIn = amount;
+        t.category = category;
+        t.description = u"GUTSCHRIFT";
+        return t;
+    };
+    {
+        const uint64_t user = std::exchange(db.currentUser, 0);
+        ASSERT_NE(db.AddTransaction(credit(601.17, base.openCategory)), 0u);
+        ASSERT_NE(db.AddTransaction(credit(602.17, base.hiddenCategory)), 0u);
+        db.currentUser = user;
+    }
+    const struct {
+        const char* name;
+        double amount;
+        bool sideStored;
+    } cases[] = {
+        {"a credit he sees", 601.17, true},
+        {"a credit hidden from him by its category", 602.17, true},
+        {"an amount nothing holds", 603.17, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExportUtils::TImportCandidate line;
+        line.transaction.date = tavix::ADate{20521};
+        line.transaction.sourceAccount = base.hisAccount;
+        line.transaction.targetAccount = base.openAccount;
+        line.transaction.amountOut = line.transaction.amountIn = c.amount;
+        line.transaction.description = u"Umbuchung";
+        std::vector<ExportUtils::TImportCandidate> candidates{line};
+        std::vector<ExportUtils::TImportCandidate> copies = candidates;
+        ASSERT_TRUE(ExportUtils::MarkDuplicates(db, base.currency, candidates));
+        std::vector<tavix::TTransaction> comparison;
+        ExportUtils::CollectComparisonList(db, base.currency, copies, comparison);
+        ExportUtils::MarkDuplicates(copies, comparison, &db);
+        for (const ExportUtils::TImportCandidate* marked : {&candidates[0], &copies[0]}) {
+            EXPECT_FALSE(marked->duplicate);
+            EXPECT_TRUE(marked->selected);
+            EXPECT_EQ(marked->transaction.sourceAccount, base.hisAccount);
+            EXPECT_EQ(marked->transaction.targetAccount, c.sideStored ? 0u : base.openAccount);
+            EXPECT_EQ(marked->transaction.amountIn, c.sideStored ? 0 : c.amount);
+            EXPECT_EQ(marked->sideStoredIn, c.sideStored ? base.openAccount : 0u);
+        }
+    }
+}
+
 } // namespace

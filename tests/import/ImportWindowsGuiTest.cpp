@@ -298,6 +298,50 @@ TEST_F(ImportGuiTest, QifAccountBlocksGoToTheirAccountsAndATransferComesInOnce) 
     EXPECT_DOUBLE_EQ(balance[checking], -103);
 }
 
+// The savings download came first and booked the money as a plain credit; the checking QIF names
+// it as a transfer to savings. The preview offers the checking side alone, checked, and says
+// where the other side stands; the money is in savings once and leaves checking.
+TEST_F(ImportGuiTest, QifTransferWhoseOtherSideIsBookedAddsOnlyItsOwnSide) {
+    tavix::TTransaction credit;
+    credit.date = tavix::ADate{Ymd(2026, 3, 1)};
+    credit.targetAccount = savings;
+    credit.amountIn = 100;
+    credit.description = u"XFER FROM 0815";
+    ASSERT_NE(db->AddTransaction(credit), 0u);
+    const auto file = folder / "checking.qif";
+    WriteBytes(file, "!Type:Bank\nD03/01/2026\nT-100.00\nPTransfer to savings\nL[Savings]\n^\n"
+                     "D03/02/2026\nT-7.00\nPBank fee\n^\n");
+    TTestResponder responder(FailTheTest());
+    responder
+        .ExpectModal(QStringLiteral("FormImportFromQIF"),
+                     [&](QDialog& form) {
+                         PickAccount(form, "Checking");
+                         Child<QComboBox>(form, "CBDateFormat")->setCurrentText(QStringLiteral("MM/dd/yyyy"));
+                         Click(form, "BtOK");
+                     })
+        .ExpectModal(QStringLiteral("FormImportPreview"), Preview([&](TFormImportPreview& preview) {
+                         const auto& rows = preview.Model()->Rows();
+                         ASSERT_EQ(rows.size(), 2u);
+                         EXPECT_EQ(rows[0].transaction.sourceAccount, checking);
+                         EXPECT_EQ(rows[0].transaction.targetAccount, 0u);
+                         EXPECT_TRUE(rows[0].selected);
+                         EXPECT_EQ(
+                             preview.Model()->Text(0, TPreviewModel::kMark),
+                             QStringLiteral("Transfer already booked in Savings: only this side is added"));
+                         EXPECT_TRUE(preview.Model()->Text(1, TPreviewModel::kMark).isEmpty());
+                     }))
+        .ExpectMessage(QStringLiteral("Transactions imported: 2"), MessageButton::Ok);
+    EXPECT_TRUE(Import(StatementKind::Qif, file));
+    responder.VerifyAllAnswered();
+    std::map<uint64_t, double> balance;
+    for (const auto& t : Stored()) {
+        balance[t.sourceAccount] -= t.amountOut;
+        balance[t.targetAccount] += t.amountIn;
+    }
+    EXPECT_DOUBLE_EQ(balance[savings], 100);
+    EXPECT_DOUBLE_EQ(balance[checking], -107);
+}
+
 // Both blocks left on one account: the transfer between them names an account that exists, and
 // the preview says it is the same one rather than that there is none of that name.
 TEST_F(ImportGuiTest, QifBlocksOnOneAccountMarkTheTransferBetweenThemAsToItself) {
@@ -964,6 +1008,37 @@ TEST_F(ImportGuiTest, OfxOfTwoOverlappingStatementsBooksTheLineTheyShareOnce) {
     for (const auto& t : Stored())
         out += t.amountOut;
     EXPECT_DOUBLE_EQ(out, 12);
+}
+
+// A card line pending in the first download of a file and posted two days later in the second,
+// under its FITID: offered and booked once, and counted among the lines left out.
+TEST_F(ImportGuiTest, OfxLinePendingInOneDownloadAndPostedInTheNextIsBookedOnce) {
+    const auto file = folder / "pending.ofx";
+    const std::string statement = "<STMTTRNRS><STMTRS><CURDEF>USD<BANKACCTFROM><ACCTID>1</BANKACCTFROM>"
+                                  "<BANKTRANLIST>\r\n";
+    WriteBytes(file,
+               "OFXHEADER:100\r\nDATA:OFXSGML\r\n\r\n<OFX><BANKMSGSRSV1>" + statement +
+                   "<STMTTRN><DTPOSTED>20261210<TRNAMT>-42.90<FITID>P1<NAME>PENDING GROCER</STMTTRN>\r\n"
+                   "</BANKTRANLIST></STMTRS></STMTTRNRS>\r\n" +
+                   statement +
+                   "<STMTTRN><DTPOSTED>20261212<TRNAMT>-42.90<FITID>P1<NAME>GROCER 0815</STMTTRN>\r\n"
+                   "<STMTTRN><DTPOSTED>20261212<TRNAMT>-7.00<FITID>P2<NAME>Cafe</STMTTRN>\r\n"
+                   "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\r\n");
+    TTestResponder responder(FailTheTest());
+    responder.ExpectModal(QStringLiteral("FormImportFromOFX"), [&](QDialog& form) { Click(form, "BtOK"); })
+        .ExpectModal(QStringLiteral("FormImportPreview"), Preview([](TFormImportPreview& preview) {
+                         EXPECT_EQ(preview.Model()->Rows().size(), 2u);
+                         const QString note = Child<QLabel>(preview, "LbNote")->text();
+                         EXPECT_TRUE(note.contains(QStringLiteral("for the same account: 1")))
+                             << note.toStdString();
+                     }))
+        .ExpectMessage(QStringLiteral("Transactions imported: 2"), MessageButton::Ok);
+    EXPECT_TRUE(Import(StatementKind::Ofx, file));
+    responder.VerifyAllAnswered();
+    double out = 0;
+    for (const auto& t : Stored())
+        out += t.amountOut;
+    EXPECT_DOUBLE_EQ(out, 49.9);
 }
 
 // The closing message holds the statement's own balance beside the account's on its day, and says

@@ -451,8 +451,9 @@ TEST(OfxReaderTest, TransactionsWithoutTheirClosingTagEndAtTheNext) {
 }
 
 // Two downloads of overlapping periods put into one file: a line an earlier statement of the same
-// account already lists (its FITID, day and amount) is left out. Within one statement every line
-// counts, as a bank that makes its ids of day and amount gives two payments alike one id.
+// account already lists (its FITID and amount, the day posted up to kBankIdDays later) is left
+// out. Within one statement every line counts, as a bank that makes its ids of day and amount
+// gives two payments alike one id.
 TEST(OfxReaderTest, ALineAnEarlierStatementOfTheAccountListsIsLeftOut) {
     // One transaction in SGML form: FITID, day of December and amount.
     const auto line = [](const char* id, int day, const char* amount) {
@@ -500,11 +501,37 @@ TEST(OfxReaderTest, ALineAnEarlierStatementOfTheAccountListsIsLeftOut) {
              statement("CCSTMTRS", "1", line("X1", 10, "-5.00")),
          {-5, -5},
          0},
-        {"the same id with another amount or day",
-         statement("STMTRS", "1", line("X1", 10, "-5.00") + line("X2", 11, "-1.00")) +
-             statement("STMTRS", "1", line("X1", 10, "-5.50") + line("X2", 12, "-1.00")),
-         {-5, -1, -5.5, -1},
+        {"the same id with another amount",
+         statement("STMTRS", "1", line("X1", 10, "-5.00")) +
+             statement("STMTRS", "1", line("X1", 10, "-5.50")),
+         {-5, -5.5},
          0},
+        {"pending in the first download, posted two days later in the second",
+         statement("STMTRS", "1", line("P1", 10, "-42.90") + line("X2", 11, "-1.00")) +
+             statement("STMTRS", "1", line("X2", 11, "-1.00") + line("P1", 12, "-42.90")),
+         {-42.9, -1},
+         2},
+        {"as many days apart as an id may move, and a day further",
+         statement("STMTRS", "1", line("P1", 1, "-3.00") + line("P2", 1, "-4.00")) +
+             statement("STMTRS", "1",
+                       line("P1", 1 + kBankIdDays, "-3.00") + line("P2", 2 + kBankIdDays, "-4.00")),
+         {-3, -4, -4},
+         1},
+        {"a weekly payment under an id used again",
+         statement("STMTRS", "1", line("1", 3, "-9.99")) + statement("STMTRS", "1", line("1", 10, "-9.99")),
+         {-9.99, -9.99},
+         0},
+        {"an earlier line goes to the later line of its own day first",
+         statement("STMTRS", "1", line("P1", 12, "-7.00")) +
+             statement("STMTRS", "1", line("P1", 10, "-7.00") + line("P1", 12, "-7.00")),
+         {-7, -7},
+         1},
+        {"a line posted later in a third download",
+         statement("STMTRS", "1", line("P1", 10, "-8.00")) +
+             statement("STMTRS", "1", line("P1", 12, "-8.00")) +
+             statement("STMTRS", "1", line("P1", 12, "-8.00")),
+         {-8},
+         2},
         {"lines without an id",
          statement("STMTRS", "1", "<STMTTRN><DTPOSTED>20261210<TRNAMT>-5</STMTTRN>") +
              statement("STMTRS", "1", "<STMTTRN><DTPOSTED>20261210<TRNAMT>-5</STMTTRN>"),
