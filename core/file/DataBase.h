@@ -195,6 +195,10 @@ private:
     void MoveMergedConflictCopies(const std::filesystem::path& written);
     void TakeHeaderGroups(const TOtherFile& other);
     void StoreActiveDefaults();
+    // The logged-in user's default currency as stored: the header's, or his user entry's.
+    uint64_t StoredDefaultCurrency() const;
+    // After a merge: an active default currency not changed here takes what the merge stored.
+    void FollowStoredDefaultCurrency();
     // Hashes passwords still kept in clear text and zeroes the unused password units.
     void PrepareForWriting();
     bool WriteFileTo(tavix::IOutputStream& out) const;
@@ -232,6 +236,9 @@ private:
     TConflictNews conflictNews_;
     TMergeNews mergeNews_;
     tavix::TUser administrator_;
+    // The stored default currency when the active one last matched it; an active one that differs
+    // was chosen here and is not yet saved.
+    uint64_t defaultCurrencyAsStored_ = 0;
 };
 
 // Owns the one data base of the process.

@@ -160,6 +160,8 @@ void TDataBase::TakeHeaderGroups(const TOtherFile& other) {
     }
     administrator_.password = GetPassword();
     administrator_.passwordHint = GetCustomFieldName(4);
+    // Every merge of another copy's body ends here, the user entries taken in as well.
+    FollowStoredDefaultCurrency();
 }
 
 void TDataBase::StoreActiveDefaults() {
@@ -172,16 +174,30 @@ void TDataBase::StoreActiveDefaults() {
             dataBaseHeader.defaultCurrencyId = defaultCurrency;
             dataBaseHeader.stamp = tavix::NextStampAfter(dataBaseHeader.stamp);
         }
-        return;
+    } else if (const tavix::TBaseEntry* entry = FindEntry(currentUser, tavix::kTableGeneral);
+               entry && entry->header.typeCode == tavix::kTypeUser &&
+               static_cast<const tavix::TUser&>(*entry).defaultCurrencyId != defaultCurrency) {
+        auto copy = std::make_unique<tavix::TUser>(static_cast<const tavix::TUser&>(*entry));
+        copy->GetStrings(*this);
+        copy->defaultCurrencyId = defaultCurrency;
+        (void)StoreEntry(copy); // refused, the stored default currency stays
     }
+    defaultCurrencyAsStored_ = StoredDefaultCurrency();
+}
+
+uint64_t TDataBase::StoredDefaultCurrency() const {
+    if (currentUser == 0) return dataBaseHeader.defaultCurrencyId;
     const tavix::TBaseEntry* entry = FindEntry(currentUser, tavix::kTableGeneral);
-    if (!entry || entry->header.typeCode != tavix::kTypeUser) return;
-    const auto& user = static_cast<const tavix::TUser&>(*entry);
-    if (user.defaultCurrencyId == defaultCurrency) return;
-    auto copy = std::make_unique<tavix::TUser>(user);
-    copy->GetStrings(*this);
-    copy->defaultCurrencyId = defaultCurrency;
-    (void)StoreEntry(copy); // refused, the stored default currency stays
+    // A user removed meanwhile has nothing stored to follow.
+    if (!entry || entry->header.typeCode != tavix::kTypeUser) return defaultCurrencyAsStored_;
+    return static_cast<const tavix::TUser&>(*entry).defaultCurrencyId;
+}
+
+void TDataBase::FollowStoredDefaultCurrency() {
+    // Kept as it stood, the next save would write it back over what the other copy chose.
+    if (defaultCurrency != defaultCurrencyAsStored_) return;
+    defaultCurrency = StoredDefaultCurrency();
+    defaultCurrencyAsStored_ = defaultCurrency;
 }
 
 void TDataBase::PrepareForWriting() {
