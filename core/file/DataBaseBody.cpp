@@ -16,12 +16,13 @@
 #include "MergedNamesakes.h"
 #include "MergedSplits.h"
 #include "MergedTagLinks.h"
+#include "MergedUsers.h"
 
 namespace {
 
 // A user removed on one copy while he worked on the other: what he added or made his there goes
 // to the administrator, as his removal hands over what he owned, so no entry is left with an owner
-// nobody can log in as.
+// nobody can log in as; or to the user he was joined into, when both copies had added him.
 void HandOverEntriesOfRemovedUsers(tavix::TCoreDB& store, const std::vector<tavix::TBaseEntry*>& every) {
     std::vector<std::pair<uint64_t, int>> orphans;
     for (const tavix::TBaseEntry* entry : every) {
@@ -36,7 +37,7 @@ void HandOverEntriesOfRemovedUsers(tavix::TCoreDB& store, const std::vector<tavi
         const tavix::TBaseEntry* stored = store.FindEntry(id, table);
         std::unique_ptr<tavix::TBaseEntry> copy = stored->Clone();
         copy->GetStrings(store);
-        copy->header.owner = 0;
+        copy->header.owner = tavix::HeirOfRemovedUser(store, copy->header.owner);
         copy->header.stamp = tavix::NextStampAfter(stored->header.stamp);
         (void)store.StoreEntryOfMerge(copy); // found just above
     }
@@ -153,7 +154,11 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
                                                    : TDataBaseSettings::TBankIdText::None);
     tavix::TNamesakesOfMerge namesakes;
     std::vector<uint64_t> keptAccounts;
+    std::vector<uint64_t> usersBefore;
     if (mode != TBodyMode::Load) {
+        for (const tavix::TBaseEntry* user : ListAllEntries(tavix::kTypeUser, tavix::kTableGeneral))
+            usersBefore.push_back(user->header.id);
+        std::sort(usersBefore.begin(), usersBefore.end());
         std::vector<tavix::TBaseEntry*> transactions =
             ListAllEntries(tavix::kTypeTransaction, tavix::kTableTransactions);
         splits.NoteLocal(transactions);
@@ -245,7 +250,16 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
             categories.BreakLoops(*this, ListAllEntries(tavix::kTypeCategory, tavix::kTableGeneral));
             tavix::TAccountsOfMerge::UngroupAccountsOfGoneGroups(
                 *this, ListAllEntries(tavix::kTypeAccount, tavix::kTableGeneral));
+            if (joinAdditions) (void)tavix::JoinUsersAddedUnderOneName(*this, usersBefore, ListEveryEntry());
             HandOverEntriesOfRemovedUsers(*this, ListEveryEntry());
+            // Joined into another user of his name, the user logged in here goes on as that one.
+            if (currentUser != 0 && FindEntry(currentUser, tavix::kTableGeneral) == nullptr) {
+                if (const uint64_t heir = tavix::HeirOfRemovedUser(*this, currentUser)) {
+                    currentUser = heir;
+                    ClearSortOrderCache();
+                    ClearBalanceCache();
+                }
+            }
             if (joinAdditions) {
                 mergeNews_.namesakesJoined += namesakes.Join(
                     *this, [this](int32_t typeCode, int table) { return ListAllEntries(typeCode, table); });

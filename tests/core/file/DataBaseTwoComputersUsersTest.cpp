@@ -6,6 +6,7 @@
 #include "PlainUserBase.h"
 #include "TwoComputers.h"
 #include "User.h"
+#include "UserAccounts.h"
 
 namespace tavix::testing {
 namespace {
@@ -16,6 +17,30 @@ protected:
         if (userId == 0) return db.dataBaseHeader.defaultCurrencyId;
         const auto* user = dynamic_cast<const TUser*>(db.FindEntry(userId, kTableGeneral));
         return user == nullptr ? 0 : user->defaultCurrencyId;
+    }
+
+    // The users the log-in offers under the name, ignoring case.
+    static std::vector<uint64_t> UsersNamed(TDataBase& db, const std::u16string& name) {
+        const uint64_t who = db.currentUser;
+        db.currentUser = 0;
+        std::vector<TUser> users;
+        db.GetUsers(users, false);
+        db.currentUser = who;
+        std::vector<uint64_t> named;
+        for (const TUser& user : users)
+            if (SameUserName(user.name, name)) named.push_back(user.header.id);
+        return named;
+    }
+
+    // A cleared income of 1 that only its owner, the user logged in, sees.
+    static uint64_t BookPrivately(TDataBase& db, const TPlainUserBase& base) {
+        db.BeginUndoStep(kUndoAdd);
+        TTransaction t;
+        t.targetAccount = base.openAccount;
+        t.amountIn = 1;
+        t.date = ADate::FromYmd(2024, 0, 9);
+        t.SetAccess(0, 1, 0);
+        return db.AddTransaction(t);
     }
 };
 
@@ -63,6 +88,66 @@ TEST_F(DataBaseTwoComputersUsersTest, ADefaultCurrencyChosenOnOneComputerStaysAf
             ASSERT_EQ(reader.Open(way == Way::OneFile ? round.hereFile : round.place / "There.lgd"),
                       DataBaseResult::Done);
             EXPECT_EQ(StoredDefaultCurrency(reader, person.user), chosen);
+        }
+    }
+}
+
+// The administrator sets up Carol on the desktop and again, as "carol", on the laptop, where she
+// logs in and books privately before and after the copies met, whichever computer met first. Once
+// they have met again, the log-in offers one Carol, who owns and sees everything she booked on
+// either computer, and on the laptop she goes on as that Carol. Before, both stood, each seeing
+// only her own bookings.
+TEST_F(DataBaseTwoComputersUsersTest, AUserAddedOnBothComputersUnderOneNameStandsOnce) {
+    const TPlainUserBase base = StartWithPlainUser();
+    ASSERT_FALSE(HasFailure());
+    const Way ways[] = {Way::StickWithBase, Way::StickWithoutBase, Way::OneFile};
+    for (const Way way : ways) {
+        SCOPED_TRACE(WayName(way));
+        for (const bool laptopFirst : {true, false}) {
+            SCOPED_TRACE(laptopFirst ? "the laptop meets first" : "the desktop meets first");
+            const RoundFolder round = NextRound();
+            TDataBase desktop, laptop;
+            ASSERT_NO_FATAL_FAILURE(OpenBoth(way, round.place, desktop, laptop));
+            Later();
+            const uint64_t carol = AddUserAccount(desktop, u"Carol");
+            ASSERT_NE(carol, 0u);
+            Later();
+            const uint64_t carolThere = AddUserAccount(laptop, u"carol");
+            ASSERT_NE(carolThere, 0u);
+            ASSERT_GT(carolThere, carol);
+            ASSERT_TRUE(laptop.SetCurrentUser(carolThere));
+            const uint64_t first = BookPrivately(laptop, base);
+            ASSERT_NE(first, 0u);
+            // One computer meets what the other did, then the other; the laptop books again before
+            // they meet again.
+            TDataBase& before = laptopFirst ? laptop : desktop;
+            TDataBase& after = laptopFirst ? desktop : laptop;
+            ASSERT_EQ(Meet(way, round.place, before), DataBaseResult::Done);
+            ASSERT_EQ(Meet(way, round.place, after), DataBaseResult::Done);
+            Later();
+            const uint64_t second = BookPrivately(laptop, base);
+            ASSERT_NE(second, 0u);
+            ASSERT_EQ(Meet(way, round.place, laptop), DataBaseResult::Done);
+            ASSERT_EQ(Meet(way, round.place, desktop), DataBaseResult::Done);
+            ASSERT_EQ(Meet(way, round.place, laptop), DataBaseResult::Done);
+
+            EXPECT_EQ(laptop.currentUser, carol) << "she goes on as the Carol that stays";
+            for (TDataBase* program : {&desktop, &laptop}) {
+                SCOPED_TRACE(program == &desktop ? "desktop" : "laptop");
+                EXPECT_EQ(UsersNamed(*program, u"Carol"), std::vector<uint64_t>{carol});
+                ASSERT_TRUE(program->SetCurrentUser(carol));
+                for (const uint64_t booked : {first, second}) {
+                    const TBaseEntry* t = program->FindEntry(booked, kTableTransactions);
+                    ASSERT_NE(t, nullptr) << booked;
+                    EXPECT_EQ(t->header.owner, carol);
+                    EXPECT_FALSE(program->IsHiddenForCurrentUser(t->header));
+                }
+                ASSERT_TRUE(LogInPlainUser(*program, base));
+                for (const uint64_t booked : {first, second})
+                    EXPECT_TRUE(program->IsHiddenForCurrentUser(
+                        program->FindEntry(booked, kTableTransactions)->header))
+                        << "still hers alone";
+            }
         }
     }
 }
