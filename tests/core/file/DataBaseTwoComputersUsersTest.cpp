@@ -4,6 +4,7 @@
 
 #include "DataBaseTestKit.h"
 #include "PlainUserBase.h"
+#include "StoredCopies.h"
 #include "TwoComputers.h"
 #include "User.h"
 #include "UserAccounts.h"
@@ -149,6 +150,47 @@ TEST_F(DataBaseTwoComputersUsersTest, AUserAddedOnBothComputersUnderOneNameStand
                         << "still hers alone";
             }
         }
+    }
+}
+
+// The administrator takes the plain user's own booking from him and hides it on one computer; on
+// the other the user, who still owns it there, opens it to everyone and changes its amount later.
+// Once they meet the booking is the administrator's and hidden from the user, with his amount: the
+// marks the user set on an entry that was his no longer give it back to him.
+TEST_F(DataBaseTwoComputersUsersTest, ABookingTakenFromTheUserStaysTakenWhatMarksHeSetLater) {
+    const TPlainUserBase base = StartWithPlainUser();
+    ASSERT_FALSE(HasFailure());
+    const Way ways[] = {Way::StickWithBase, Way::OneFile};
+    for (const Way way : ways) {
+        SCOPED_TRACE(WayName(way));
+        const RoundFolder round = NextRound();
+        TDataBase administrator, bob;
+        ASSERT_NO_FATAL_FAILURE(OpenBoth(way, round.place, administrator, bob, &base));
+        Later();
+        administrator.BeginUndoStep(kUndoEdit);
+        ASSERT_TRUE(StoreChanged<TTransaction>(administrator, base.hisTransaction, kTableTransactions,
+                                               [](TTransaction& t) { t.SetAccess(0, 1, 0); }));
+        Later();
+        bob.BeginUndoStep(kUndoEdit);
+        ASSERT_TRUE(
+            StoreChanged<TTransaction>(bob, base.hisTransaction, kTableTransactions, [&](TTransaction& t) {
+                t.SetAccess(0, 0, base.plainUser);
+                t.amountIn += 5;
+            }));
+        ASSERT_EQ(Meet(way, round.place, administrator), DataBaseResult::Done);
+        ASSERT_EQ(Meet(way, round.place, bob), DataBaseResult::Done);
+        ASSERT_EQ(Meet(way, round.place, administrator), DataBaseResult::Done);
+        for (TDataBase* program : {&administrator, &bob}) {
+            SCOPED_TRACE(program == &administrator ? "the administrator's" : "the user's");
+            const auto* t = dynamic_cast<const TTransaction*>(
+                program->FindEntry(base.hisTransaction, kTableTransactions));
+            ASSERT_NE(t, nullptr);
+            EXPECT_EQ(t->header.owner, 0u);
+            EXPECT_EQ(t->header.hidden, 1);
+            EXPECT_EQ(t->amountIn, base.hisAmount + 5);
+        }
+        EXPECT_TRUE(
+            bob.IsHiddenForCurrentUser(bob.FindEntry(base.hisTransaction, kTableTransactions)->header));
     }
 }
 
