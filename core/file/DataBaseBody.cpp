@@ -155,6 +155,7 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
     tavix::TNamesakesOfMerge namesakes;
     std::vector<uint64_t> keptAccounts;
     std::vector<uint64_t> usersBefore;
+    tavix::TRemovedUsersOfMerge removedUsers;
     if (mode != TBodyMode::Load) {
         for (const tavix::TBaseEntry* user : ListAllEntries(tavix::kTypeUser, tavix::kTableGeneral))
             usersBefore.push_back(user->header.id);
@@ -193,6 +194,7 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
             categories.NoteIncoming(header, entry);
             bookings.NoteIncoming(header, entry, *this);
             if (joinAdditions) namesakes.NoteIncoming(header, entry, *this);
+            if (mode == TBodyMode::Merge) removedUsers.NoteIncoming(header, *this);
         };
         if (!CheckRecords(*this, body, kept, note, take)) return false;
         // Parts stored anew replace the entries listed above.
@@ -250,6 +252,7 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
             categories.BreakLoops(*this, ListAllEntries(tavix::kTypeCategory, tavix::kTableGeneral));
             tavix::TAccountsOfMerge::UngroupAccountsOfGoneGroups(
                 *this, ListAllEntries(tavix::kTypeAccount, tavix::kTableGeneral));
+            removedUsers.KeepRemoved(*this);
             if (joinAdditions) (void)tavix::JoinUsersAddedUnderOneName(*this, usersBefore, ListEveryEntry());
             HandOverEntriesOfRemovedUsers(*this, ListEveryEntry());
             // Joined into another user of his name, the user logged in here goes on as that one.

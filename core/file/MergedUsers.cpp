@@ -86,4 +86,29 @@ uint64_t HeirOfRemovedUser(const TCoreDB& db, uint64_t userId) {
     return heir != nullptr && heir->header.typeCode == kTypeUser ? marker->owner : 0;
 }
 
+void TRemovedUsersOfMerge::NoteIncoming(const THeader& header, const TCoreDB& store) {
+    // A marker keeps the kind it stands for in its layout field, and the owner the entry had.
+    if (header.typeCode == kTypeDeletionMarker) {
+        if (header.layoutVersion == kTypeUser) removed_.emplace_back(header.id, header.owner);
+        return;
+    }
+    if (header.typeCode != kTypeUser) return;
+    const THeader* marker = store.FindDeletionMarker(header.id);
+    if (marker != nullptr && marker->layoutVersion == kTypeUser)
+        removed_.emplace_back(header.id, marker->owner);
+}
+
+void TRemovedUsersOfMerge::KeepRemoved(TTavixDB& db) const {
+    for (const auto& [id, heir] : removed_) {
+        const TBaseEntry* stored = db.FindEntry(id, kTableGeneral);
+        if (stored == nullptr || stored->header.typeCode != kTypeUser) continue;
+        std::unique_ptr<TBaseEntry> copy = stored->Clone();
+        copy->GetStrings(db);
+        copy->header.owner = heir;
+        copy->header.stamp = NextStampAfter(stored->header.stamp);
+        (void)db.StoreEntryOfMerge(copy);                     // found just above
+        (void)db.DeleteEntryOfMerge(kTableGeneral, id, true); // stored just above
+    }
+}
+
 } // namespace tavix

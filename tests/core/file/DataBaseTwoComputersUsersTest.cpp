@@ -194,5 +194,45 @@ TEST_F(DataBaseTwoComputersUsersTest, ABookingTakenFromTheUserStaysTakenWhatMark
     }
 }
 
+// The administrator removes the plain user on one computer; on the other the user, still there,
+// sets himself a new password later. Once they meet he is removed on both and logs in nowhere: a
+// change he made of himself on his copy no longer brings back the user the administrator removed.
+TEST_F(DataBaseTwoComputersUsersTest, AUserRemovedOnOneComputerStaysRemovedWhateverHeChangedOfHimself) {
+    const TPlainUserBase base = StartWithPlainUser();
+    ASSERT_FALSE(HasFailure());
+    const Way ways[] = {Way::StickWithBase, Way::StickWithoutBase, Way::OneFile};
+    for (const Way way : ways) {
+        SCOPED_TRACE(WayName(way));
+        for (const bool userMeetsFirst : {true, false}) {
+            SCOPED_TRACE(userMeetsFirst ? "the user's computer meets first"
+                                        : "the administrator's meets first");
+            const RoundFolder round = NextRound();
+            TDataBase administrator, bob;
+            ASSERT_NO_FATAL_FAILURE(OpenBoth(way, round.place, administrator, bob, &base));
+            Later();
+            ASSERT_TRUE(RemoveUserAccount(administrator, base.plainUser));
+            Later();
+            ASSERT_TRUE(SetUserPassword(bob, base.plainUser, u"new door"));
+            TDataBase& first = userMeetsFirst ? bob : administrator;
+            TDataBase& second = userMeetsFirst ? administrator : bob;
+            ASSERT_EQ(Meet(way, round.place, first), DataBaseResult::Done);
+            ASSERT_EQ(Meet(way, round.place, second), DataBaseResult::Done);
+            ASSERT_EQ(Meet(way, round.place, first), DataBaseResult::Done);
+            for (TDataBase* program : {&administrator, &bob}) {
+                SCOPED_TRACE(program == &administrator ? "the administrator's" : "the user's");
+                EXPECT_TRUE(UsersNamed(*program, u"Bob").empty());
+                EXPECT_FALSE(program->SetCurrentUser(base.plainUser));
+                ASSERT_TRUE(program->SetCurrentUser(0));
+                // What he owned is the administrator's, none of it lost.
+                for (const uint64_t id : {base.hisTransaction}) {
+                    const TBaseEntry* t = program->FindEntry(id, kTableTransactions);
+                    ASSERT_NE(t, nullptr);
+                    EXPECT_EQ(t->header.owner, 0u);
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace tavix::testing
