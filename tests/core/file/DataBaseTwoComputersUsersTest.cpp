@@ -234,5 +234,41 @@ TEST_F(DataBaseTwoComputersUsersTest, AUserRemovedOnOneComputerStaysRemovedWhate
     }
 }
 
+// The administrator makes another currency the data base's default on one computer; on the other
+// the plain user confirms the program's settings later, with the first day of the week as it was or
+// another one. Once they meet both copies keep the administrator's currency and the user's day:
+// the confirmation used to carry the old currency over the new one, the two being kept together.
+TEST_F(DataBaseTwoComputersUsersTest, SettingsConfirmedOnOneComputerKeepTheDefaultCurrencyChosenOnTheOther) {
+    const TPlainUserBase base = StartWithPlainUser();
+    ASSERT_FALSE(HasFailure());
+    const uint64_t chosen = BuiltInCurrencyId(1);
+    const Way ways[] = {Way::StickWithBase, Way::OneFile};
+    for (const Way way : ways) {
+        SCOPED_TRACE(WayName(way));
+        for (const bool dayChanged : {false, true}) {
+            SCOPED_TRACE(dayChanged ? "another first day" : "the same first day");
+            const RoundFolder round = NextRound();
+            TDataBase administrator, bob;
+            ASSERT_NO_FATAL_FAILURE(OpenBoth(way, round.place, administrator, bob, &base));
+            const uint8_t day =
+                static_cast<uint8_t>((bob.dataBaseHeader.firstDayOfWeek + (dayChanged ? 3 : 0)) % 7);
+            Later();
+            administrator.defaultCurrency = chosen;
+            ASSERT_EQ(administrator.Save(true), DataBaseResult::Done);
+            ASSERT_EQ(Meet(way, round.place, administrator), DataBaseResult::Done);
+            Later();
+            bob.SetFirstDayOfWeek(day); // as the settings dialog does when confirmed
+            ASSERT_EQ(Meet(way, round.place, bob), DataBaseResult::Done);
+            ASSERT_EQ(Meet(way, round.place, administrator), DataBaseResult::Done);
+            for (TDataBase* program : {&administrator, &bob}) {
+                SCOPED_TRACE(program == &administrator ? "the administrator's" : "the user's");
+                EXPECT_EQ(program->dataBaseHeader.defaultCurrencyId, chosen);
+                EXPECT_EQ(program->dataBaseHeader.firstDayOfWeek, day);
+            }
+            EXPECT_EQ(administrator.defaultCurrency, chosen);
+        }
+    }
+}
+
 } // namespace
 } // namespace tavix::testing
