@@ -1,5 +1,6 @@
 // Two computers kept in step by the people of one household: what a user chose for himself on one
-// computer stands on both once they meet, whoever works on the other one.
+// computer, and what the administrator decided there of the users and of what they own, stand on
+// both once they meet, whoever works on the other one.
 #include <string>
 
 #include "DataBaseTestKit.h"
@@ -224,11 +225,9 @@ TEST_F(DataBaseTwoComputersUsersTest, AUserRemovedOnOneComputerStaysRemovedWhate
                 EXPECT_FALSE(program->SetCurrentUser(base.plainUser));
                 ASSERT_TRUE(program->SetCurrentUser(0));
                 // What he owned is the administrator's, none of it lost.
-                for (const uint64_t id : {base.hisTransaction}) {
-                    const TBaseEntry* t = program->FindEntry(id, kTableTransactions);
-                    ASSERT_NE(t, nullptr);
-                    EXPECT_EQ(t->header.owner, 0u);
-                }
+                const TBaseEntry* his = program->FindEntry(base.hisTransaction, kTableTransactions);
+                ASSERT_NE(his, nullptr);
+                EXPECT_EQ(his->header.owner, 0u);
             }
         }
     }
