@@ -429,7 +429,15 @@ TMergeParts ChooseMergeParts(const TBaseVersion* base, const TBaseVersion& ours,
     if (!BaseOfBoth(base, ours, theirs)) return {later, later};
     TMergeParts parts;
     parts.body = ChangedSide(ours.bodyHash != base->bodyHash, theirs.bodyHash != base->bodyHash, later);
-    parts.access = ChangedSide(!SameAccess(ours, *base), !SameAccess(theirs, *base), later);
+    // Marks are set by an owner or for one: the copy that gave the entry another owner decides
+    // them, whatever the former owner set on the other copy meanwhile. Else a user would get back
+    // what the administrator took from him by changing its marks while it was still his there.
+    const bool oursOwner = ours.owner != base->owner;
+    const bool theirsOwner = theirs.owner != base->owner;
+    if (oursOwner != theirsOwner)
+        parts.access = oursOwner ? TMergeSide::Ours : TMergeSide::Theirs;
+    else
+        parts.access = ChangedSide(!SameAccess(ours, *base), !SameAccess(theirs, *base), later);
     return parts;
 }
 

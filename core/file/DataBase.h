@@ -164,12 +164,14 @@ private:
     bool TakeRecords(tavix::TByteStream& body, TBodyMode mode);
     // Every stored entry of every kind, hidden ones included.
     std::vector<tavix::TBaseEntry*> ListEveryEntry();
-    // Reads a file of this data base as the base of a merge; false, and the base empty, when it
-    // is missing, damaged or another data base's.
-    bool ReadMergeBase(const std::filesystem::path& fileName, tavix::TMergeBase& base);
-    bool ReadMergeBase(tavix::InputStream& in, tavix::TMergeBase& base);
+    // Reads a file of this data base as the base of a merge, and its header record where asked;
+    // false, and the base empty, when it is missing, damaged or another data base's.
+    bool ReadMergeBase(const std::filesystem::path& fileName, tavix::TMergeBase& base,
+                       std::optional<tavix::TDataBaseHeader>* header = nullptr);
+    bool ReadMergeBase(tavix::InputStream& in, tavix::TMergeBase& base,
+                       std::optional<tavix::TDataBaseHeader>* header = nullptr);
     // The file as this object last read or wrote it, while it is still there unchanged.
-    bool ReadDiskBase(tavix::TMergeBase& base);
+    bool ReadDiskBase(tavix::TMergeBase& base, std::optional<tavix::TDataBaseHeader>* header = nullptr);
     bool CollectBaseVersions(tavix::TByteStream& body, tavix::TMergeBase& base);
     // Keeps a copy of the other copy just written as the base of the next merge with it.
     void KeepSyncBase(const std::filesystem::path& otherFile);
@@ -193,8 +195,14 @@ private:
     DataBaseResult MergeDiskAndWrite(const tavix::TSaveLock& lock, bool& raced);
     // Moves the merged conflict copies of a file that was just written.
     void MoveMergedConflictCopies(const std::filesystem::path& written);
-    void TakeHeaderGroups(const TOtherFile& other);
+    // The header groups and text slots of another copy, by their stamps; the settings of the
+    // header group one by one where the header of the version both grew from is known.
+    void TakeHeaderGroups(const TOtherFile& other, const tavix::TDataBaseHeader* base);
     void StoreActiveDefaults();
+    // The logged-in user's default currency as stored: the header's, or his user entry's.
+    uint64_t StoredDefaultCurrency() const;
+    // After a merge: an active default currency not changed here takes what the merge stored.
+    void FollowStoredDefaultCurrency();
     // Hashes passwords still kept in clear text and zeroes the unused password units.
     void PrepareForWriting();
     bool WriteFileTo(tavix::IOutputStream& out) const;
@@ -232,6 +240,9 @@ private:
     TConflictNews conflictNews_;
     TMergeNews mergeNews_;
     tavix::TUser administrator_;
+    // The stored default currency when the active one last matched it; an active one that differs
+    // was chosen here and is not yet saved.
+    uint64_t defaultCurrencyAsStored_ = 0;
 };
 
 // Owns the one data base of the process.

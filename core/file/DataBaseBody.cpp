@@ -19,12 +19,13 @@
 #include "MergedSortOrders.h"
 #include "MergedSplits.h"
 #include "MergedTagLinks.h"
+#include "MergedUsers.h"
 
 namespace {
 
 // A user removed on one copy while he worked on the other: what he added or made his there goes
 // to the administrator, as his removal hands over what he owned, so no entry is left with an owner
-// nobody can log in as.
+// nobody can log in as; or to the user he was joined into, when both copies had added him.
 void HandOverEntriesOfRemovedUsers(tavix::TCoreDB& store, const std::vector<tavix::TBaseEntry*>& every) {
     std::vector<std::pair<uint64_t, int>> orphans;
     for (const tavix::TBaseEntry* entry : every) {
@@ -39,7 +40,7 @@ void HandOverEntriesOfRemovedUsers(tavix::TCoreDB& store, const std::vector<tavi
         const tavix::TBaseEntry* stored = store.FindEntry(id, table);
         std::unique_ptr<tavix::TBaseEntry> copy = stored->Clone();
         copy->GetStrings(store);
-        copy->header.owner = 0;
+        copy->header.owner = tavix::HeirOfRemovedUser(store, copy->header.owner);
         copy->header.stamp = tavix::NextStampAfter(stored->header.stamp);
         (void)store.StoreEntryOfMerge(copy); // found just above
     }
@@ -176,7 +177,12 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
                                                    : TDataBaseSettings::TBankIdText::None);
     tavix::TNamesakesOfMerge namesakes;
     std::vector<uint64_t> keptAccounts;
+    std::vector<uint64_t> usersBefore;
+    tavix::TRemovedUsersOfMerge removedUsers;
     if (mode != TBodyMode::Load) {
+        for (const tavix::TBaseEntry* user : ListAllEntries(tavix::kTypeUser, tavix::kTableGeneral))
+            usersBefore.push_back(user->header.id);
+        std::sort(usersBefore.begin(), usersBefore.end());
         std::vector<tavix::TBaseEntry*> transactions =
             ListAllEntries(tavix::kTypeTransaction, tavix::kTableTransactions);
         splits.NoteLocal(transactions);
@@ -214,6 +220,7 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
             currencies.NoteIncoming(header, entry);
             bookings.NoteIncoming(header, entry, *this);
             if (joinAdditions) namesakes.NoteIncoming(header, entry, *this);
+            if (mode == TBodyMode::Merge) removedUsers.NoteIncoming(header, *this);
         };
         if (!CheckRecords(*this, body, kept, note, take)) return false;
         // Parts stored anew replace the entries listed above.
@@ -298,7 +305,17 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
                 (void)DeleteEntryOfMerge(tavix::kTableChildren, drop.id, drop.mark);
             tavix::TAccountsOfMerge::UngroupAccountsOfGoneGroups(
                 *this, ListAllEntries(tavix::kTypeAccount, tavix::kTableGeneral));
+            removedUsers.KeepRemoved(*this);
+            if (joinAdditions) (void)tavix::JoinUsersAddedUnderOneName(*this, usersBefore, ListEveryEntry());
             HandOverEntriesOfRemovedUsers(*this, ListEveryEntry());
+            // Joined into another user of his name, the user logged in here goes on as that one.
+            if (currentUser != 0 && FindEntry(currentUser, tavix::kTableGeneral) == nullptr) {
+                if (const uint64_t heir = tavix::HeirOfRemovedUser(*this, currentUser)) {
+                    currentUser = heir;
+                    ClearSortOrderCache();
+                    ClearBalanceCache();
+                }
+            }
             if (joinAdditions) {
                 mergeNews_.namesakesJoined += namesakes.Join(
                     *this, [this](int32_t typeCode, int table) { return ListAllEntries(typeCode, table); });

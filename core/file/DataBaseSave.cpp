@@ -128,7 +128,7 @@ DataBaseResult TDataBase::OpenOtherFile(const std::filesystem::path& fileName, T
     return DataBaseResult::Done;
 }
 
-void TDataBase::TakeHeaderGroups(const TOtherFile& other) {
+void TDataBase::TakeHeaderGroups(const TOtherFile& other, const tavix::TDataBaseHeader* base) {
     const tavix::TDataBaseHeader& theirs = other.header;
     tavix::TDataBaseHeader& ours = dataBaseHeader;
     // Of two groups under one stamp both copies keep the greater, so that copies merged both ways
@@ -136,7 +136,20 @@ void TDataBase::TakeHeaderGroups(const TOtherFile& other) {
     const auto group = [](const tavix::TDataBaseHeader& h) {
         return std::tuple(h.firstDayOfWeek, h.defaultCurrencyId);
     };
-    if (theirs.stamp > ours.stamp || (theirs.stamp == ours.stamp && group(ours) < group(theirs))) {
+    const bool theirsLater =
+        theirs.stamp > ours.stamp || (theirs.stamp == ours.stamp && group(ours) < group(theirs));
+    if (base != nullptr && base->stamp <= std::min(ours.stamp, theirs.stamp)) {
+        // Each setting from the copy that changed it since the version both grew from; the later
+        // group's where both did. Confirming the settings stamps the group even with the day
+        // unchanged: taken whole, it carried that copy's old currency over the other's new one.
+        const auto take = [&](auto field) {
+            const bool oursChanged = ours.*field != base->*field;
+            if (theirs.*field != base->*field && (!oursChanged || theirsLater)) ours.*field = theirs.*field;
+        };
+        take(&tavix::TDataBaseHeader::firstDayOfWeek);
+        take(&tavix::TDataBaseHeader::defaultCurrencyId);
+        ours.stamp = std::max(ours.stamp, theirs.stamp);
+    } else if (theirsLater) {
         ours.stamp = theirs.stamp;
         ours.firstDayOfWeek = theirs.firstDayOfWeek;
         ours.defaultCurrencyId = theirs.defaultCurrencyId;
@@ -160,6 +173,8 @@ void TDataBase::TakeHeaderGroups(const TOtherFile& other) {
     }
     administrator_.password = GetPassword();
     administrator_.passwordHint = GetCustomFieldName(4);
+    // Every merge of another copy's body ends here, the user entries taken in as well.
+    FollowStoredDefaultCurrency();
 }
 
 void TDataBase::StoreActiveDefaults() {
@@ -172,16 +187,30 @@ void TDataBase::StoreActiveDefaults() {
             dataBaseHeader.defaultCurrencyId = defaultCurrency;
             dataBaseHeader.stamp = tavix::NextStampAfter(dataBaseHeader.stamp);
         }
-        return;
+    } else if (const tavix::TBaseEntry* entry = FindEntry(currentUser, tavix::kTableGeneral);
+               entry && entry->header.typeCode == tavix::kTypeUser &&
+               static_cast<const tavix::TUser&>(*entry).defaultCurrencyId != defaultCurrency) {
+        auto copy = std::make_unique<tavix::TUser>(static_cast<const tavix::TUser&>(*entry));
+        copy->GetStrings(*this);
+        copy->defaultCurrencyId = defaultCurrency;
+        (void)StoreEntry(copy); // refused, the stored default currency stays
     }
+    defaultCurrencyAsStored_ = StoredDefaultCurrency();
+}
+
+uint64_t TDataBase::StoredDefaultCurrency() const {
+    if (currentUser == 0) return dataBaseHeader.defaultCurrencyId;
     const tavix::TBaseEntry* entry = FindEntry(currentUser, tavix::kTableGeneral);
-    if (!entry || entry->header.typeCode != tavix::kTypeUser) return;
-    const auto& user = static_cast<const tavix::TUser&>(*entry);
-    if (user.defaultCurrencyId == defaultCurrency) return;
-    auto copy = std::make_unique<tavix::TUser>(user);
-    copy->GetStrings(*this);
-    copy->defaultCurrencyId = defaultCurrency;
-    (void)StoreEntry(copy); // refused, the stored default currency stays
+    // A user removed meanwhile has nothing stored to follow.
+    if (!entry || entry->header.typeCode != tavix::kTypeUser) return defaultCurrencyAsStored_;
+    return static_cast<const tavix::TUser&>(*entry).defaultCurrencyId;
+}
+
+void TDataBase::FollowStoredDefaultCurrency() {
+    // Kept as it stood, the next save would write it back over what the other copy chose.
+    if (defaultCurrency != defaultCurrencyAsStored_) return;
+    defaultCurrency = StoredDefaultCurrency();
+    defaultCurrencyAsStored_ = defaultCurrency;
 }
 
 void TDataBase::PrepareForWriting() {
@@ -294,7 +323,8 @@ DataBaseResult TDataBase::MergeDiskAndWrite(const tavix::TSaveLock& lock, bool& 
     std::unique_ptr<tavix::TByteStream> theirBody;
     // The file as this program last read or wrote it, which the other writer's save grew from too.
     tavix::TMergeBase base;
-    (void)ReadDiskBase(base);
+    std::optional<tavix::TDataBaseHeader> baseHeader;
+    (void)ReadDiskBase(base, &baseHeader);
     {
         const TMergeBaseInUse inUse(*this, base);
         // Another writer's work is not the user's to undo: Undo goes on with his own last edit,
@@ -304,7 +334,7 @@ DataBaseResult TDataBase::MergeDiskAndWrite(const tavix::TSaveLock& lock, bool& 
         if (ReadBody(disk.in, disk.version, TBodyMode::Merge, &theirBody) != DataBaseResult::Done)
             return DataBaseResult::NotDataBase;
     }
-    TakeHeaderGroups(disk);
+    TakeHeaderGroups(disk, baseHeader ? &*baseHeader : nullptr);
     RebuildExRateCache();
     RefreshSchedules();
     // The file may hold just what this data base holds now, another copy's save of the same work:
@@ -400,7 +430,8 @@ DataBaseResult TDataBase::MergeFile(const std::filesystem::path& otherFile, cons
     // What both copies held when they were last merged; none for an import, whose file shares no
     // history with this one.
     tavix::TMergeBase base;
-    if (!importOnly) (void)ReadMergeBase(SyncBaseFile(otherFile), base);
+    std::optional<tavix::TDataBaseHeader> baseHeader;
+    if (!importOnly) (void)ReadMergeBase(SyncBaseFile(otherFile), base, &baseHeader);
     // One step, opened by the first change: a copy that brings nothing new leaves Redo as it was.
     tavix::UndoStepScope step(*this, tavix::kUndoImport);
     // An imported file adds and updates; deleting here is not its to decide.
@@ -412,7 +443,7 @@ DataBaseResult TDataBase::MergeFile(const std::filesystem::path& otherFile, cons
             DataBaseResult::Done)
             return DataBaseResult::NotDataBase;
     }
-    if (!importOnly) TakeHeaderGroups(other);
+    if (!importOnly) TakeHeaderGroups(other, baseHeader ? &*baseHeader : nullptr);
     if (!importOnly) {
         // The other copy may lie in a folder that a sync service keeps as well.
         MergeConflictCopies(otherFile);
@@ -462,40 +493,44 @@ std::filesystem::path TDataBase::SyncBaseFile(const std::filesystem::path& other
     return settings_.syncBasesFolder / name;
 }
 
-bool TDataBase::ReadMergeBase(const std::filesystem::path& fileName, tavix::TMergeBase& base) {
+bool TDataBase::ReadMergeBase(const std::filesystem::path& fileName, tavix::TMergeBase& base,
+                              std::optional<tavix::TDataBaseHeader>* header) {
     base.Clear();
     if (fileName.empty()) return false;
     std::error_code error;
     if (!std::filesystem::is_regular_file(fileName, error)) return false;
     tavix::InputStream in;
-    return in.Open(fileName) && ReadMergeBase(in, base);
+    return in.Open(fileName) && ReadMergeBase(in, base, header);
 }
 
-bool TDataBase::ReadMergeBase(tavix::InputStream& in, tavix::TMergeBase& base) {
+bool TDataBase::ReadMergeBase(tavix::InputStream& in, tavix::TMergeBase& base,
+                              std::optional<tavix::TDataBaseHeader>* header) {
     base.Clear();
-    tavix::TDataBaseHeader header;
+    tavix::TDataBaseHeader baseHeader;
     uint32_t version = 0;
-    const uint8_t code = ReadFileHeader(in, header, version);
+    const uint8_t code = ReadFileHeader(in, baseHeader, version);
     // Bases are written by this program, compressed; anything else is no base to trust.
     if ((code != kPrefixCurrent && code != kPrefixUpgrade) || version < kFirstCompressedVersion ||
-        header.dataBaseId != dataBaseHeader.dataBaseId)
+        baseHeader.dataBaseId != dataBaseHeader.dataBaseId)
         return false;
     tavix::TInflatedBody body;
     const int64_t compressed = std::max<int64_t>(in.GetSize() - in.GetPosition(), 0);
     if (tavix::InflateBody(in, body, tavix::InflateLimitFor(static_cast<uint64_t>(compressed))) !=
         tavix::TInflateResult::Done)
         return false;
-    return CollectBaseVersions(body, base);
+    if (!CollectBaseVersions(body, base)) return false;
+    if (header != nullptr) *header = baseHeader;
+    return true;
 }
 
-bool TDataBase::ReadDiskBase(tavix::TMergeBase& base) {
+bool TDataBase::ReadDiskBase(tavix::TMergeBase& base, std::optional<tavix::TDataBaseHeader>* header) {
     base.Clear();
     std::vector<uint8_t> bytes;
     if (!diskBase_.ReadAll(bytes)) return false;
     tavix::TMemoryStream stream(std::move(bytes));
     tavix::InputStream in;
     in.Attach(stream);
-    return ReadMergeBase(in, base);
+    return ReadMergeBase(in, base, header);
 }
 
 void TDataBase::KeepSyncBase(const std::filesystem::path& otherFile) {
@@ -521,10 +556,11 @@ void TDataBase::MergeConflictCopies(const std::filesystem::path& file) {
     // file, the file as this program last read or wrote it; beside the other copy, what the last
     // synchronisation wrote there. With it, an entry both changed keeps what each changed.
     tavix::TMergeBase base;
+    std::optional<tavix::TDataBaseHeader> baseHeader;
     if (file == fileName_)
-        (void)ReadDiskBase(base);
+        (void)ReadDiskBase(base, &baseHeader);
     else
-        (void)ReadMergeBase(SyncBaseFile(file), base);
+        (void)ReadMergeBase(SyncBaseFile(file), base, &baseHeader);
     const TMergeBaseInUse inUse(*this, base);
     for (const std::filesystem::path& copy : copies) {
         const bool known = std::any_of(pendingConflicts_.begin(), pendingConflicts_.end(),
@@ -548,7 +584,7 @@ void TDataBase::MergeConflictCopies(const std::filesystem::path& file) {
                 continue;
             }
         }
-        TakeHeaderGroups(other);
+        TakeHeaderGroups(other, baseHeader ? &*baseHeader : nullptr);
         if (known) continue;
         pendingConflicts_.emplace_back(copy, file);
         conflictNews_.merged.push_back(copy);

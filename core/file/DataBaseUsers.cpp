@@ -46,6 +46,7 @@ bool TDataBase::SetCurrentUser(uint64_t userId) {
     ClearBalanceCache();   // the sums counted what the user before may see
     currentUser = userId;
     defaultCurrency = currency;
+    defaultCurrencyAsStored_ = currency;
     defaultAccount = dataBaseHeader.defaultAccountId;
     periodStart = dataBaseHeader.periodStart;
     periodEnd = dataBaseHeader.periodEnd;

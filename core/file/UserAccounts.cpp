@@ -52,13 +52,13 @@ char16_t FoldedLetter(char16_t c) {
     return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 0x20) : c;
 }
 
-bool SameName(const std::u16string& a, const std::u16string& b) {
+} // namespace
+
+bool SameUserName(const std::u16string& a, const std::u16string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
                return FoldedLetter(x) == FoldedLetter(y);
            });
 }
-
-} // namespace
 
 UserNameRefusal CheckUserName(const TDataBase& db, uint64_t userId, const std::u16string& name) {
     if (db.currentUser != 0) return UserNameRefusal::NotAdministrator;
@@ -67,7 +67,7 @@ UserNameRefusal CheckUserName(const TDataBase& db, uint64_t userId, const std::u
     db.ListEntries(tavix::kTypeUser, tavix::kTableGeneral, entries);
     for (const tavix::TBaseEntry* entry : entries) {
         if (entry->header.id == userId) continue;
-        if (SameName(db.GetText(static_cast<const tavix::TUser&>(*entry).nameTextId), name))
+        if (SameUserName(db.GetText(static_cast<const tavix::TUser&>(*entry).nameTextId), name))
             return UserNameRefusal::Taken;
     }
     return UserNameRefusal::None;

@@ -14,6 +14,8 @@ enum class UserNameRefusal : uint8_t {
     Empty,
     Taken, // another user has it, ignoring case: the log-in offers users by name
 };
+// Whether two names are one user's name to the log-in: alike but for the case of the letters a to z.
+[[nodiscard]] bool SameUserName(const std::u16string& a, const std::u16string& b);
 // For the user (0: a new one) and the name as it would be stored.
 [[nodiscard]] UserNameRefusal CheckUserName(const TDataBase& db, uint64_t userId, const std::u16string& name);
 

@@ -16,6 +16,11 @@ TBaseVersion Version(uint64_t stamp, uint64_t body, uint8_t hidden, int32_t type
     return version;
 }
 
+TBaseVersion OwnedBy(TBaseVersion version, uint64_t owner) {
+    version.owner = owner;
+    return version;
+}
+
 TEST(MergeBaseTest, EachPartComesFromTheCopyThatChangedIt) {
     constexpr TMergeSide ours = TMergeSide::Ours, theirs = TMergeSide::Theirs;
     const TBaseVersion base = Version(10, 1, 0);
@@ -50,6 +55,18 @@ TEST(MergeBaseTest, EachPartComesFromTheCopyThatChangedIt) {
          &base,
          Version(5, 2, 0),
          Version(30, 1, 1),
+         theirs,
+         {theirs, theirs}},
+        {"another owner given here, the former owner's marks changed there later: this owner's marks",
+         &base,
+         OwnedBy(Version(20, 1, 1), 7),
+         Version(30, 2, 1),
+         theirs,
+         {theirs, ours}},
+        {"another owner given on both: the later one's",
+         &base,
+         OwnedBy(Version(20, 1, 1), 7),
+         OwnedBy(Version(30, 1, 0), 8),
          theirs,
          {theirs, theirs}},
         {"a base of another kind tells nothing",

@@ -1,0 +1,273 @@
+// Two computers kept in step by the people of one household: what a user chose for himself on one
+// computer, and what the administrator decided there of the users and of what they own, stand on
+// both once they meet, whoever works on the other one.
+#include <string>
+
+#include "DataBaseTestKit.h"
+#include "PlainUserBase.h"
+#include "StoredCopies.h"
+#include "TwoComputers.h"
+#include "User.h"
+#include "UserAccounts.h"
+
+namespace tavix::testing {
+namespace {
+
+class DataBaseTwoComputersUsersTest : public TwoComputersFromANewFileTest {
+protected:
+    static uint64_t StoredDefaultCurrency(TDataBase& db, uint64_t userId) {
+        if (userId == 0) return db.dataBaseHeader.defaultCurrencyId;
+        const auto* user = dynamic_cast<const TUser*>(db.FindEntry(userId, kTableGeneral));
+        return user == nullptr ? 0 : user->defaultCurrencyId;
+    }
+
+    // The users the log-in offers under the name, ignoring case.
+    static std::vector<uint64_t> UsersNamed(TDataBase& db, const std::u16string& name) {
+        const uint64_t who = db.currentUser;
+        db.currentUser = 0;
+        std::vector<TUser> users;
+        db.GetUsers(users, false);
+        db.currentUser = who;
+        std::vector<uint64_t> named;
+        for (const TUser& user : users)
+            if (SameUserName(user.name, name)) named.push_back(user.header.id);
+        return named;
+    }
+
+    // A cleared income of 1 that only its owner, the user logged in, sees.
+    static uint64_t BookPrivately(TDataBase& db, const TPlainUserBase& base) {
+        db.BeginUndoStep(kUndoAdd);
+        TTransaction t;
+        t.targetAccount = base.openAccount;
+        t.amountIn = 1;
+        t.date = ADate::FromYmd(2024, 0, 9);
+        t.SetAccess(0, 1, 0);
+        return db.AddTransaction(t);
+    }
+};
+
+// One person works on both computers and makes another currency the default on one of them. The
+// other computer takes it at the next meeting and shows its totals in it; its next save, with
+// nothing changed there, used to write its old choice back over the new one on both copies.
+TEST_F(DataBaseTwoComputersUsersTest, ADefaultCurrencyChosenOnOneComputerStaysAfterTheOthersNextSave) {
+    const TPlainUserBase base = StartWithPlainUser();
+    ASSERT_FALSE(HasFailure());
+    const uint64_t chosen = BuiltInCurrencyId(1);
+    ASSERT_NE(chosen, base.currency);
+    const struct {
+        const char* name;
+        uint64_t user;
+    } people[] = {{"the administrator", 0}, {"the plain user", base.plainUser}};
+    const Way ways[] = {Way::StickWithBase, Way::StickWithoutBase, Way::OneFile};
+    for (const auto& person : people) {
+        SCOPED_TRACE(person.name);
+        for (const Way way : ways) {
+            SCOPED_TRACE(WayName(way));
+            const RoundFolder round = NextRound();
+            TDataBase here, there;
+            ASSERT_NO_FATAL_FAILURE(OpenBoth(way, round.place, here, there));
+            for (TDataBase* program : {&here, &there})
+                ASSERT_TRUE(program->SetCurrentUser(person.user));
+            ASSERT_NE(there.defaultCurrency, chosen);
+
+            Later();
+            here.defaultCurrency = chosen; // as the currencies window makes it the default
+            ASSERT_EQ(here.Save(true), DataBaseResult::Done);
+            ASSERT_EQ(Meet(way, round.place, here), DataBaseResult::Done);
+            Later();
+            ASSERT_EQ(Meet(way, round.place, there), DataBaseResult::Done);
+            EXPECT_EQ(there.defaultCurrency, chosen) << "the totals follow the choice";
+            // The other computer saves again, with nothing changed by its user, and they meet.
+            Later();
+            ASSERT_EQ(there.Save(true), DataBaseResult::Done);
+            ASSERT_EQ(Meet(way, round.place, there), DataBaseResult::Done);
+            ASSERT_EQ(Meet(way, round.place, here), DataBaseResult::Done);
+            for (TDataBase* program : {&here, &there}) {
+                EXPECT_EQ(StoredDefaultCurrency(*program, person.user), chosen);
+                EXPECT_EQ(program->defaultCurrency, chosen);
+            }
+            TDataBase reader;
+            ASSERT_EQ(reader.Open(way == Way::OneFile ? round.hereFile : round.place / "There.lgd"),
+                      DataBaseResult::Done);
+            EXPECT_EQ(StoredDefaultCurrency(reader, person.user), chosen);
+        }
+    }
+}
+
+// The administrator sets up Carol on the desktop and again, as "carol", on the laptop, where she
+// logs in and books privately before and after the copies met, whichever computer met first. Once
+// they have met again, the log-in offers one Carol, who owns and sees everything she booked on
+// either computer, and on the laptop she goes on as that Carol. Before, both stood, each seeing
+// only her own bookings.
+TEST_F(DataBaseTwoComputersUsersTest, AUserAddedOnBothComputersUnderOneNameStandsOnce) {
+    const TPlainUserBase base = StartWithPlainUser();
+    ASSERT_FALSE(HasFailure());
+    const Way ways[] = {Way::StickWithBase, Way::StickWithoutBase, Way::OneFile};
+    for (const Way way : ways) {
+        SCOPED_TRACE(WayName(way));
+        for (const bool laptopFirst : {true, false}) {
+            SCOPED_TRACE(laptopFirst ? "the laptop meets first" : "the desktop meets first");
+            const RoundFolder round = NextRound();
+            TDataBase desktop, laptop;
+            ASSERT_NO_FATAL_FAILURE(OpenBoth(way, round.place, desktop, laptop));
+            Later();
+            const uint64_t carol = AddUserAccount(desktop, u"Carol");
+            ASSERT_NE(carol, 0u);
+            Later();
+            const uint64_t carolThere = AddUserAccount(laptop, u"carol");
+            ASSERT_NE(carolThere, 0u);
+            ASSERT_GT(carolThere, carol);
+            ASSERT_TRUE(laptop.SetCurrentUser(carolThere));
+            const uint64_t first = BookPrivately(laptop, base);
+            ASSERT_NE(first, 0u);
+            // One computer meets what the other did, then the other; the laptop books again before
+            // they meet again.
+            TDataBase& before = laptopFirst ? laptop : desktop;
+            TDataBase& after = laptopFirst ? desktop : laptop;
+            ASSERT_EQ(Meet(way, round.place, before), DataBaseResult::Done);
+            ASSERT_EQ(Meet(way, round.place, after), DataBaseResult::Done);
+            Later();
+            const uint64_t second = BookPrivately(laptop, base);
+            ASSERT_NE(second, 0u);
+            ASSERT_EQ(Meet(way, round.place, laptop), DataBaseResult::Done);
+            ASSERT_EQ(Meet(way, round.place, desktop), DataBaseResult::Done);
+            ASSERT_EQ(Meet(way, round.place, laptop), DataBaseResult::Done);
+
+            EXPECT_EQ(laptop.currentUser, carol) << "she goes on as the Carol that stays";
+            for (TDataBase* program : {&desktop, &laptop}) {
+                SCOPED_TRACE(program == &desktop ? "desktop" : "laptop");
+                EXPECT_EQ(UsersNamed(*program, u"Carol"), std::vector<uint64_t>{carol});
+                ASSERT_TRUE(program->SetCurrentUser(carol));
+                for (const uint64_t booked : {first, second}) {
+                    const TBaseEntry* t = program->FindEntry(booked, kTableTransactions);
+                    ASSERT_NE(t, nullptr) << booked;
+                    EXPECT_EQ(t->header.owner, carol);
+                    EXPECT_FALSE(program->IsHiddenForCurrentUser(t->header));
+                }
+                ASSERT_TRUE(LogInPlainUser(*program, base));
+                for (const uint64_t booked : {first, second})
+                    EXPECT_TRUE(program->IsHiddenForCurrentUser(
+                        program->FindEntry(booked, kTableTransactions)->header))
+                        << "still hers alone";
+            }
+        }
+    }
+}
+
+// The administrator takes the plain user's own booking from him and hides it on one computer; on
+// the other the user, who still owns it there, opens it to everyone and changes its amount later.
+// Once they meet the booking is the administrator's and hidden from the user, with his amount: the
+// marks the user set on an entry that was his no longer give it back to him.
+TEST_F(DataBaseTwoComputersUsersTest, ABookingTakenFromTheUserStaysTakenWhatMarksHeSetLater) {
+    const TPlainUserBase base = StartWithPlainUser();
+    ASSERT_FALSE(HasFailure());
+    const Way ways[] = {Way::StickWithBase, Way::OneFile};
+    for (const Way way : ways) {
+        SCOPED_TRACE(WayName(way));
+        const RoundFolder round = NextRound();
+        TDataBase administrator, bob;
+        ASSERT_NO_FATAL_FAILURE(OpenBoth(way, round.place, administrator, bob, &base));
+        Later();
+        administrator.BeginUndoStep(kUndoEdit);
+        ASSERT_TRUE(StoreChanged<TTransaction>(administrator, base.hisTransaction, kTableTransactions,
+                                               [](TTransaction& t) { t.SetAccess(0, 1, 0); }));
+        Later();
+        bob.BeginUndoStep(kUndoEdit);
+        ASSERT_TRUE(
+            StoreChanged<TTransaction>(bob, base.hisTransaction, kTableTransactions, [&](TTransaction& t) {
+                t.SetAccess(0, 0, base.plainUser);
+                t.amountIn += 5;
+            }));
+        ASSERT_EQ(Meet(way, round.place, administrator), DataBaseResult::Done);
+        ASSERT_EQ(Meet(way, round.place, bob), DataBaseResult::Done);
+        ASSERT_EQ(Meet(way, round.place, administrator), DataBaseResult::Done);
+        for (TDataBase* program : {&administrator, &bob}) {
+            SCOPED_TRACE(program == &administrator ? "the administrator's" : "the user's");
+            const auto* t = dynamic_cast<const TTransaction*>(
+                program->FindEntry(base.hisTransaction, kTableTransactions));
+            ASSERT_NE(t, nullptr);
+            EXPECT_EQ(t->header.owner, 0u);
+            EXPECT_EQ(t->header.hidden, 1);
+            EXPECT_EQ(t->amountIn, base.hisAmount + 5);
+        }
+        EXPECT_TRUE(
+            bob.IsHiddenForCurrentUser(bob.FindEntry(base.hisTransaction, kTableTransactions)->header));
+    }
+}
+
+// The administrator removes the plain user on one computer; on the other the user, still there,
+// sets himself a new password later. Once they meet he is removed on both and logs in nowhere: a
+// change he made of himself on his copy no longer brings back the user the administrator removed.
+TEST_F(DataBaseTwoComputersUsersTest, AUserRemovedOnOneComputerStaysRemovedWhateverHeChangedOfHimself) {
+    const TPlainUserBase base = StartWithPlainUser();
+    ASSERT_FALSE(HasFailure());
+    const Way ways[] = {Way::StickWithBase, Way::StickWithoutBase, Way::OneFile};
+    for (const Way way : ways) {
+        SCOPED_TRACE(WayName(way));
+        for (const bool userMeetsFirst : {true, false}) {
+            SCOPED_TRACE(userMeetsFirst ? "the user's computer meets first"
+                                        : "the administrator's meets first");
+            const RoundFolder round = NextRound();
+            TDataBase administrator, bob;
+            ASSERT_NO_FATAL_FAILURE(OpenBoth(way, round.place, administrator, bob, &base));
+            Later();
+            ASSERT_TRUE(RemoveUserAccount(administrator, base.plainUser));
+            Later();
+            ASSERT_TRUE(SetUserPassword(bob, base.plainUser, u"new door"));
+            TDataBase& first = userMeetsFirst ? bob : administrator;
+            TDataBase& second = userMeetsFirst ? administrator : bob;
+            ASSERT_EQ(Meet(way, round.place, first), DataBaseResult::Done);
+            ASSERT_EQ(Meet(way, round.place, second), DataBaseResult::Done);
+            ASSERT_EQ(Meet(way, round.place, first), DataBaseResult::Done);
+            for (TDataBase* program : {&administrator, &bob}) {
+                SCOPED_TRACE(program == &administrator ? "the administrator's" : "the user's");
+                EXPECT_TRUE(UsersNamed(*program, u"Bob").empty());
+                EXPECT_FALSE(program->SetCurrentUser(base.plainUser));
+                ASSERT_TRUE(program->SetCurrentUser(0));
+                // What he owned is the administrator's, none of it lost.
+                const TBaseEntry* his = program->FindEntry(base.hisTransaction, kTableTransactions);
+                ASSERT_NE(his, nullptr);
+                EXPECT_EQ(his->header.owner, 0u);
+            }
+        }
+    }
+}
+
+// The administrator makes another currency the data base's default on one computer; on the other
+// the plain user confirms the program's settings later, with the first day of the week as it was or
+// another one. Once they meet both copies keep the administrator's currency and the user's day:
+// the confirmation used to carry the old currency over the new one, the two being kept together.
+TEST_F(DataBaseTwoComputersUsersTest, SettingsConfirmedOnOneComputerKeepTheDefaultCurrencyChosenOnTheOther) {
+    const TPlainUserBase base = StartWithPlainUser();
+    ASSERT_FALSE(HasFailure());
+    const uint64_t chosen = BuiltInCurrencyId(1);
+    const Way ways[] = {Way::StickWithBase, Way::OneFile};
+    for (const Way way : ways) {
+        SCOPED_TRACE(WayName(way));
+        for (const bool dayChanged : {false, true}) {
+            SCOPED_TRACE(dayChanged ? "another first day" : "the same first day");
+            const RoundFolder round = NextRound();
+            TDataBase administrator, bob;
+            ASSERT_NO_FATAL_FAILURE(OpenBoth(way, round.place, administrator, bob, &base));
+            const uint8_t day =
+                static_cast<uint8_t>((bob.dataBaseHeader.firstDayOfWeek + (dayChanged ? 3 : 0)) % 7);
+            Later();
+            administrator.defaultCurrency = chosen;
+            ASSERT_EQ(administrator.Save(true), DataBaseResult::Done);
+            ASSERT_EQ(Meet(way, round.place, administrator), DataBaseResult::Done);
+            Later();
+            bob.SetFirstDayOfWeek(day); // as the settings dialog does when confirmed
+            ASSERT_EQ(Meet(way, round.place, bob), DataBaseResult::Done);
+            ASSERT_EQ(Meet(way, round.place, administrator), DataBaseResult::Done);
+            for (TDataBase* program : {&administrator, &bob}) {
+                SCOPED_TRACE(program == &administrator ? "the administrator's" : "the user's");
+                EXPECT_EQ(program->dataBaseHeader.defaultCurrencyId, chosen);
+                EXPECT_EQ(program->dataBaseHeader.firstDayOfWeek, day);
+            }
+            EXPECT_EQ(administrator.defaultCurrency, chosen);
+        }
+    }
+}
+
+} // namespace
+} // namespace tavix::testing
