@@ -21,6 +21,10 @@ void TEventsFrame::ExecuteCommand(int code) {
     (void)buttons_.Run(code);
 }
 
+bool TEventsFrame::CommandAvailable(int code) const {
+    return buttons_.Available(code);
+}
+
 std::uint64_t TEventsFrame::RunEditor(const std::function<std::uint64_t(TFormEditEvent&)>& run) {
     if (!initialized_ || db_ == nullptr) return 0;
     TFormEditEvent editor(this);

@@ -60,6 +60,7 @@ public:
     void CustomizeColumns() override;
     // 1 Add, 2 Copy, 3 Edit, 4 Delete; any other code does nothing.
     void ExecuteCommand(int code) override;
+    bool CommandAvailable(int code) const override;
     void PrintList(VTUtils::TPrintPage& page, int& y, int unit) override;
 
     void PostRefresh();

@@ -49,6 +49,9 @@ public:
     virtual void CustomizeColumns() = 0;
     // 1 Add, 2 Copy, 3 Edit, 4 Delete.
     virtual void ExecuteCommand(int code) = 0;
+    // Whether ExecuteCommand would act on the code now, as the list's own buttons show it. A list
+    // tells its host of a change by posting SelectionChanged.
+    virtual bool CommandAvailable(int code) const = 0;
     // Prints the rows as shown on the page the main window has begun; y moves down past the last row.
     virtual void PrintList(VTUtils::TPrintPage& page, int& y, int unit) {
         (void)page;

@@ -66,13 +66,16 @@ void TEventsViewFrame::ExecuteCommand(int code) {
 }
 
 bool TEventsViewFrame::CommandAvailable(int code) const {
-    // Without the events list only the period moves.
+    // Without the events list only the period moves; Add, Copy, Edit and Delete as its rows allow.
+    if (code >= static_cast<int>(PanelCommand::Add) && code <= static_cast<int>(PanelCommand::Delete))
+        return eventsList_ != nullptr && eventsList_->CommandAvailable(code);
     return eventsList_ != nullptr || code == static_cast<int>(PanelCommand::PreviousInterval) ||
            code == static_cast<int>(PanelCommand::NextInterval);
 }
 
 std::int64_t TEventsViewFrame::HandleMessage(unsigned message, std::int64_t, std::int64_t lParam) {
     HandleEventsListMessage(eventsList_, Handle(), message, lParam, [this] { Reload(); });
+    if (message == FrameMessage::SelectionChanged) CommandsChanged();
     return 0;
 }
 

@@ -110,10 +110,11 @@ bool TSchedulerViewFrame::CommandAvailable(int code) const {
     case PanelCommand::NextInterval:
         // The schedules have no period.
         return false;
+    case PanelCommand::Copy:
     case PanelCommand::Edit:
-        return ShowsTransactions() ? TransactionsFrame1->CommandAvailable(code) : eventsList_ != nullptr;
     case PanelCommand::Delete:
-        return ShowsTransactions() ? TransactionsFrame1->CommandAvailable(code) : eventsList_ != nullptr;
+        return ShowsTransactions() ? TransactionsFrame1->CommandAvailable(code)
+                                   : eventsList_ != nullptr && eventsList_->CommandAvailable(code);
     default:
         return ShowsTransactions() || eventsList_ != nullptr;
     }

@@ -266,9 +266,10 @@ void TTodayViewFrame::ExecuteCommand(int code) {
 }
 
 bool TTodayViewFrame::CommandAvailable(int code) const {
-    // Add, Copy, Edit and Delete as the register's buttons allow them, or wherever the events list is.
+    // Add, Copy, Edit and Delete as the buttons of the list shown allow them.
     if (code > static_cast<int>(PanelCommand::Delete)) return true;
-    return ShowsTransactions() ? TransactionsFrame1->CommandAvailable(code) : eventsList_ != nullptr;
+    if (ShowsTransactions()) return TransactionsFrame1->CommandAvailable(code);
+    return eventsList_ != nullptr && eventsList_->CommandAvailable(code);
 }
 
 std::int64_t TTodayViewFrame::HandleMessage(unsigned message, std::int64_t, std::int64_t lParam) {
