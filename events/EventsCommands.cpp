@@ -15,6 +15,8 @@
 #include "UnitEditEvent.h"
 #include "UnitFrameActions.h"
 
+#include <utility>
+
 using namespace VTUtils;
 
 void TEventsFrame::ExecuteCommand(int code) {
@@ -23,6 +25,10 @@ void TEventsFrame::ExecuteCommand(int code) {
 
 bool TEventsFrame::CommandAvailable(int code) const {
     return buttons_.Available(code);
+}
+
+void TEventsFrame::SetCommandsChanged(std::function<void()> changed) {
+    commandsChanged_ = std::move(changed);
 }
 
 std::uint64_t TEventsFrame::RunEditor(const std::function<std::uint64_t(TFormEditEvent&)>& run) {

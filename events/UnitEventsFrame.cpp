@@ -410,5 +410,5 @@ void TEventsFrame::UpdateButtons() {
     BtApply->setVisible(apply);
     BtApply->setEnabled(apply);
     // The host's Edit items follow the buttons, as they follow the register's.
-    PostWindowMessage(owner_, FrameMessage::SelectionChanged, 0, 0);
+    if (initialized_ && commandsChanged_) commandsChanged_();
 }

@@ -18,8 +18,7 @@ bool HandleListPanelMessage(const TListPanelParts& panel, unsigned message, std:
             panel.events->CustomizeColumns();
         return true;
     case FrameMessage::SelectionChanged:
-        // The events list tells of its rows too; the total is the register's alone.
-        if (panel.transactionsShown) panel.toolBar.SetTotalText(panel.transactions.SelectionTotalText());
+        panel.toolBar.SetTotalText(panel.transactions.SelectionTotalText());
         return true;
     case FrameMessage::Rebuild:
         reload();

@@ -28,6 +28,7 @@ TEventsViewFrame::~TEventsViewFrame() {
 void TEventsViewFrame::SetEventsList(IEventsList* list) {
     if (eventsList_ != nullptr && attached_) eventsList_->Detach();
     eventsList_ = list;
+    if (eventsList_ != nullptr) eventsList_->SetCommandsChanged(CommandsChangedHandler());
     EventsFilterFrame1->EnableListCommands(eventsList_ != nullptr);
     if (eventsList_ != nullptr && attached_) eventsList_->Initialize(Handle(), section_, {});
 }
@@ -75,7 +76,6 @@ bool TEventsViewFrame::CommandAvailable(int code) const {
 
 std::int64_t TEventsViewFrame::HandleMessage(unsigned message, std::int64_t, std::int64_t lParam) {
     HandleEventsListMessage(eventsList_, Handle(), message, lParam, [this] { Reload(); });
-    if (message == FrameMessage::SelectionChanged) CommandsChanged();
     return 0;
 }
 

@@ -12,6 +12,7 @@
 #include "PanelLayout.h"
 #include "QtStrings.h"
 #include "RegisterQuickFilter.h"
+#include "RowSelection.h"
 #include "Settingsstorage.h"
 #include "SymbolicIcons.h"
 #include "UnitCalendarFrame.h"
@@ -162,6 +163,7 @@ TTodayViewFrame::TTodayViewFrame(QWidget* parent, const EventsListMaker& makeLis
     listLayout->addWidget(EventsFrame1);
     panellayout::FinishSideSplit(split, ListPanel, *layout);
     eventsList_ = MakeEventsList(makeList, EventsFrame1);
+    if (eventsList_ != nullptr) eventsList_->SetCommandsChanged(CommandsChangedHandler());
 
     FrameFilters1 = AddRegisterFilterBar(*TransactionsFrame1);
 
@@ -184,6 +186,7 @@ bool TTodayViewFrame::ShowsTransactions() const {
 void TTodayViewFrame::SetEventsList(IEventsList* list) {
     if (eventsList_ != nullptr && attached_) eventsList_->Detach();
     eventsList_ = list;
+    if (eventsList_ != nullptr) eventsList_->SetCommandsChanged(CommandsChangedHandler());
     if (eventsList_ != nullptr && attached_) {
         AttachEventsList();
         eventsList_->Localize();
@@ -244,10 +247,13 @@ void TTodayViewFrame::Activate() {
     QTimer::singleShot(0, this, [this] { ArrangeSidePanel(); });
     // Filled at once, so that a command given right after showing the panel finds it filled.
     Reload();
-    if (ShowsTransactions())
+    if (ShowsTransactions()) {
         TransactionsFrame1->Tree().setFocus();
-    else if (eventsList_ != nullptr)
+        // Enter and Delete act at once: with no row picked yet they act on the first entry.
+        PickFirstEntryRowIfNone(TransactionsFrame1->Tree());
+    } else if (eventsList_ != nullptr) {
         eventsList_->FocusList();
+    }
 }
 
 void TTodayViewFrame::ExecuteCommand(int code) {

@@ -244,9 +244,9 @@ TEST_F(PanelKeyboardFocus, EnterAndDeleteActOnTheRegistersRow) {
     }
 }
 
-// Shown by its key with no row picked yet, the Transactions and Events panels pick their first
-// entry, so that the first Enter opens it; they had the keys on the date or "Tasks" row above,
-// where Enter did nothing. A row the user picked before stays picked.
+// Shown by its key with no row picked yet, a list panel picks its first entry, so that the first
+// Enter opens it; it had the keys on the date, section or "Tasks" row above, where Enter did
+// nothing. A row the user picked before stays picked.
 TEST_F(PanelKeyboardFocus, PanelShownByItsKeyOpensItsRowOnTheFirstEnter) {
     TTestResponder dialogs(FailTheTest());
     TFormMain& main = StartDemoActive();
@@ -254,18 +254,27 @@ TEST_F(PanelKeyboardFocus, PanelShownByItsKeyOpensItsRowOnTheFirstEnter) {
         PanelKey key;
         const char* editor;
         std::function<TVirtualDrawTree*()> tree;
+        // The schedules' rows come back under new keys at each showing: there is no row to keep.
+        bool keepsRows = true;
     } cases[] = {
         {kTransactions, "TFormTransaction",
          [&main] { return &main.findChild<TTransactionsViewFrame*>()->TransactionsFrame1->Tree(); }},
+        {kOverview, "TFormTransaction",
+         [&main] { return &main.findChild<TTodayViewFrame*>()->TransactionsFrame1->Tree(); }},
+        {kScheduler, "TFormTransaction",
+         [&main] { return &main.findChild<TSchedulerViewFrame*>()->TransactionsFrame1->Tree(); }, false},
         {kEvents, "TFormEditEvent",
          [&main] { return main.PanelHost(kEvents.panel)->findChild<TEventsFrame*>()->EventsTree; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key.name);
         TVirtualDrawTree& tree = *c.tree();
-        const auto enterOpens = [&](const TVTNode* expected) {
-            ASSERT_NE(expected, nullptr);
-            EXPECT_EQ(tree.Nodes().Focused(), expected);
+        // The rows are compared by their entries: a fill may give a row a new node.
+        const auto enterOpens = [&](std::uint64_t expected) {
+            const TVTNode* focused = tree.Nodes().Focused();
+            ASSERT_NE(focused, nullptr);
+            EXPECT_EQ(focused->Row.Kind, VTUtils::kRowEntry);
+            EXPECT_EQ(static_cast<std::uint64_t>(focused->Row.Key), expected);
             bool edited = false;
             dialogs.ExpectModal(QString::fromLatin1(c.editor), [&edited](QDialog& editor) {
                 edited = true;
@@ -278,16 +287,22 @@ TEST_F(PanelKeyboardFocus, PanelShownByItsKeyOpensItsRowOnTheFirstEnter) {
             main.activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
         };
-        PressPanelKey(main, kOverview);
+        const PanelKey& elsewhere = c.key.panel == kLoans.panel ? kBudget : kLoans;
+        PressPanelKey(main, elsewhere);
         Settle();
         tree.setCurrentIndex({});
         tree.selectionModel()->clear();
         PressPanelKey(main, c.key);
         Settle();
         ASSERT_EQ(QApplication::focusWidget(), &tree);
-        enterOpens(FirstEntryRow(*tree.Nodes().Root()));
+        {
+            const TVTNode* first = FirstEntryRow(*tree.Nodes().Root());
+            ASSERT_NE(first, nullptr);
+            enterOpens(first->Row.Key);
+        }
 
         // Another row picked, the panel left and shown again: that row keeps the keys.
+        if (!c.keepsRows) continue;
         std::vector<TVTNode*> entries;
         const std::function<void(TVTNode*)> collect = [&](TVTNode* parent) {
             for (const auto& child : parent->Children) {
@@ -298,11 +313,12 @@ TEST_F(PanelKeyboardFocus, PanelShownByItsKeyOpensItsRowOnTheFirstEnter) {
         collect(tree.Nodes().Root());
         ASSERT_GE(entries.size(), 2u);
         tree.FocusNode(entries[1]);
-        PressPanelKey(main, kOverview);
+        const std::uint64_t picked = entries[1]->Row.Key;
+        PressPanelKey(main, elsewhere);
         Settle();
         PressPanelKey(main, c.key);
         Settle();
-        enterOpens(entries[1]);
+        enterOpens(picked);
     }
 }
 

@@ -37,8 +37,8 @@ TEST_F(SchedulerEventsPanels, PanelsFillTheirHostsAndTheEditCommandsFollowThem) 
         int panel;
         std::vector<bool> expected;
     } cases[] = {
-        // The register of schedules: no period; copying, editing and deleting wait for a row.
-        {"BtScheduler", 6, {true, false, false, false, false, false, true}},
+        // The register of schedules, its first schedule picked: no period.
+        {"BtScheduler", 6, {true, true, true, true, false, false, true}},
         // The events list takes every Edit command, on its first event when none was picked; the
         // period moves.
         {"BtEvents", 7, {true, true, true, true, true, true, true}},
