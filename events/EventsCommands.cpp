@@ -15,10 +15,20 @@
 #include "UnitEditEvent.h"
 #include "UnitFrameActions.h"
 
+#include <utility>
+
 using namespace VTUtils;
 
 void TEventsFrame::ExecuteCommand(int code) {
     (void)buttons_.Run(code);
+}
+
+bool TEventsFrame::CommandAvailable(int code) const {
+    return buttons_.Available(code);
+}
+
+void TEventsFrame::SetCommandsChanged(std::function<void()> changed) {
+    commandsChanged_ = std::move(changed);
 }
 
 std::uint64_t TEventsFrame::RunEditor(const std::function<std::uint64_t(TFormEditEvent&)>& run) {

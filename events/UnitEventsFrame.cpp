@@ -170,6 +170,8 @@ void TEventsFrame::Initialize(const WindowHandle& owner, const std::string& sect
 
 void TEventsFrame::FocusList() {
     EventsTree->setFocus();
+    // Enter and Delete act at once: with no event picked yet they act on the first one.
+    PickFirstEntryRowIfNone(*EventsTree);
 }
 
 void TEventsFrame::Detach() {
@@ -407,4 +409,6 @@ void TEventsFrame::UpdateButtons() {
                        focused->Row.OwnerFlag;
     BtApply->setVisible(apply);
     BtApply->setEnabled(apply);
+    // The host's Edit items follow the buttons, as they follow the register's.
+    if (initialized_ && commandsChanged_) commandsChanged_();
 }

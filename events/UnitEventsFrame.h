@@ -60,6 +60,8 @@ public:
     void CustomizeColumns() override;
     // 1 Add, 2 Copy, 3 Edit, 4 Delete; any other code does nothing.
     void ExecuteCommand(int code) override;
+    bool CommandAvailable(int code) const override;
+    void SetCommandsChanged(std::function<void()> changed) override;
     void PrintList(VTUtils::TPrintPage& page, int& y, int unit) override;
 
     void PostRefresh();
@@ -142,4 +144,5 @@ private:
     std::uint64_t pendingSelection_ = 0;
     // A fill after Undo or Redo selects the rows that step touched.
     TRevertWatch revertWatch_;
+    std::function<void()> commandsChanged_;
 };

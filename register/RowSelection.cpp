@@ -62,6 +62,25 @@ void SelectRows(TVirtualDrawTree& tree, const std::vector<TVTNode*>& rows) {
     tree.setFocus(Qt::OtherFocusReason);
 }
 
+TVTNode* FirstEntryRow(const TVTNodeTree& tree) {
+    std::vector<TVTNode*> pending;
+    for (auto child = tree.Root()->Children.rbegin(); child != tree.Root()->Children.rend(); ++child)
+        pending.push_back(child->get());
+    while (!pending.empty()) {
+        TVTNode* node = pending.back();
+        pending.pop_back();
+        if (node->Row.Kind == VTUtils::kRowEntry) return node;
+        for (auto child = node->Children.rbegin(); child != node->Children.rend(); ++child)
+            pending.push_back(child->get());
+    }
+    return nullptr;
+}
+
+void PickFirstEntryRowIfNone(TVirtualDrawTree& tree) {
+    if (tree.Nodes().SelectedCount() != 0) return;
+    if (TVTNode* first = FirstEntryRow(tree.Nodes())) tree.FocusNode(first);
+}
+
 TVTNode* RowAfterSelection(const TVTNodeTree& tree, const std::function<bool(const TVTNode&)>& takes) {
     // The shown rows in the order of the list, each with whether it goes with the selection.
     std::vector<std::pair<TVTNode*, bool>> shown;

@@ -39,6 +39,12 @@ std::vector<TVTNode*> OccurrenceRowsOf(const TVTNodeTree& tree, const std::vecto
 // rows leave the selection as it was.
 void SelectRows(TVirtualDrawTree& tree, const std::vector<TVTNode*>& rows);
 
+// The first entry row in the order the list shows it, collapsed groups included; null when none.
+TVTNode* FirstEntryRow(const TVTNodeTree& tree);
+// A list opened with no row picked: its first entry row, groups opened, becomes the focused and
+// selected row, so that the first Enter opens it. A picked row, or a list without entries, stays.
+void PickFirstEntryRowIfNone(TVirtualDrawTree& tree);
+
 // The row that takes the keys once the selected rows `takes` accepts are gone, as lists do after a
 // Delete: the first row shown below them that `takes` accepts, else the nearest one above the last.
 // Rows inside a row that goes go with it; rows inside a folded one are not shown. Null when none

@@ -9,6 +9,7 @@
 #include "GroupBy.h"
 #include "Messages.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,10 @@ public:
     virtual void CustomizeColumns() = 0;
     // 1 Add, 2 Copy, 3 Edit, 4 Delete.
     virtual void ExecuteCommand(int code) = 0;
+    // Whether ExecuteCommand would act on the code now, as the list's own buttons show it.
+    virtual bool CommandAvailable(int code) const = 0;
+    // Called, while the list is initialised, whenever what CommandAvailable answers may have changed.
+    virtual void SetCommandsChanged(std::function<void()> changed) { (void)changed; }
     // Prints the rows as shown on the page the main window has begun; y moves down past the last row.
     virtual void PrintList(VTUtils::TPrintPage& page, int& y, int unit) {
         (void)page;

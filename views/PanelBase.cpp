@@ -27,6 +27,7 @@ TPanelBase::TPanelBase(QWidget* parent, const char* objectName, std::string sect
 }
 
 TPanelBase::~TPanelBase() {
+    *alive_ = false;
     receiver_->Detach();
 }
 
@@ -51,6 +52,12 @@ void TPanelBase::AttachTo(TDataBase* dataBase) {
 
 void TPanelBase::CommandsChanged() {
     if (attached_) PostWindowMessage(owner_, FrameMessage::SelectionChanged, 0, 0);
+}
+
+std::function<void()> TPanelBase::CommandsChangedHandler() {
+    return [this, alive = alive_] {
+        if (*alive) CommandsChanged();
+    };
 }
 
 std::string TPanelBase::LayoutSection() const {

@@ -29,6 +29,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -73,6 +74,9 @@ protected:
     // Tells the window the panel fills that what CommandAvailable answers may have changed (the
     // list's row or selection moved), so that its Edit items, which carry Enter and Delete, follow.
     void CommandsChanged();
+    // CommandsChanged for a list the panel hosts but does not own: once the panel is being
+    // destroyed, the list may still call it and nothing happens.
+    std::function<void()> CommandsChangedHandler();
 
     std::string section_;
     TDataBase* db_ = nullptr;
@@ -81,6 +85,7 @@ protected:
 private:
     std::unique_ptr<TMessageReceiver> receiver_;
     WindowHandle owner_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     bool takeHostSection_ = false;
     // The file and the user the children last showed, once a data base was open.
     bool shownOnce_ = false;

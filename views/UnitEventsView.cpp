@@ -28,6 +28,7 @@ TEventsViewFrame::~TEventsViewFrame() {
 void TEventsViewFrame::SetEventsList(IEventsList* list) {
     if (eventsList_ != nullptr && attached_) eventsList_->Detach();
     eventsList_ = list;
+    if (eventsList_ != nullptr) eventsList_->SetCommandsChanged(CommandsChangedHandler());
     EventsFilterFrame1->EnableListCommands(eventsList_ != nullptr);
     if (eventsList_ != nullptr && attached_) eventsList_->Initialize(Handle(), section_, {});
 }
@@ -66,7 +67,9 @@ void TEventsViewFrame::ExecuteCommand(int code) {
 }
 
 bool TEventsViewFrame::CommandAvailable(int code) const {
-    // Without the events list only the period moves.
+    // Without the events list only the period moves; Add, Copy, Edit and Delete as its rows allow.
+    if (code >= static_cast<int>(PanelCommand::Add) && code <= static_cast<int>(PanelCommand::Delete))
+        return eventsList_ != nullptr && eventsList_->CommandAvailable(code);
     return eventsList_ != nullptr || code == static_cast<int>(PanelCommand::PreviousInterval) ||
            code == static_cast<int>(PanelCommand::NextInterval);
 }

@@ -7,6 +7,7 @@
 #include "Localizationkit.h"
 #include "PanelLayout.h"
 #include "QtStrings.h"
+#include "RowSelection.h"
 #include "RuntimeMenus.h"
 #include "Settingsstorage.h"
 #include "SymbolicIcons.h"
@@ -665,17 +666,7 @@ void TFrameFilters::MoveIntoResults() {
 void TFrameFilters::FocusFirstHit() {
     auto* tree = qobject_cast<TVirtualDrawTree*>(resultsList_.data());
     if (tree == nullptr || tree->window()->focusWidget() != tree) return;
-    std::vector<TVTNode*> pending{tree->Nodes().Root()};
-    while (!pending.empty()) {
-        TVTNode* node = pending.back();
-        pending.pop_back();
-        if (node != tree->Nodes().Root() && node->Row.Kind == VTUtils::kRowEntry) {
-            tree->FocusNode(node);
-            return;
-        }
-        for (auto child = node->Children.rbegin(); child != node->Children.rend(); ++child)
-            pending.push_back(child->get());
-    }
+    if (TVTNode* first = FirstEntryRow(tree->Nodes())) tree->FocusNode(first);
 }
 
 bool TFrameFilters::eventFilter(QObject* watched, QEvent* event) {

@@ -6,6 +6,7 @@
 #include "ListPanelMessages.h"
 #include "PanelLayout.h"
 #include "RegisterQuickFilter.h"
+#include "RowSelection.h"
 #include "Settingsstorage.h"
 #include "UnitFrameFilters.h"
 #include "UnitSchedulerFilters.h"
@@ -50,6 +51,7 @@ std::string TSchedulerViewFrame::EventsSection() const {
 void TSchedulerViewFrame::SetEventsList(IEventsList* list) {
     if (eventsList_ != nullptr && attached_) eventsList_->Detach();
     eventsList_ = list;
+    if (eventsList_ != nullptr) eventsList_->SetCommandsChanged(CommandsChangedHandler());
     if (eventsList_ != nullptr && attached_)
         eventsList_->Initialize(Handle(), EventsSection(), {.scheduledEvents = true});
 }
@@ -85,10 +87,13 @@ void TSchedulerViewFrame::Activate() {
     if (!BindToOpenDataBase()) return;
     // Filled at once, so that a command given right after showing the panel finds the list filled.
     Reload();
-    if (ShowsTransactions())
+    if (ShowsTransactions()) {
         TransactionsFrame1->Tree().setFocus();
-    else if (eventsList_ != nullptr)
+        // Enter and Delete act at once: with no row picked yet they act on the first entry.
+        PickFirstEntryRowIfNone(TransactionsFrame1->Tree());
+    } else if (eventsList_ != nullptr) {
         eventsList_->FocusList();
+    }
 }
 
 bool TSchedulerViewFrame::ShowsTransactions() const {
@@ -110,10 +115,11 @@ bool TSchedulerViewFrame::CommandAvailable(int code) const {
     case PanelCommand::NextInterval:
         // The schedules have no period.
         return false;
+    case PanelCommand::Copy:
     case PanelCommand::Edit:
-        return ShowsTransactions() ? TransactionsFrame1->CommandAvailable(code) : eventsList_ != nullptr;
     case PanelCommand::Delete:
-        return ShowsTransactions() ? TransactionsFrame1->CommandAvailable(code) : eventsList_ != nullptr;
+        return ShowsTransactions() ? TransactionsFrame1->CommandAvailable(code)
+                                   : eventsList_ != nullptr && eventsList_->CommandAvailable(code);
     default:
         return ShowsTransactions() || eventsList_ != nullptr;
     }

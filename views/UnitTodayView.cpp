@@ -12,6 +12,7 @@
 #include "PanelLayout.h"
 #include "QtStrings.h"
 #include "RegisterQuickFilter.h"
+#include "RowSelection.h"
 #include "Settingsstorage.h"
 #include "SymbolicIcons.h"
 #include "UnitCalendarFrame.h"
@@ -162,6 +163,7 @@ TTodayViewFrame::TTodayViewFrame(QWidget* parent, const EventsListMaker& makeLis
     listLayout->addWidget(EventsFrame1);
     panellayout::FinishSideSplit(split, ListPanel, *layout);
     eventsList_ = MakeEventsList(makeList, EventsFrame1);
+    if (eventsList_ != nullptr) eventsList_->SetCommandsChanged(CommandsChangedHandler());
 
     FrameFilters1 = AddRegisterFilterBar(*TransactionsFrame1);
 
@@ -184,6 +186,7 @@ bool TTodayViewFrame::ShowsTransactions() const {
 void TTodayViewFrame::SetEventsList(IEventsList* list) {
     if (eventsList_ != nullptr && attached_) eventsList_->Detach();
     eventsList_ = list;
+    if (eventsList_ != nullptr) eventsList_->SetCommandsChanged(CommandsChangedHandler());
     if (eventsList_ != nullptr && attached_) {
         AttachEventsList();
         eventsList_->Localize();
@@ -244,10 +247,13 @@ void TTodayViewFrame::Activate() {
     QTimer::singleShot(0, this, [this] { ArrangeSidePanel(); });
     // Filled at once, so that a command given right after showing the panel finds it filled.
     Reload();
-    if (ShowsTransactions())
+    if (ShowsTransactions()) {
         TransactionsFrame1->Tree().setFocus();
-    else if (eventsList_ != nullptr)
+        // Enter and Delete act at once: with no row picked yet they act on the first entry.
+        PickFirstEntryRowIfNone(TransactionsFrame1->Tree());
+    } else if (eventsList_ != nullptr) {
         eventsList_->FocusList();
+    }
 }
 
 void TTodayViewFrame::ExecuteCommand(int code) {
@@ -266,9 +272,10 @@ void TTodayViewFrame::ExecuteCommand(int code) {
 }
 
 bool TTodayViewFrame::CommandAvailable(int code) const {
-    // Add, Copy, Edit and Delete as the register's buttons allow them, or wherever the events list is.
+    // Add, Copy, Edit and Delete as the buttons of the list shown allow them.
     if (code > static_cast<int>(PanelCommand::Delete)) return true;
-    return ShowsTransactions() ? TransactionsFrame1->CommandAvailable(code) : eventsList_ != nullptr;
+    if (ShowsTransactions()) return TransactionsFrame1->CommandAvailable(code);
+    return eventsList_ != nullptr && eventsList_->CommandAvailable(code);
 }
 
 std::int64_t TTodayViewFrame::HandleMessage(unsigned message, std::int64_t, std::int64_t lParam) {

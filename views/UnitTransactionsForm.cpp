@@ -5,6 +5,7 @@
 #include "DirectoryForms.h"
 #include "PanelLayout.h"
 #include "RegisterQuickFilter.h"
+#include "RowSelection.h"
 #include "Transactionstreeutils.h"
 #include "UnitDateFrame.h"
 #include "UnitFrameFilters.h"
@@ -245,6 +246,8 @@ void TFormTransactions::Reload() {
 void TFormTransactions::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     TransactionsFrame1->Tree().setFocus();
+    // After the first fill, which was asked for before the window showed.
+    QTimer::singleShot(0, this, [this] { PickFirstEntryRowIfNone(TransactionsFrame1->Tree()); });
 }
 
 void TFormTransactions::FormClose() {

@@ -6,6 +6,7 @@
 #include "PanelLayout.h"
 #include "QtStrings.h"
 #include "RegisterQuickFilter.h"
+#include "RowSelection.h"
 #include "RuntimeMenus.h"
 #include "Settingsstorage.h"
 #include "SymbolicIcons.h"
@@ -101,6 +102,7 @@ void TTransactionsViewFrame::Activate() {
     QMetaObject::invokeMethod(
         this, [this] { answeredByActivation_ = false; }, Qt::QueuedConnection);
     TransactionsFrame1->Tree().setFocus();
+    PickFirstEntryRowIfNone(TransactionsFrame1->Tree());
 }
 
 void TTransactionsViewFrame::ExecuteCommand(int code) {

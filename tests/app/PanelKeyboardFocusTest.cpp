@@ -7,10 +7,13 @@
 #include "ProgramWindows.h"
 #include "Transactionstreeutils.h"
 #include "UnitBudgetViewFrame.h"
+#include "UnitEventsFrame.h"
 #include "UnitFrameActions.h"
 #include "UnitFrameFilters.h"
 #include "UnitLoansViewFrame.h"
+#include "UnitSchedulerFilters.h"
 #include "UnitSchedulerView.h"
+#include "UnitTodayFilters.h"
 #include "UnitTodayView.h"
 #include "UnitTransaction.h"
 #include "UnitTransactionsFrame.h"
@@ -241,6 +244,84 @@ TEST_F(PanelKeyboardFocus, EnterAndDeleteActOnTheRegistersRow) {
     }
 }
 
+// Shown by its key with no row picked yet, a list panel picks its first entry, so that the first
+// Enter opens it; it had the keys on the date, section or "Tasks" row above, where Enter did
+// nothing. A row the user picked before stays picked.
+TEST_F(PanelKeyboardFocus, PanelShownByItsKeyOpensItsRowOnTheFirstEnter) {
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartDemoActive();
+    const struct {
+        PanelKey key;
+        const char* editor;
+        std::function<TVirtualDrawTree*()> tree;
+        // The schedules' rows come back under new keys at each showing: there is no row to keep.
+        bool keepsRows = true;
+    } cases[] = {
+        {kTransactions, "TFormTransaction",
+         [&main] { return &main.findChild<TTransactionsViewFrame*>()->TransactionsFrame1->Tree(); }},
+        {kOverview, "TFormTransaction",
+         [&main] { return &main.findChild<TTodayViewFrame*>()->TransactionsFrame1->Tree(); }},
+        {kScheduler, "TFormTransaction",
+         [&main] { return &main.findChild<TSchedulerViewFrame*>()->TransactionsFrame1->Tree(); }, false},
+        {kEvents, "TFormEditEvent",
+         [&main] { return main.PanelHost(kEvents.panel)->findChild<TEventsFrame*>()->EventsTree; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key.name);
+        TVirtualDrawTree& tree = *c.tree();
+        // The rows are compared by their entries: a fill may give a row a new node.
+        const auto enterOpens = [&](std::uint64_t expected) {
+            const TVTNode* focused = tree.Nodes().Focused();
+            ASSERT_NE(focused, nullptr);
+            EXPECT_EQ(focused->Row.Kind, VTUtils::kRowEntry);
+            EXPECT_EQ(static_cast<std::uint64_t>(focused->Row.Key), expected);
+            bool edited = false;
+            dialogs.ExpectModal(QString::fromLatin1(c.editor), [&edited](QDialog& editor) {
+                edited = true;
+                editor.reject();
+            });
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            Settle();
+            EXPECT_TRUE(edited);
+            dialogs.VerifyAllAnswered();
+            main.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+        };
+        const PanelKey& elsewhere = c.key.panel == kLoans.panel ? kBudget : kLoans;
+        PressPanelKey(main, elsewhere);
+        Settle();
+        tree.setCurrentIndex({});
+        tree.selectionModel()->clear();
+        PressPanelKey(main, c.key);
+        Settle();
+        ASSERT_EQ(QApplication::focusWidget(), &tree);
+        {
+            const TVTNode* first = FirstEntryRow(*tree.Nodes().Root());
+            ASSERT_NE(first, nullptr);
+            enterOpens(first->Row.Key);
+        }
+
+        // Another row picked, the panel left and shown again: that row keeps the keys.
+        if (!c.keepsRows) continue;
+        std::vector<TVTNode*> entries;
+        const std::function<void(TVTNode*)> collect = [&](TVTNode* parent) {
+            for (const auto& child : parent->Children) {
+                if (child->Row.Kind == VTUtils::kRowEntry) entries.push_back(child.get());
+                collect(child.get());
+            }
+        };
+        collect(tree.Nodes().Root());
+        ASSERT_GE(entries.size(), 2u);
+        tree.FocusNode(entries[1]);
+        const std::uint64_t picked = entries[1]->Row.Key;
+        PressPanelKey(main, elsewhere);
+        Settle();
+        PressPanelKey(main, c.key);
+        Settle();
+        enterOpens(picked);
+    }
+}
+
 // Enter and Delete are the window's Edit items, so those items follow the Scheduler's row as soon as
 // the user picks one, by a click or by the arrows. They were only brought up to date when the panel
 // was shown or the Edit menu opened: a row picked after that left both keys dead.
@@ -348,6 +429,70 @@ TEST_F(PanelKeyboardFocus, EditItemsFollowTheRowOnTheListPanels) {
         Settle();
         EXPECT_TRUE(editItem->isEnabled());
         EXPECT_TRUE(deleteItem->isEnabled());
+    }
+}
+
+// The events lists follow the same rule: Edit and Delete are off while no event is picked and on
+// once one is, on the Events panel and on the Scheduler and Overview while they show events. The
+// events list gave no answer of its own, so both items stayed on with nothing to act on.
+TEST_F(PanelKeyboardFocus, EditItemsFollowTheEventsListsRow) {
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartDemoActive();
+    QAction* editItem = main.findChild<QAction*>(QStringLiteral("BtEditEntry"));
+    QAction* deleteItem = main.findChild<QAction*>(QStringLiteral("BtDeleteEntry"));
+    ASSERT_NE(editItem, nullptr);
+    ASSERT_NE(deleteItem, nullptr);
+    const struct {
+        PanelKey key;
+        std::function<void()> showEvents;
+    } cases[] = {
+        {kEvents, [] {}},
+        {kScheduler, [&main] { main.findChild<TSchedulerFiltersFrame*>()->BtEvents->trigger(); }},
+        {kOverview, [&main] { main.findChild<TTodayFiltersFrame*>()->BtEvents->trigger(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key.name);
+        PressPanelKey(main, c.key);
+        Settle();
+        ASSERT_EQ(main.ActivePanel(), c.key.panel);
+        c.showEvents();
+        Settle();
+        auto* list = main.PanelHost(c.key.panel)->findChild<TEventsFrame*>();
+        ASSERT_NE(list, nullptr);
+        TVirtualDrawTree& tree = *list->EventsTree;
+        ASSERT_TRUE(tree.isVisible());
+        tree.setCurrentIndex({});
+        tree.selectionModel()->clear();
+        Settle();
+        EXPECT_FALSE(editItem->isEnabled());
+        EXPECT_FALSE(deleteItem->isEnabled());
+        TVTNode* row = FirstEntryRow(*tree.Nodes().Root());
+        ASSERT_NE(row, nullptr);
+        tree.scrollTo(tree.IndexOf(row));
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(tree.IndexOf(row)).center());
+        Settle();
+        EXPECT_TRUE(editItem->isEnabled());
+        EXPECT_TRUE(deleteItem->isEnabled());
+        // The picked event is what Enter opens.
+        bool edited = false;
+        dialogs.ExpectModal(QStringLiteral("TFormEditEvent"), [&edited](QDialog& editor) {
+            edited = true;
+            editor.reject();
+        });
+        QTest::keyClick(&tree, Qt::Key_Return);
+        Settle();
+        EXPECT_TRUE(edited);
+        dialogs.VerifyAllAnswered();
+        main.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+        // Back to the list of transactions, where the panels start.
+        if (c.key.panel != kEvents.panel) {
+            if (auto* bar = main.findChild<TSchedulerFiltersFrame*>(); c.key.panel == kScheduler.panel)
+                bar->BtTransactions->trigger();
+            else
+                main.findChild<TTodayFiltersFrame*>()->BtTransactions->trigger();
+            Settle();
+        }
     }
 }
 

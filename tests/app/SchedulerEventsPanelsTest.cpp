@@ -37,9 +37,10 @@ TEST_F(SchedulerEventsPanels, PanelsFillTheirHostsAndTheEditCommandsFollowThem) 
         int panel;
         std::vector<bool> expected;
     } cases[] = {
-        // The register of schedules: no period; editing and deleting wait for the register.
-        {"BtScheduler", 6, {true, true, false, false, false, false, true}},
-        // The events list takes every Edit command; the period moves.
+        // The register of schedules, its first schedule picked: no period.
+        {"BtScheduler", 6, {true, true, true, true, false, false, true}},
+        // The events list takes every Edit command, on its first event when none was picked; the
+        // period moves.
         {"BtEvents", 7, {true, true, true, true, true, true, true}},
         // The calendar grid opens a day and nothing more; the period moves.
         {"BtCalendar", 2, {false, false, true, false, true, true, true}},

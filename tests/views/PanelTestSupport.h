@@ -78,6 +78,7 @@ public:
     void ShowButtonsPanel(bool shown) override { buttonsPanel = shown; }
     void CustomizeColumns() override { ++columnChoosers; }
     void ExecuteCommand(int code) override { commands.push_back(code); }
+    bool CommandAvailable(int) const override { return true; }
 
     WindowHandle owner;
     std::string section;

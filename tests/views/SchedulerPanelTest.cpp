@@ -300,10 +300,11 @@ TEST_F(SchedulerPanel, CommandsOfferedFollowTheListShown) {
             codes.push_back(panel.CommandAvailable(code));
         return codes;
     };
-    // The register edits and deletes only once its editor can; no period to step.
+    // The register copies, edits and deletes only once its editor can; no period to step.
+    const bool copy = Named<QPushButton>(Register(), "BtCopy")->isEnabled();
     const bool edit = Named<QPushButton>(Register(), "BtEdit")->isEnabled();
     const bool remove = Named<QPushButton>(Register(), "BtDelete")->isEnabled();
-    EXPECT_EQ(offered(), (std::vector<bool>{true, true, edit, remove, false, false, true}));
+    EXPECT_EQ(offered(), (std::vector<bool>{true, copy, edit, remove, false, false, true}));
     Bar().BtEvents->trigger();
     Settle();
     EXPECT_EQ(offered(), std::vector<bool>(7, false)) << "no events list yet";

@@ -7,6 +7,7 @@
 #include "NamedChild.h"
 #include "PanelTestSupport.h"
 #include "ProgramWindows.h"
+#include "RowSelection.h"
 #include "Settingsstorage.h"
 #include "UnitCalendarFrame.h"
 #include "UnitDateFrame.h"
@@ -17,6 +18,7 @@
 #include "UnitTransactionsForm.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -177,6 +179,50 @@ TEST_F(StandaloneWindows, EnterEditsAndDeleteRemovesTheClickedEntry) {
     TFormTransactions form(nullptr, recorder);
     form.ShowAccounts(busyDay, busyDay, {}, db->defaultCurrency);
     EXPECT_NE(clicked, 0u);
+}
+
+// Each use opens with the keys on its first transaction, picked: Enter at once opens it. The list
+// had the keys but no row picked, so the first Enter did nothing.
+TEST_F(StandaloneWindows, EachUseOpensWithItsFirstEntryPickedForEnter) {
+    std::vector<TTransactionsFrame::TNewEntry> opened;
+    TRegisterServices recorder;
+    recorder.entryEditor = [&](QWidget*, const TTransactionsFrame::TNewEntry& entry) {
+        opened.push_back(entry);
+        return std::uint64_t{0};
+    };
+    const struct {
+        const char* name;
+        std::function<void(TFormTransactions&)> show;
+    } cases[] = {
+        {"day of the calendar",
+         [&](TFormTransactions& form) { form.ShowAccounts(busyDay, busyDay, {}, db->defaultCurrency); }},
+        {"budget's period",
+         [&](TFormTransactions& form) { form.ShowExternalData(demo, db->defaultCurrency); }},
+        {"report's slice",
+         [&](TFormTransactions& form) { form.ShowReportData(demo, 1, db->defaultCurrency); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        opened.clear();
+        std::uint64_t first = 0;
+        responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
+            auto& form = static_cast<TFormTransactions&>(dialog);
+            Settle();
+            TVirtualDrawTree& tree = form.TransactionsFrame1->Tree();
+            EXPECT_EQ(QApplication::focusWidget(), &tree);
+            const TVTNode* row = FirstEntryRow(tree.Nodes());
+            ASSERT_NE(row, nullptr);
+            first = row->Row.OwnerFlag ? row->Row.OwnerId : row->Row.Key.get();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            Settle();
+            Close(form);
+        });
+        TFormTransactions form(nullptr, recorder);
+        c.show(form);
+        ASSERT_EQ(opened.size(), 1u) << "the first Enter opens the editor";
+        EXPECT_TRUE(opened[0].edit);
+        EXPECT_EQ(opened[0].sourceId, first);
+    }
 }
 
 TEST_F(StandaloneWindows, StoredSizesAreKeptWithinMinimumAndScreen) {
