@@ -157,8 +157,8 @@ private:
 
 static_assert(sizeof(TCellText) == 26 && alignof(TCellText) == 2);
 
-// The icon indices of a cell: up to two in place, more in a block of their own. Twelve bytes with
-// four-byte alignment, so that a cell with its text, value and icons fills one cache line.
+// A list of icon indices: up to two in place, more in a block of their own. Twelve bytes with
+// four-byte alignment.
 class TIconList {
 public:
     // The most icons a list holds.

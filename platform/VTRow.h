@@ -6,12 +6,15 @@
 #include "BlockPool.h"
 #include "CellText.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -28,55 +31,136 @@ inline constexpr int kColumnMapSize = 40;
 // Value kinds of a cell.
 enum CellKind : std::int8_t { kCellText = 1, kCellAmount = 2, kCellNumber = 3, kCellProgress = 4 };
 
-// The two secondary texts of a cell, in a heap block only once one is set: few cells have them,
-// and a list holds a cell per column and row.
-class TSubTexts {
+// The icons of a cell and its two secondary texts, in twelve bytes: up to two icons lie in place,
+// and the few cells with more icons or with secondary texts hold all of them in one heap block.
+// A list holds a cell per column and row, and each byte less a cell counts over a million rows.
+class TCellMarks {
 public:
-    TSubTexts() = default;
-    TSubTexts(const TSubTexts& other) {
-        if (other.texts_ != nullptr) texts_ = std::make_unique<TTexts>(*other.texts_);
+    TCellMarks() noexcept = default;
+    TCellMarks(const TCellMarks& other) {
+        if (other.blocked_) {
+            CopyBlock(other);
+        } else {
+            std::memcpy(inline_, other.inline_, sizeof(inline_));
+            size_ = other.size_;
+        }
     }
-    TSubTexts(TSubTexts&&) noexcept = default;
-    TSubTexts& operator=(const TSubTexts& other) {
+    TCellMarks(TCellMarks&& other) noexcept { TakeFrom(other); }
+    ~TCellMarks() { delete Block(); }
+    TCellMarks& operator=(const TCellMarks& other) {
         if (this != &other) {
-            if (other.texts_ == nullptr)
-                clear();
-            else
-                Set(other.texts_->upper, other.texts_->lower);
+            TCellMarks copy(other);
+            *this = std::move(copy);
         }
         return *this;
     }
-    TSubTexts& operator=(TSubTexts&&) noexcept = default;
-
-    const std::u16string& Upper() const { return texts_ != nullptr ? texts_->upper : None(); }
-    const std::u16string& Lower() const { return texts_ != nullptr ? texts_->lower : None(); }
-    void Set(std::u16string upper, std::u16string lower) {
-        if (texts_ == nullptr) {
-            if (upper.empty() && lower.empty()) return;
-            texts_ = std::make_unique<TTexts>();
+    TCellMarks& operator=(TCellMarks&& other) noexcept {
+        if (this != &other) {
+            delete Block();
+            TakeFrom(other);
         }
-        texts_->upper = std::move(upper);
-        texts_->lower = std::move(lower);
+        return *this;
+    }
+
+    const std::uint32_t* begin() const noexcept { return blocked_ ? Block()->icons.begin() : inline_; }
+    const std::uint32_t* end() const noexcept { return begin() + size(); }
+    std::size_t size() const noexcept { return blocked_ ? Block()->icons.size() : size_; }
+    bool empty() const noexcept { return size() == 0; }
+    std::uint32_t operator[](std::size_t index) const noexcept { return begin()[index]; }
+    // Keeps the block, and the texts in it.
+    void clear() noexcept {
+        if (blocked_)
+            Block()->icons.clear();
+        else
+            size_ = 0;
+    }
+    // Throws std::length_error beyond TIconList::kMost icons, the icons left as they were.
+    void push_back(std::uint32_t icon) {
+        if (!blocked_ && size_ < kInline)
+            inline_[size_++] = icon;
+        else
+            PushIntoBlock(icon);
+    }
+    // The same.
+    void assign(const std::uint32_t* first, const std::uint32_t* last) {
+        const auto count = static_cast<std::size_t>(last - first);
+        if (blocked_ || count > kInline) return AssignInBlock(first, last);
+        std::copy(first, last, inline_);
+        size_ = static_cast<std::uint16_t>(count);
+    }
+
+    const std::u16string& Upper() const noexcept { return blocked_ ? Block()->upper : None(); }
+    const std::u16string& Lower() const noexcept { return blocked_ ? Block()->lower : None(); }
+    void SetTexts(std::u16string upper, std::u16string lower) {
+        if (!blocked_ && upper.empty() && lower.empty()) return;
+        TBlock& block = MakeBlock();
+        block.upper = std::move(upper);
+        block.lower = std::move(lower);
     }
     // Keeps the block for the next texts.
-    void clear() {
-        if (texts_ != nullptr) {
-            texts_->upper.clear();
-            texts_->lower.clear();
+    void ClearTexts() noexcept {
+        if (blocked_) {
+            Block()->upper.clear();
+            Block()->lower.clear();
         }
     }
 
 private:
-    struct TTexts {
+    static constexpr std::uint16_t kInline = 2;
+    struct TBlock {
+        TIconList icons;
         std::u16string upper;
         std::u16string lower;
     };
-    static const std::u16string& None() {
+    static const std::u16string& None() noexcept {
         static const std::u16string none;
         return none;
     }
-    std::unique_ptr<TTexts> texts_;
+    // The block's address lies in the bytes of the icons in place, which are only four-byte aligned.
+    TBlock* Block() const noexcept {
+        if (!blocked_) return nullptr;
+        TBlock* block;
+        std::memcpy(&block, inline_, sizeof(block));
+        return block;
+    }
+    void SetBlock(TBlock* block) noexcept {
+        std::memcpy(inline_, &block, sizeof(block));
+        size_ = 0;
+        blocked_ = 1;
+    }
+    // The block, made with the icons in place moved into it when there is none yet. The paths
+    // through the block stay out of line: a cell of most lists never takes them, and the making of
+    // a million rows runs through the ones in place.
+    [[gnu::noinline]] TBlock& MakeBlock() {
+        if (!blocked_) {
+            auto block = std::make_unique<TBlock>();
+            block->icons = std::vector<std::uint32_t>(inline_, inline_ + size_);
+            SetBlock(block.release());
+        }
+        return *Block();
+    }
+    [[gnu::noinline]] void PushIntoBlock(std::uint32_t icon) { MakeBlock().icons.push_back(icon); }
+    [[gnu::noinline]] void AssignInBlock(const std::uint32_t* first, const std::uint32_t* last) {
+        if (static_cast<std::size_t>(last - first) > TIconList::kMost)
+            throw std::length_error("too many icons in a cell");
+        MakeBlock().icons = std::vector<std::uint32_t>(first, last);
+    }
+    [[gnu::noinline]] void CopyBlock(const TCellMarks& other) { SetBlock(new TBlock(*other.Block())); }
+    void TakeFrom(TCellMarks& other) noexcept {
+        std::memcpy(inline_, other.inline_, sizeof(inline_));
+        size_ = other.size_;
+        blocked_ = other.blocked_;
+        other.size_ = 0;
+        other.blocked_ = 0;
+    }
+
+    static_assert(sizeof(TBlock*) <= kInline * sizeof(std::uint32_t));
+    std::uint32_t inline_[kInline] = {};
+    std::uint16_t size_ = 0; // icons in place
+    std::uint16_t blocked_ = 0;
 };
+
+static_assert(sizeof(TCellMarks) == 12 && alignof(TCellMarks) == 4);
 
 // The slot of an image list in the process's table of lists that cells show, given on first
 // use; 0 for none. A list gives its slot back when it goes, and cells that still name it show
@@ -93,7 +177,7 @@ extern std::atomic<const ImageList*>* const imageLists;
 } // namespace detail
 
 // A cell's image list, held as its slot in the table: two bytes where a pointer takes eight, so
-// that a cell fills one cache line. Reads and compares as the pointer.
+// that a cell packs small. Reads and compares as the pointer.
 class TImageListRef {
 public:
     TImageListRef() noexcept = default;
@@ -223,40 +307,42 @@ private:
     TCellText text_;
 };
 
-// A cell's icons that a sort reads: read as the list, every write noted.
+// A cell's icons that a sort reads, every write noted; its secondary texts lie beside them (see
+// TCellMarks), which a sort does not read.
 class TWatchedIcons {
 public:
     TWatchedIcons() noexcept { NoteRowWrite(); }
     explicit TWatchedIcons(TUnnoted) noexcept {}
-    TWatchedIcons(const TWatchedIcons& other) : icons_(other.icons_) { NoteRowWrite(); }
-    TWatchedIcons(TWatchedIcons&& other) noexcept : icons_(std::move(other.icons_)) { NoteRowWrite(); }
+    TWatchedIcons(const TWatchedIcons& other) : marks_(other.marks_) { NoteRowWrite(); }
+    TWatchedIcons(TWatchedIcons&& other) noexcept : marks_(std::move(other.marks_)) { NoteRowWrite(); }
     TWatchedIcons& operator=(const TWatchedIcons& other) {
-        icons_ = other.icons_;
+        marks_ = other.marks_;
         NoteRowWrite();
         return *this;
     }
     TWatchedIcons& operator=(TWatchedIcons&& other) noexcept {
-        icons_ = std::move(other.icons_);
+        marks_ = std::move(other.marks_);
         NoteRowWrite();
         return *this;
     }
+    // Each assignment of icons keeps the secondary texts.
     TWatchedIcons& operator=(const TIconList& icons) {
-        icons_ = icons;
+        marks_.assign(icons.begin(), icons.end());
         NoteRowWrite();
         return *this;
     }
     TWatchedIcons& operator=(const std::vector<std::uint32_t>& icons) {
-        icons_ = icons;
+        marks_.assign(icons.data(), icons.data() + icons.size());
         NoteRowWrite();
         return *this;
     }
     TWatchedIcons& operator=(std::initializer_list<std::uint32_t> icons) {
-        icons_ = icons;
+        marks_.assign(icons.begin(), icons.end());
         NoteRowWrite();
         return *this;
     }
     void clear() noexcept {
-        icons_.clear();
+        marks_.clear();
         NoteRowWrite();
     }
     // Throws std::length_error beyond TIconList::kMost icons.
@@ -264,35 +350,43 @@ public:
         // Noted first: a list that throws is left as it was, but a note too many costs only a
         // sort's keys.
         NoteRowWrite();
-        icons_.push_back(icon);
+        marks_.push_back(icon);
     }
 
-    const TIconList& get() const noexcept { return icons_; }
-    operator const TIconList&() const noexcept { return icons_; }
-    const std::uint32_t* begin() const noexcept { return icons_.begin(); }
-    const std::uint32_t* end() const noexcept { return icons_.end(); }
-    std::size_t size() const noexcept { return icons_.size(); }
-    bool empty() const noexcept { return icons_.empty(); }
-    std::uint32_t operator[](std::size_t index) const noexcept { return icons_[index]; }
-    std::uint32_t front() const noexcept { return icons_.front(); }
-    std::uint32_t back() const noexcept { return icons_.back(); }
+    const std::uint32_t* begin() const noexcept { return marks_.begin(); }
+    const std::uint32_t* end() const noexcept { return marks_.end(); }
+    std::size_t size() const noexcept { return marks_.size(); }
+    bool empty() const noexcept { return marks_.empty(); }
+    std::uint32_t operator[](std::size_t index) const noexcept { return marks_[index]; }
+    std::uint32_t front() const noexcept { return marks_[0]; }
+    std::uint32_t back() const noexcept { return marks_[marks_.size() - 1]; }
 
     friend bool operator==(const TWatchedIcons& left, const TWatchedIcons& right) noexcept {
-        return left.icons_ == right.icons_;
+        return std::equal(left.begin(), left.end(), right.begin(), right.end());
     }
     friend bool operator==(const TWatchedIcons& left, const TIconList& right) noexcept {
-        return left.icons_ == right;
+        return std::equal(left.begin(), left.end(), right.begin(), right.end());
     }
     friend bool operator==(const TWatchedIcons& left, const std::vector<std::uint32_t>& right) noexcept {
-        return left.icons_ == right;
+        return std::equal(left.begin(), left.end(), right.begin(), right.end());
     }
 
 private:
-    TIconList icons_;
+    friend struct VTColumn;
+    TCellMarks marks_;
 };
 
-// The small fields first, so that a cell packs without holes and fills one cache line: a list
-// holds one per column and row, and each line less written per row counts over a million rows.
+// The secondary texts of a cell, as read.
+struct TSubTextsView {
+    const std::u16string& upper;
+    const std::u16string& lower;
+    const std::u16string& Upper() const noexcept { return upper; }
+    const std::u16string& Lower() const noexcept { return lower; }
+};
+
+// The small fields first, so that a cell packs without holes into 56 bytes: a list holds one per
+// column and row, and each line less written per row counts over a million rows. The secondary
+// texts, which few cells have, lie with the icons.
 // The fields a sort reads are watched (see NoteRowWrite); the others are plain.
 struct VTColumn {
     VTColumn() = default;
@@ -311,13 +405,19 @@ struct VTColumn {
     std::int16_t Tag = 0;
     TWatched<std::int32_t> Number{0};
     TWatched<double> Value{0.0};
-    TSubTexts SubTexts;
     TWatchedText Text;
     TImageListRef Images; // not owned
     TWatchedIcons Icons;
+
+    TSubTextsView SubTexts() const noexcept { return {Icons.marks_.Upper(), Icons.marks_.Lower()}; }
+    void SetSubTexts(std::u16string upper, std::u16string lower) {
+        Icons.marks_.SetTexts(std::move(upper), std::move(lower));
+    }
+    // Keeps their block for the next texts.
+    void ClearSubTexts() noexcept { Icons.marks_.ClearTexts(); }
 };
 
-static_assert(sizeof(VTColumn) == 64);
+static_assert(sizeof(VTColumn) == 56);
 
 // A row's cells: each cell watches its own fields; what changes which cells a row has is noted
 // here.
@@ -476,7 +576,7 @@ struct VTRow {
     void SetCellSubTexts(int tag, std::u16string upper, std::u16string lower) {
         if (VTColumn* cell = CellOf(tag)) {
             cell->HasSubTexts = true;
-            cell->SubTexts.Set(std::move(upper), std::move(lower));
+            cell->SetSubTexts(std::move(upper), std::move(lower));
         }
     }
 };

@@ -140,7 +140,7 @@ std::vector<TRegisterHints::HintLine> TRegisterHints::HiddenFigureLines(const TV
         column >= 0 ? node.Row.Cells[static_cast<std::size_t>(column)] : node.Row.Cells.front();
     lines.emplace_back(TRegisterColumns::Caption(shown.Tag).toStdU16String(), shown.Text.str(), nullptr, 0);
     if (shown.HasSubTexts) {
-        for (const std::u16string* text : {&shown.SubTexts.Upper(), &shown.SubTexts.Lower()})
+        for (const std::u16string* text : {&shown.SubTexts().Upper(), &shown.SubTexts().Lower()})
             if (!text->empty()) lines.emplace_back(std::u16string(), *text, nullptr, 0);
     }
     return lines;

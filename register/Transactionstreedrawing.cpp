@@ -221,8 +221,8 @@ bool CellFigureHidden(const VTRow& row, int column, const QRect& contentRect, co
     if (!FigureFits(metrics, text, TextRoom(*cell, left, edges.right))) return true;
     if (!cell->RightAligned || !cell->HasSubTexts) return false;
     const int room = edges.right - metrics.horizontalAdvance(text) - 8 - 1 - left;
-    return !FigureFits(metrics, ToQString(cell->SubTexts.Upper()), room) ||
-           !FigureFits(metrics, ToQString(cell->SubTexts.Lower()), room);
+    return !FigureFits(metrics, ToQString(cell->SubTexts().Upper()), room) ||
+           !FigureFits(metrics, ToQString(cell->SubTexts().Lower()), room);
 }
 
 int FigureCellWidth(const QFont& font, const QString& figure) {
@@ -269,16 +269,16 @@ void DrawCellContent(const VTColumn& cell, QPainter& canvas, QRect rect, bool di
                 const QRect subClip(QPoint(left, top), QPoint(right - 1, bottom - 1));
                 // The other side's amounts, like every figure, show whole or not at all; the hint
                 // gives them in full.
-                const QString upper = FitFigure(canvas.fontMetrics(), ToQString(cell.SubTexts.Upper()),
+                const QString upper = FitFigure(canvas.fontMetrics(), ToQString(cell.SubTexts().Upper()),
                                                 std::max(0, right - 1 - left));
-                if (cell.SubTexts.Lower().empty()) {
+                if (cell.SubTexts().Lower().empty()) {
                     TextAt(canvas, subClip, left, top + (bottom - top - 1 - TextHeight(canvas)) / 2, upper);
                 } else {
                     SetFontSize(canvas, 8);
                     const int c = ((bottom - top) / 2 - TextHeight(canvas)) / 2;
                     TextAt(canvas, subClip, left, top + c, upper);
                     TextAt(canvas, subClip, left, bottom - c - TextHeight(canvas),
-                           FitFigure(canvas.fontMetrics(), ToQString(cell.SubTexts.Lower()),
+                           FitFigure(canvas.fontMetrics(), ToQString(cell.SubTexts().Lower()),
                                      std::max(0, right - 1 - left)));
                 }
             }

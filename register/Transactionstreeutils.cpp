@@ -33,7 +33,7 @@ void ResetCell(VTColumn& cell, bool valid, int tag, bool rightAligned) {
     cell.Images = nullptr;
     cell.Icons.clear();
     cell.Text.clear();
-    cell.SubTexts.clear();
+    cell.ClearSubTexts();
 }
 
 void FillRow(TVTNodeTree& tree, VTRow& row, std::int32_t kind, const TRowCells& layout) {

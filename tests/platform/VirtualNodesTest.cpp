@@ -258,7 +258,7 @@ TEST(VirtualNodes, ATreeThatGoesFreesWhatItsRowsHeldAndLeavesCopiesAlone) {
                         cell.Icons = {1, 2, 3, static_cast<std::uint32_t>(random() % 9)};
                         break;
                     case 4:
-                        cell.SubTexts.Set(longText(random()), u"lower");
+                        cell.SetSubTexts(longText(random()), u"lower");
                         break;
                     default:
                         cell.Text = std::u16string(5000, u'z'); // a block of the heap

@@ -48,7 +48,7 @@ void Dump(const TVTNode& node, int depth, std::ostringstream& out) {
             << " match '" << Narrow(row.MatchText.str()) << "'";
         for (const VTColumn& cell : row.Cells) {
             out << " | " << cell.Tag << (cell.Valid ? "" : " hidden") << " k" << static_cast<int>(cell.Kind)
-                << " '" << Narrow(cell.Text.str()) << "' '" << Narrow(cell.SubTexts.Upper()) << "' "
+                << " '" << Narrow(cell.Text.str()) << "' '" << Narrow(cell.SubTexts().Upper()) << "' "
                 << cell.Value << " " << cell.Number << (cell.Negative ? " neg" : "")
                 << (cell.RightAligned ? " right" : "") << (cell.HasSubTexts ? " sub" : "");
             // The two lists of the rows differ in size: the width tells which one a cell shows.

@@ -114,7 +114,7 @@ TEST_F(RegisterFigures, ATransfersOtherSideShowsWholeOrNotAtAll) {
     ASSERT_NE(node, nullptr);
     const VTColumn* cell = node->Row.CellOf(kColAmount);
     ASSERT_NE(cell, nullptr);
-    const QString otherSide = QString::fromStdU16String(cell->SubTexts.Upper());
+    const QString otherSide = QString::fromStdU16String(cell->SubTexts().Upper());
     ASSERT_FALSE(otherSide.isEmpty());
 
     for (const int width : {110, 150, 400}) {
@@ -137,7 +137,7 @@ TEST_F(RegisterFigures, TheDefaultAmountWidthShowsATransfersSides) {
     ASSERT_NE(node, nullptr);
     const VTColumn* cell = node->Row.CellOf(kColAmount);
     ASSERT_NE(cell, nullptr);
-    const QString sides = QString::fromStdU16String(cell->SubTexts.Upper());
+    const QString sides = QString::fromStdU16String(cell->SubTexts().Upper());
     ASSERT_TRUE(sides.contains(QStringLiteral(" / "))) << sides.toStdString();
     const QStringList shown = Painted().Shown();
     EXPECT_TRUE(shown.contains(sides)) << shown.join(u'|').toStdString();

@@ -312,7 +312,7 @@ TEST_F(RegisterPlainUser, TheHintAndTheAmountShowOnlyHisSideOfATransfer) {
         for (const auto& line : frame.HintLines(*node))
             if (!line.Items.empty() && line.Caption != u"Date") captions.push_back(line.Caption);
         EXPECT_EQ(captions, c.captions);
-        EXPECT_EQ(node->Row.CellOf(kColAmount)->SubTexts.Upper(), c.aboveTheAmount);
+        EXPECT_EQ(node->Row.CellOf(kColAmount)->SubTexts().Upper(), c.aboveTheAmount);
     }
 }
 

@@ -356,7 +356,7 @@ TEST_F(RegisterRows, TransfersShowBothSidesInTheirCurrencies) {
     rows.AccountIds = {bank};
     Rebuild();
     const VTRow& row = Find(fromCard)->Row;
-    EXPECT_EQ(row.CellOf(3)->SubTexts.Upper(), u"-" + db->FormatAmount(20, usd, true));
+    EXPECT_EQ(row.CellOf(3)->SubTexts().Upper(), u"-" + db->FormatAmount(20, usd, true));
     EXPECT_DOUBLE_EQ(row.Credit, 10);
     EXPECT_TRUE(row.CellOf(11)->Text.empty()) << "the card is not shown: no debit";
     EXPECT_EQ(row.CellOf(8)->Text, u"Card > Bank");

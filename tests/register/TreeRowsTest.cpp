@@ -180,7 +180,7 @@ TEST(TreeRows, CellsWorkedOutOnceFillEachRowAsItsColumnsSay) {
             cell.Kind = kCellNumber;
             cell.Negative = true;
             cell.HasSubTexts = true;
-            cell.SubTexts.Set(u"upper", u"lower");
+            cell.SetSubTexts(u"upper", u"lower");
         }
         ThreeColumns(tree);
         VTRow& narrowRow = FindOrAddRow(tree, tree.Root(), 2, kRowGroup);
@@ -213,7 +213,7 @@ TEST(TreeRows, CellsWorkedOutOnceFillEachRowAsItsColumnsSay) {
                 EXPECT_EQ(cell.Number, 0) << c;
                 EXPECT_FALSE(cell.Negative) << c;
                 EXPECT_FALSE(cell.HasSubTexts) << c;
-                EXPECT_TRUE(cell.SubTexts.Upper().empty() && cell.SubTexts.Lower().empty()) << c;
+                EXPECT_TRUE(cell.SubTexts().Upper().empty() && cell.SubTexts().Lower().empty()) << c;
                 EXPECT_EQ(cell.Images.get(), nullptr) << c;
                 EXPECT_TRUE(cell.Text.empty()) << c;
                 EXPECT_TRUE(cell.Icons.empty()) << c;
