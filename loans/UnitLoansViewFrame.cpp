@@ -271,7 +271,8 @@ void TFrameLoansView::SavingState() {
 // Enter and Delete act on the list the user works in, as a double-click there does: on a focused
 // repayment they edit or delete that repayment, never the loan above it.
 bool TFrameLoansView::ForRepayments(int code) const {
-    if (code != static_cast<int>(PanelCommand::Edit) && code != static_cast<int>(PanelCommand::Delete)) return false;
+    if (code != static_cast<int>(PanelCommand::Edit) && code != static_cast<int>(PanelCommand::Delete))
+        return false;
     const QWidget* focused = window()->focusWidget();
     return focused != nullptr && TransactionsFrame1->isAncestorOf(focused);
 }

@@ -17,7 +17,6 @@
 #include "TodaySummary.h"
 #include "TransactionFormSlots.h"
 #include "TransactionFrames.h"
-#include "TreeRows.h"
 #include "UnitEditLoan.h"
 #include "UnitFrameActions.h"
 #include "UnitFrameFilters.h"
@@ -692,70 +691,41 @@ TEST_F(LoansPageTest, EnterAndDeleteOnARepaymentActOnTheRepayment) {
     const std::uint64_t id = AddLoan({.name = u"Owed", .borrowed = true, .account = cash});
     const std::uint64_t first = AddRepayment(id, true, 40, kLoansToday - 2);
     const std::uint64_t second = AddRepayment(id, true, 60, kLoansToday - 1);
-    QWidget host;
-    auto* layout = new QVBoxLayout(&host);
-    page.setParent(&host);
-    layout->addWidget(&page);
-    for (const auto& [key, command] : {std::pair{Qt::Key_Return, PanelCommand::Edit},
-                                       std::pair{Qt::Key_Delete, PanelCommand::Delete}}) {
-        auto* action = new QAction(&host);
-        action->setShortcut(QKeySequence(key));
-        QObject::connect(action, &QAction::triggered, &host, [this, command] {
-            if (page.CommandAvailable(static_cast<int>(command))) page.ExecuteCommand(static_cast<int>(command));
-        });
-        host.addAction(action);
-    }
+    TWindowKeysAroundPage window(page);
     // The program's own transaction editor behind the repayments list.
     page.SetRegisterServices(ProgramRegisterServices());
-    host.resize(1100, 700);
     page.Initialize();
-    host.show();
-    host.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    ASSERT_TRUE(window.Activate());
     page.LoansTree->FocusNode(Find(id, kRowEntry));
     Settle();
-    TVirtualDrawTree& repayments = page.TransactionsFrame1->Tree();
-    // A closed dialog leaves the host inactive, and its shortcuts dead, until it is activated.
-    const auto focusRepayment = [&](std::uint64_t repayment) {
-        host.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
-        TVTNode* row = FindRowBelow(repayments.Nodes().Root(), kRowEntry, repayment);
-        ASSERT_NE(row, nullptr);
-        repayments.setFocus();
-        repayments.FocusNode(row);
-        Settle();
-    };
 
     TTestResponder dialogs(FailTheTest());
-    ASSERT_NO_FATAL_FAILURE(focusRepayment(first));
+    ASSERT_TRUE(window.FocusRepayment(first));
     dialogs.ExpectModal(QStringLiteral("FormTransaction"), [&](QDialog& dialog) {
         QCoreApplication::processEvents();
         static_cast<TFormTransaction&>(dialog).BasicFields().SetAmount(45);
         QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("BtOk")), Qt::LeftButton);
         if (dialog.isVisible()) dialog.reject();
     });
-    QTest::keyClick(&repayments, Qt::Key_Return);
+    window.Press(Qt::Key_Return);
     dialogs.VerifyAllAnswered();
     ASSERT_NE(StoredTransaction(first), nullptr);
     EXPECT_DOUBLE_EQ(StoredTransaction(first)->amountOut, 45);
 
-    ASSERT_NO_FATAL_FAILURE(focusRepayment(second));
-    QTest::keyClick(&repayments, Qt::Key_Delete);
-    Settle();
+    ASSERT_TRUE(window.FocusRepayment(second));
+    window.Press(Qt::Key_Delete);
     EXPECT_NE(StoredLoan(id), nullptr);
     EXPECT_EQ(StoredTransaction(second), nullptr);
     ASSERT_NE(StoredTransaction(first), nullptr);
     EXPECT_DOUBLE_EQ(CellValue(Find(id, kRowEntry), kLoanColPaid), -45);
 
     // On the loans list, Enter is the loan's again.
-    host.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    ASSERT_TRUE(window.Activate());
     page.LoansTree->setFocus();
     page.LoansTree->FocusNode(Find(id, kRowEntry));
     dialogs.ExpectModal(QStringLiteral("FormEditLoan"), [](QDialog& dialog) { dialog.reject(); });
-    QTest::keyClick(page.LoansTree, Qt::Key_Return);
+    window.Press(Qt::Key_Return);
     dialogs.VerifyAllAnswered();
-    page.setParent(nullptr);
     page.SetRegisterServices({});
     SetTransactionFormFramesMaker(nullptr);
     SuggestionThreads::WaitUntilIdle();
