@@ -2,6 +2,7 @@
 // him (its own flags or any of its references, hidden or read-only), Delete and the bulk actions
 // leave it as it was and still change the loan he may change.
 #include "LoansTestSupport.h"
+#include "LoansWindowKeys.h"
 
 #include "FrameAccessRestrictions.h"
 #include "PlainUserBase.h"

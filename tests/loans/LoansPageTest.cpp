@@ -5,6 +5,7 @@
 
 #include "HiddenTagCases.h"
 #include "LoansTestSupport.h"
+#include "LoansWindowKeys.h"
 #include "NamedChild.h"
 #include "ProgramWindows.h"
 
