@@ -213,6 +213,27 @@ std::optional<DayCount> ParseNamedMonthDate(std::u16string_view text, std::u16st
     return MakeDate(*fullYear, *month, day.value);
 }
 
+// One day in the order of the user's short date pattern, so that the month's name never stands
+// where the user reads the day: "December 17, 2026" after a month-first pattern, "17. Dezember 2026"
+// after "dd.MM.yyyy" (the point marks the day as an ordinal where the numbers are joined by points).
+std::u16string DayCaption(int day, const std::u16string& monthName, const std::u16string& year,
+                          std::u16string_view pattern, const Settings::TFormatSettings& settings) {
+    if (OrderOf(pattern) == DateOrder::MonthDayYear) return monthName + u" " + Number(day, 0) + u", " + year;
+    char16_t separator = Settings::FirstSeparatorIn(pattern);
+    if (separator == 0 || separator == u'/') separator = settings.DateSeparator;
+    return Number(day, 0) + (separator == u'.' ? u". " : u" ") + monthName + u" " + year;
+}
+
+bool HasPatternLetter(std::u16string_view text) {
+    return std::any_of(text.begin(), text.end(), Settings::IsPatternLetter);
+}
+
+std::u16string_view WithoutLeadingSeparators(std::u16string_view text) {
+    while (!text.empty() && !Settings::IsPatternLetter(text.front()))
+        text.remove_prefix(1);
+    return text;
+}
+
 } // namespace
 
 std::u16string FormatDateWith(DayCount date, std::u16string_view pattern,
@@ -283,7 +304,7 @@ std::u16string FormatDateRangeWith(DayCount from, DayCount to,
     const CivilDate last = CivilFromDays(to);
     const std::u16string& monthName = monthNames[static_cast<std::size_t>(first.month - 1)];
     const std::u16string year = Number(first.year, 0);
-    if (from == to) return monthName + u" " + Number(first.day, 0) + u", " + year;
+    if (from == to) return DayCaption(first.day, monthName, year, settings.ShortDatePattern, settings);
     if (first.year == last.year) {
         const bool fromMonthStart = first.day == 1;
         const bool toMonthEnd = last.day == DaysInMonth(last.year, last.month);
@@ -294,4 +315,21 @@ std::u16string FormatDateRangeWith(DayCount from, DayCount to,
     }
     return FormatDateWith(from, settings.ShortDatePattern, settings) + u" - " +
            FormatDateWith(to, settings.ShortDatePattern, settings);
+}
+
+std::u16string DayMonthPattern(std::u16string_view pattern) {
+    const auto start = pattern.find_first_of(u"yY");
+    if (start == std::u16string_view::npos) return std::u16string(pattern);
+    auto end = start;
+    while (end < pattern.size() && Lower(pattern[end]) == u'y')
+        ++end;
+    std::u16string_view before = pattern.substr(0, start);
+    const std::u16string_view after = pattern.substr(end);
+    // The year goes with the separators that join it to the day and the month.
+    if (!HasPatternLetter(after)) {
+        while (!before.empty() && !Settings::IsPatternLetter(before.back()))
+            before.remove_suffix(1);
+        return std::u16string(before);
+    }
+    return std::u16string(before) + std::u16string(WithoutLeadingSeparators(after));
 }

@@ -23,7 +23,12 @@ std::optional<DayCount> ParseDateWith(std::u16string_view text, std::u16string_v
                                       const Settings::TFormatSettings& settings, DayCount today,
                                       YearDigits digits = YearDigits::Any);
 
-// The caption of a period: a day, a whole month, a quarter, a year, or both dates.
+// The caption of a period: a day, a whole month, a quarter, a year, or both dates. A day follows
+// the order of the day and the month in the settings' short date pattern.
 std::u16string FormatDateRangeWith(DayCount from, DayCount to,
                                    const std::array<std::u16string, 12>& monthNames,
                                    const Settings::TFormatSettings& settings);
+
+// The short date pattern without its year, for dates that stand beside their year or close to
+// today: "dd.MM.yyyy" gives "dd.MM", "MM/dd/yy" gives "MM/dd", "yyyy-MM-dd" gives "MM-dd".
+std::u16string DayMonthPattern(std::u16string_view pattern);

@@ -268,11 +268,25 @@ void TFrameLoansView::SavingState() {
     GetSettings()->WriteInteger(section_, "BottomPanelHeight", TopSplitter->sizes().value(1));
 }
 
+// Enter and Delete act on the list the user works in, as a double-click there does: on a focused
+// repayment they edit or delete that repayment, never the loan above it.
+bool TFrameLoansView::ForRepayments(int code) const {
+    if (code != static_cast<int>(PanelCommand::Edit) && code != static_cast<int>(PanelCommand::Delete))
+        return false;
+    const QWidget* focused = window()->focusWidget();
+    return focused != nullptr && TransactionsFrame1->isAncestorOf(focused);
+}
+
 void TFrameLoansView::ExecuteCommand(int code) {
+    if (ForRepayments(code)) {
+        TransactionsFrame1->ExecuteCommand(code);
+        return;
+    }
     if (!buttons_.Run(code)) FrameLoansFilters1->ExecuteCommand(code);
 }
 
 bool TFrameLoansView::CommandAvailable(int code) const {
+    if (ForRepayments(code)) return TransactionsFrame1->CommandAvailable(code);
     // Add, Edit and Delete as the list's buttons allow them; loans are not copied, and the page has
     // no period to step.
     switch (static_cast<PanelCommand>(code)) {

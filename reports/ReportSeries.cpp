@@ -1,10 +1,12 @@
 #include "ReportSeries.h"
 
 #include "DataBase.h"
+#include "DatePatterns.h"
 #include "NumberFormatting.h"
 #include "QtStrings.h"
 #include "QuerySupport.h"
 #include "ReportCollect.h"
+#include "Settingsstorage.h"
 #include "ShownAmounts.h"
 #include "Utils.h"
 
@@ -188,7 +190,12 @@ std::u16string GetPeriodLabel(ADate day, int periodGrouping, int firstDayOfWeek,
         ADate to = day;
         while (to.DayOfWeek() != (firstDayOfWeek + 6) % 7)
             ++to.count;
-        return FormatDateWithPattern(from.count, u"d.MM") + u" - " + FormatDateWithPattern(to.count, u"d.MM");
+        // The user's own order of day and month: "8.01" reads as August the first to a reader of
+        // "MM/dd/yy".
+        const Settings::TFormatSettings& formats = GetSettings()->FormatSettings;
+        const std::u16string pattern = DayMonthPattern(formats.ShortDatePattern);
+        return FormatDateWith(from.count, pattern, formats) + u" - " +
+               FormatDateWith(to.count, pattern, formats);
     }
     case kGroupMonth:
         return monthNames[day.Month()] + u" " + ToU16(QString::number(day.Year()));

@@ -92,7 +92,7 @@ TEST(DatePatternTest, CaptionsOfPeriods) {
         const char16_t* caption;
     };
     const Case cases[] = {
-        {Ymd(2024, 1, 5), Ymd(2024, 1, 5), u"Jan. 5, 2024"},
+        {Ymd(2024, 1, 5), Ymd(2024, 1, 5), u"5. Jan. 2024"},
         {Ymd(2024, 3, 1), Ymd(2024, 3, 31), u"Mar. 2024"},
         {Ymd(2024, 2, 1), Ymd(2024, 2, 29), u"Feb. 2024"},
         {Ymd(2023, 2, 1), Ymd(2023, 2, 28), u"Feb. 2023"},
@@ -109,6 +109,55 @@ TEST(DatePatternTest, CaptionsOfPeriods) {
     for (const auto& c : cases) {
         SCOPED_TRACE(Utf16ToUtf8(c.caption));
         EXPECT_EQ(FormatDateRangeWith(c.from, c.to, months, formats), c.caption);
+    }
+}
+
+// A day's caption names its month in the order the user reads his dates in, never a German month
+// name in an English order ("Dezember 17, 2026").
+TEST(DatePatternTest, ADaysCaptionFollowsTheOrderOfTheShortDatePattern) {
+    const std::array<std::u16string, 12> german{u"Januar",    u"Februar", u"März",     u"April",
+                                                u"Mai",       u"Juni",    u"Juli",     u"August",
+                                                u"September", u"Oktober", u"November", u"Dezember"};
+    const std::array<std::u16string, 12> english{u"January",   u"February", u"March",    u"April",
+                                                 u"May",       u"June",     u"July",     u"August",
+                                                 u"September", u"October",  u"November", u"December"};
+    struct Case {
+        const char16_t* pattern;
+        char16_t separator; // the settings' date separator, which "/" in a pattern stands for
+        const std::array<std::u16string, 12>* months;
+        const char16_t* caption;
+    };
+    const Case cases[] = {
+        {u"dd.MM.yyyy", u'.', &german, u"17. Dezember 2026"},
+        {u"d.M.yy", u'.', &german, u"17. Dezember 2026"},
+        {u"dd/MM/yy", u'.', &german, u"17. Dezember 2026"},
+        {u"MM/dd/yy", u'/', &english, u"December 17, 2026"},
+        {u"M/d/yyyy", u'/', &german, u"Dezember 17, 2026"},
+        {u"dd/MM/yy", u'/', &english, u"17 December 2026"},
+        {u"d-MMM-yyyy", u'/', &english, u"17 December 2026"},
+        {u"yyyy-MM-dd", u'/', &english, u"17 December 2026"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.pattern));
+        TFormatSettings formats;
+        formats.ShortDatePattern = c.pattern;
+        formats.DateSeparator = c.separator;
+        EXPECT_EQ(FormatDateRangeWith(Ymd(2026, 12, 17), Ymd(2026, 12, 17), *c.months, formats), c.caption);
+        // Only the single day changes its order; a month stays "Dezember 2026".
+        EXPECT_EQ(FormatDateRangeWith(Ymd(2026, 12, 1), Ymd(2026, 12, 31), *c.months, formats),
+                  (*c.months)[11] + u" 2026");
+    }
+}
+
+TEST(DatePatternTest, TheDayAndMonthOfAPatternLeaveOutTheYearAndItsSeparator) {
+    const std::pair<const char16_t*, const char16_t*> cases[] = {
+        {u"dd.MM.yyyy", u"dd.MM"}, {u"MM/dd/yy", u"MM/dd"},        {u"yyyy-MM-dd", u"MM-dd"},
+        {u"d-MMM-yyyy", u"d-MMM"}, {u"yyyy. MM. dd.", u"MM. dd."}, {u"dd.yyyy.MM", u"dd.MM"},
+        {u"dd.MM", u"dd.MM"},      {u"yyyyMMdd", u"MMdd"},
+    };
+    for (const auto& [pattern, dayMonth] : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(pattern));
+        EXPECT_EQ(DayMonthPattern(pattern), dayMonth);
     }
 }
 

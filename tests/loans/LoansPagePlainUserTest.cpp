@@ -2,6 +2,7 @@
 // him (its own flags or any of its references, hidden or read-only), Delete and the bulk actions
 // leave it as it was and still change the loan he may change.
 #include "LoansTestSupport.h"
+#include "LoansWindowKeys.h"
 
 #include "FrameAccessRestrictions.h"
 #include "PlainUserBase.h"
@@ -101,6 +102,42 @@ TEST_F(LoansPagePlainUser, DeleteTakesOnlyTheLoanHeMayChange) {
     EXPECT_EQ(StoredLoan(openLoan), nullptr);
     for (std::size_t i = 0; i < base.closed.size(); ++i)
         EXPECT_NE(StoredLoan(closedLoans[i]), nullptr) << base.closed[i].name;
+}
+
+// Delete on a focused repayment is that repayment's, never the loan's above it: one he may only
+// read stays, with the loan; one of his own goes, and the loan stays.
+TEST_F(LoansPagePlainUser, DeleteOnARepaymentLeavesTheLoanAndWhatHeMayOnlyRead) {
+    ASSERT_TRUE(db->SetCurrentUser(0));
+    std::vector<std::uint64_t> readOnly;
+    for (const TClosedCase& closed : base.closed)
+        if (!closed.hidden) readOnly.push_back(closed.transaction);
+    for (const std::uint64_t id : readOnly) {
+        auto copy = std::make_unique<tavix::TTransaction>(*StoredTransaction(id));
+        copy->GetStrings(*db);
+        copy->loanId = openLoan;
+        ASSERT_TRUE(db->StoreEntry(copy));
+    }
+    ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
+    const std::uint64_t his = AddRepayment(openLoan, false, 5, kLoansToday - 1, base.openAccount);
+    TWindowKeysAroundPage window(page);
+    page.Refresh();
+    TVTNode* loanRow = FindRowBelow(page.LoansTree->Nodes().Root(), VTUtils::kRowEntry, openLoan);
+    ASSERT_NE(loanRow, nullptr);
+    page.LoansTree->FocusNode(loanRow);
+    Settle();
+    TTestResponder dialogs(FailTheTest());
+
+    for (const std::uint64_t id : readOnly) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(window.FocusRepayment(id));
+        window.Press(Qt::Key_Delete);
+        EXPECT_NE(StoredTransaction(id), nullptr);
+        ASSERT_NE(StoredLoan(openLoan), nullptr);
+    }
+    ASSERT_TRUE(window.FocusRepayment(his));
+    window.Press(Qt::Key_Delete);
+    EXPECT_EQ(StoredTransaction(his), nullptr);
+    EXPECT_NE(StoredLoan(openLoan), nullptr);
 }
 
 TEST_F(LoansPagePlainUser, BulkActionsLeaveTheClosedLoansAsTheyWere) {

@@ -5,7 +5,9 @@
 
 #include "HiddenTagCases.h"
 #include "LoansTestSupport.h"
+#include "LoansWindowKeys.h"
 #include "NamedChild.h"
+#include "ProgramWindows.h"
 
 #include "AmountEdit.h"
 #include "FrameAccessRestrictions.h"
@@ -680,6 +682,54 @@ TEST_F(LoansPageTest, EnterPressesTheFocusedButton) {
     QTest::keyClick(page.LoansTree, Qt::Key_Return);
     EXPECT_EQ(edits, 1);
     page.setParent(nullptr);
+}
+
+// On a focused repayment, the main window's Enter and Delete act on that repayment, as a
+// double-click there does: the loan above keeps its editor closed and its entry stored. On the
+// loans list they still act on the loan. The host's actions stand in for the main window's.
+TEST_F(LoansPageTest, EnterAndDeleteOnARepaymentActOnTheRepayment) {
+    InstallTransactionFrames();
+    const std::uint64_t id = AddLoan({.name = u"Owed", .borrowed = true, .account = cash});
+    const std::uint64_t first = AddRepayment(id, true, 40, kLoansToday - 2);
+    const std::uint64_t second = AddRepayment(id, true, 60, kLoansToday - 1);
+    TWindowKeysAroundPage window(page);
+    // The program's own transaction editor behind the repayments list.
+    page.SetRegisterServices(ProgramRegisterServices());
+    page.Initialize();
+    ASSERT_TRUE(window.Activate());
+    page.LoansTree->FocusNode(Find(id, kRowEntry));
+    Settle();
+
+    TTestResponder dialogs(FailTheTest());
+    ASSERT_TRUE(window.FocusRepayment(first));
+    dialogs.ExpectModal(QStringLiteral("FormTransaction"), [&](QDialog& dialog) {
+        QCoreApplication::processEvents();
+        static_cast<TFormTransaction&>(dialog).BasicFields().SetAmount(45);
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("BtOk")), Qt::LeftButton);
+        if (dialog.isVisible()) dialog.reject();
+    });
+    window.Press(Qt::Key_Return);
+    dialogs.VerifyAllAnswered();
+    ASSERT_NE(StoredTransaction(first), nullptr);
+    EXPECT_DOUBLE_EQ(StoredTransaction(first)->amountOut, 45);
+
+    ASSERT_TRUE(window.FocusRepayment(second));
+    window.Press(Qt::Key_Delete);
+    EXPECT_NE(StoredLoan(id), nullptr);
+    EXPECT_EQ(StoredTransaction(second), nullptr);
+    ASSERT_NE(StoredTransaction(first), nullptr);
+    EXPECT_DOUBLE_EQ(CellValue(Find(id, kRowEntry), kLoanColPaid), -45);
+
+    // On the loans list, Enter is the loan's again.
+    ASSERT_TRUE(window.Activate());
+    page.LoansTree->setFocus();
+    page.LoansTree->FocusNode(Find(id, kRowEntry));
+    dialogs.ExpectModal(QStringLiteral("FormEditLoan"), [](QDialog& dialog) { dialog.reject(); });
+    window.Press(Qt::Key_Return);
+    dialogs.VerifyAllAnswered();
+    page.SetRegisterServices({});
+    SetTransactionFormFramesMaker(nullptr);
+    SuggestionThreads::WaitUntilIdle();
 }
 
 TEST_F(LoansPageTest, BulkActionsRespectEachLoansRights) {

@@ -6,6 +6,7 @@
 #include "NumberFormatting.h"
 #include "ReportCollect.h"
 #include "ReportFixture.h"
+#include "TextEncoding.h"
 
 #include <gtest/gtest.h>
 
@@ -186,6 +187,7 @@ TEST_F(ReportSeries, BalanceStartsFromTheOpeningEntriesAndIsCarried) {
 }
 
 TEST_F(ReportSeries, PeriodCaptionsOfEachGrouping) {
+    UseLocaleNumberFormats(u"dd.MM.yyyy");
     const std::array<std::u16string, 12> months = Request(0, 0).monthNames;
     const struct {
         const char* name;
@@ -195,8 +197,8 @@ TEST_F(ReportSeries, PeriodCaptionsOfEachGrouping) {
         std::u16string caption;
     } cases[] = {
         {"day without a leading zero", Ymd(2024, 1, 7), kGroupDay, 0, u"7"},
-        {"week from Monday", Ymd(2024, 1, 10), kGroupWeek, 0, u"8.01 - 14.01"},
-        {"week from Sunday", Ymd(2024, 1, 10), kGroupWeek, 6, u"7.01 - 13.01"},
+        {"week from Monday", Ymd(2024, 1, 10), kGroupWeek, 0, u"08.01 - 14.01"},
+        {"week from Sunday", Ymd(2024, 1, 10), kGroupWeek, 6, u"07.01 - 13.01"},
         {"month", Ymd(2024, 2, 29), kGroupMonth, 0, u"February 2024"},
         {"quarter", Ymd(2024, 5, 17), kGroupQuarter, 0, u"Q2 2024"},
         {"year after 2038", Ymd(2041, 5, 17), kGroupYear, 0, u"2041"},
@@ -208,13 +210,31 @@ TEST_F(ReportSeries, PeriodCaptionsOfEachGrouping) {
     }
 }
 
+// A week's caption writes its days as the user writes dates, without the year: "1.08" is the
+// first of August to a reader of "MM/dd/yy".
+TEST_F(ReportSeries, WeekCaptionsFollowTheUsersDateOrder) {
+    const struct {
+        const char16_t* pattern;
+        std::u16string caption;
+    } cases[] = {
+        {u"MM/dd/yy", u"01/08 - 01/14"}, {u"M/d/yyyy", u"1/8 - 1/14"},      {u"dd/MM/yy", u"08/01 - 14/01"},
+        {u"d.M.yyyy", u"8.1 - 14.1"},    {u"yyyy-MM-dd", u"01-08 - 01-14"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.pattern));
+        UseLocaleNumberFormats(c.pattern);
+        EXPECT_EQ(GetPeriodLabel(Ymd(2024, 1, 10), kGroupWeek, 0, Request(0, 0).monthNames), c.caption);
+    }
+}
+
 TEST_F(ReportSeries, WeeklyTrendCaptionsEachPeriodByItsFirstDayInRange) {
+    UseLocaleNumberFormats(u"dd.MM.yyyy");
     TSeriesRequest request = Request(kTrendExpense, kByIncomeExpense, kGroupWeek);
     request.firstDay = Ymd(2024, 12, 25);
     request.lastDay = Ymd(2025, 1, 8);
     BuildReportSeries(*db, {}, all, request, report);
-    EXPECT_EQ(report.periodLabels, (std::vector<std::u16string>{u"23.12 - 29.12", u"30.12 - 5.01",
-                                                                u"30.12 - 5.01", u"6.01 - 12.01"}));
+    EXPECT_EQ(report.periodLabels, (std::vector<std::u16string>{u"23.12 - 29.12", u"30.12 - 05.01",
+                                                                u"30.12 - 05.01", u"06.01 - 12.01"}));
 }
 
 TEST_F(ReportSeries, LegendStateKeepsUncheckedSeriesAndNamesFollowTheFirstDescription) {

@@ -3,6 +3,7 @@
 
 #include "ADate.h"
 #include "GuiTestSupport.h"
+#include "LocaleAmounts.h"
 #include "ScreenshotFolder.h"
 #include "UnitDateFrame.h"
 #include "UnitDateRange.h"
@@ -37,11 +38,18 @@ protected:
               return std::int64_t{0};
           }) {
         tavix::SetFixedToday(Ymd(2024, 6, 12)); // a Wednesday
+        // A day's caption follows the user's date order: month first unless a test says otherwise.
+        const Settings::TFormatSettings& formats = GetSettings()->FormatSettings;
+        saved = {formats.ShortDatePattern, formats.DecimalSeparator, formats.ThousandSeparator};
+        UseLocaleNumberFormats(u"MM/dd/yy");
         frame.Attach(owner.Handle(), true);
         frame.Localize();
         frame.SetPeriod(Ymd(2024, 6, 1), Ymd(2024, 6, 30));
     }
-    ~DateFrame() override { tavix::ReleaseFixedToday(); }
+    ~DateFrame() override {
+        GetSettings()->SetNumberFormats(saved.pattern, saved.decimal, saved.grouping);
+        tavix::ReleaseFixedToday();
+    }
 
     std::vector<unsigned> Told() {
         QCoreApplication::processEvents();
@@ -49,6 +57,10 @@ protected:
     }
     QString Caption() const { return frame.BtRange->text(); }
 
+    struct {
+        std::u16string pattern;
+        char16_t decimal, grouping;
+    } saved;
     TMessageReceiver owner;
     std::vector<unsigned> messages;
     TDateFrame frame;
@@ -96,6 +108,29 @@ TEST_F(DateFrame, StepsAndIntervalsTellTheOwner) {
     }
     frame.ExecuteCommand(7);
     EXPECT_TRUE(Told().empty()) << "only codes 5 and 6 move the period";
+}
+
+// The month's name stands where the user's date pattern puts the month: a German reader of
+// "dd.MM.yyyy" sees "12. Juni 2024", not "Juni 12, 2024"; a month stays "Juni 2024" in every order.
+TEST_F(DateFrame, ADaysCaptionFollowsTheUsersDateOrder) {
+    const struct {
+        const char16_t* pattern;
+        QString day;
+    } cases[] = {
+        {u"dd.MM.yyyy", QStringLiteral("12. ") + Month(6) + QStringLiteral(" 2024")},
+        {u"d.M.yy", QStringLiteral("12. ") + Month(6) + QStringLiteral(" 2024")},
+        {u"dd/MM/yy", QStringLiteral("12 ") + Month(6) + QStringLiteral(" 2024")},
+        {u"yyyy-MM-dd", QStringLiteral("12 ") + Month(6) + QStringLiteral(" 2024")},
+        {u"MM/dd/yy", Month(6) + QStringLiteral(" 12, 2024")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromStdU16String(c.pattern).toStdString());
+        UseLocaleNumberFormats(c.pattern);
+        frame.BtMonth->trigger();
+        EXPECT_EQ(Caption(), Month(6) + QStringLiteral(" 2024"));
+        frame.BtDay->trigger();
+        EXPECT_EQ(Caption().toStdString(), c.day.toStdString());
+    }
 }
 
 TEST_F(DateFrame, DetachedSelectorMovesButTellsNobody) {
