@@ -530,8 +530,12 @@ bool OrderFromPacked(const TPackedKeys& packed, std::size_t count, bool ascendin
         return 0;
     };
     std::size_t runs = 1;
+    // Steps to a key strictly below the one before: at every step, the rows stand exactly the other
+    // way round, as a list built by date does for a sort by date descending.
+    std::size_t falls = 0;
     for (std::size_t i = 1; i < rows; ++i) {
         const int result = compareWords(i - 1, i, 0);
+        falls += result > 0 ? 1 : 0;
         if (result > 0 || (result == 0 && tiesAgainst && numberOrdered(i))) ++runs;
     }
     if (runs > 1 && runs <= kMergeRunsAtMost) return merge();
@@ -543,11 +547,22 @@ bool OrderFromPacked(const TPackedKeys& packed, std::size_t count, bool ascendin
         for (std::size_t row = 0; row < rows; ++row)
             order.push_back(static_cast<std::uint32_t>(packed.IndexOf(row)));
     } else {
-        vtsort::TSortBuffer<vtsort::TRadixItem> items = vtsort::RadixSortIndices(rows, words);
+        // No two keys alike: their order turned round is the one order a sort can give.
+        const bool reversed = falls + 1 == rows;
+        vtsort::TSortBuffer<vtsort::TRadixItem> items;
+        if (reversed) {
+            items.resize(rows);
+            for (std::size_t i = 0; i < rows; ++i) {
+                const std::size_t row = rows - 1 - i;
+                items[i] = {words[0][row], static_cast<std::uint32_t>(row)};
+            }
+        } else {
+            items = vtsort::RadixSortIndices(rows, words);
+        }
         // The radix sort leaves equal keys in their order; the merge sort puts equal dates of equal
         // keys the other way round (each starts a run of its own, and every merge takes the right
         // run's first), so each such group is turned round.
-        if (tiesAgainst)
+        if (tiesAgainst && !reversed)
             for (std::size_t i = 1; i < rows;) {
                 std::size_t end = i;
                 while (end < rows && items[end].Key == items[end - 1].Key &&
@@ -1359,7 +1374,18 @@ bool SortChildrenByKeptKeys(TVTNodeTree& tree, TVTNode* parent, int column, bool
             [&](const vtsort::TSortBuffer<vtsort::TRadixItem>& items) {
                 // Ranked from a sort of one word, whose items hold the whole key.
                 if (kept->Ranked || kept->Words.size() != 1) return;
+                if (items.empty()) return;
                 const std::uint64_t kindBits = ~kept->Flip[0];
+                // Rows of one kind leave it out of their keys: it is then the first row's. Of two
+                // kinds, the value rows' come last, with the kind's bit.
+                const bool kindInKey = (items.back().Key & kindBits) != 0;
+                const std::size_t soleKind =
+                    (list.Flags[list.Current[packed->IndexOf(items.front().Index)]] & kKeptValueRow) != 0 ? 1
+                                                                                                          : 0;
+                const auto kindOf = [&](std::uint64_t key) -> std::size_t {
+                    if (!kindInKey) return soleKind;
+                    return (key & kindBits) != 0 ? 1 : 0;
+                };
                 ranks.resize(items.size());
                 // Each row's rank within its kind, in the direction of this sort.
                 std::uint32_t rank = 0;
@@ -1368,7 +1394,7 @@ bool SortChildrenByKeptKeys(TVTNodeTree& tree, TVTNode* parent, int column, bool
                 for (std::size_t i = 0; i < items.size(); ++i) {
                     if (i > 0 && items[i].Key != items[i - 1].Key)
                         rank = (items[i].Key & kindBits) != (items[i - 1].Key & kindBits) ? 0 : rank + 1;
-                    const std::size_t kind = (items[i].Key & kindBits) != 0 ? 1 : 0;
+                    const std::size_t kind = kindOf(items[i].Key);
                     ranks[i] = rank;
                     most[kind] = std::max(most[kind], rank);
                     seen[kind] = true;
@@ -1379,7 +1405,7 @@ bool SortChildrenByKeptKeys(TVTNodeTree& tree, TVTNode* parent, int column, bool
                 kept->OtherRanks = others;
                 kept->RankCounts.assign(others + (seen[1] ? most[1] + 1 : 0), 0);
                 for (std::size_t i = 0; i < items.size(); ++i) {
-                    const std::size_t kind = (items[i].Key & kindBits) != 0 ? 1 : 0;
+                    const std::size_t kind = kindOf(items[i].Key);
                     const std::uint32_t within = ascending ? ranks[i] : most[kind] - ranks[i];
                     ranks[i] = kind == 0 ? within : others + within;
                     if (++kept->RankCounts[ranks[i]] == 2 && kept->Orders[kind] == TCellOrder::Number)

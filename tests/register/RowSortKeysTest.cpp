@@ -141,7 +141,8 @@ TEST(RowSortKeys, CompareAsTheRowsDoPairByPair) {
 
 // ---- Lists as the register builds them: rows of one group type, sections apart ----
 
-enum class TStart { Shuffled, Sorted, Appended };
+// Reversed: sorted by the column the other way round first.
+enum class TStart { Shuffled, Sorted, Appended, Reversed };
 
 struct TListShape {
     const char* name;
@@ -170,6 +171,11 @@ const TListShape kShapes[] = {
     {"long list", 70000, true, true, false, TStart::Shuffled},
     // Without sections the rows stay in the order they were made, which is their order in memory.
     {"long list in memory order", 70000, true, false, false, TStart::Shuffled},
+    // Entries alone: group rows would go after them in either direction.
+    {"entries the other way round", 400, false, false, false, TStart::Reversed},
+    {"entries and sections the other way round", 400, false, true, false, TStart::Reversed},
+    {"shared keys the other way round", 400, false, true, true, TStart::Reversed},
+    {"long list the other way round", 70000, false, true, false, TStart::Reversed},
 };
 
 constexpr int kText = 0;
@@ -264,10 +270,16 @@ TEST(RowSortKeys, SortTheRegistersListsAsTheMergeSortOverTheRowCompare) {
                     const TVTCompare compare = [&](const TVTNode& l, const TVTNode& r, int c) {
                         return CompareRows(&l.Row, &r.Row, c, ascending, datesAscending);
                     };
+                    const TVTCompare otherWay = [&](const TVTNode& l, const TVTNode& r, int c) {
+                        return CompareRows(&l.Row, &r.Row, c, !ascending, datesAscending);
+                    };
                     TVTNodeTree byRows, byKeys;
                     for (TVTNodeTree* tree : {&byRows, &byKeys}) {
                         FillList(*tree, shape, 5);
-                        if (shape.start != TStart::Shuffled) tree->Sort(compare, column, ascending);
+                        if (shape.start == TStart::Reversed)
+                            tree->Sort(otherWay, column, !ascending);
+                        else if (shape.start != TStart::Shuffled)
+                            tree->Sort(compare, column, ascending);
                         if (shape.start == TStart::Appended) {
                             std::mt19937 random(9);
                             std::uint64_t key = 500000;
@@ -348,6 +360,8 @@ struct TKeptListTest {
     // A third of the rows take one of five keys, so that rows of one day share a key: ties the
     // compare breaks against their order ascending.
     bool sharedKeys = false;
+    // When not set, every row is an entry: no group rows, which go before the entries either way.
+    bool groupRows = true;
 
     // Sorts through the kept keys and compares with stable_sort, or with the merge sort where rows
     // share keys.
@@ -395,7 +409,8 @@ struct TKeptListTest {
     }
     TVTNode* AddRow() {
         const std::uint64_t key = sharedKeys && Pick(3) == 0 ? (std::uint64_t{1} << 40) + Pick(5) : nextKey++;
-        VTRow& row = RefillOrAddRow(tree, tree.Root(), nullptr, key, Pick(4) == 0 ? kRowGroup : kRowEntry);
+        VTRow& row = RefillOrAddRow(tree, tree.Root(), nullptr, key,
+                                    groupRows && Pick(4) == 0 ? kRowGroup : kRowEntry);
         row.GroupType = rowGroupType;
         FillCells(row);
         return row.Node;
@@ -790,6 +805,50 @@ TEST(RowSortKeys, ASecondSortByAColumnStartsFromTheOrderOfTheLastAsAStableSortWo
             if (step.edit) t.AnyRow().Row.SetCellAmount(kAmount, t.Amount());
             t.SortAndCheck(step.column, step.ascending, step.datesAscending);
             ASSERT_FALSE(HasFatalFailure());
+        }
+    }
+}
+
+// A list that stands in the order of a column the other way round, as one built by date does for
+// a first sort by date descending, sorted by that column through keys it keeps from then on: each
+// direction from the other, with and without sections, short and through buckets, and then sorts
+// by that column and another that read the ranks this first sort left. Where rows of one day share
+// a key the order is not simply turned round.
+TEST(RowSortKeys, AListStandingTheOtherWayRoundSortsAsStableSortAndRanksForTheNext) {
+    struct Case {
+        const char* name;
+        int rows;
+        bool sections;
+        bool sharedKeys;
+    };
+    const Case cases[] = {{"3,000 rows with sections", 3000, true, false},
+                          {"3,000 rows without sections", 3000, false, false},
+                          {"3,000 rows with sections, a third sharing keys", 3000, true, true},
+                          {"70,000 rows with sections", 70000, true, false},
+                          {"70,003 rows without sections", 70003, false, false}};
+    for (const Case& c : cases) {
+        for (const bool first : {true, false}) {
+            SCOPED_TRACE(testing::Message()
+                         << c.name << (first ? ", dates ascending" : ", dates descending") << " first");
+            TKeptListTest t;
+            t.amountCents = 20000;
+            t.groupRows = false;
+            t.sharedKeys = c.sharedKeys;
+            t.Fill(c.rows);
+            if (!c.sections)
+                t.tree.DeleteWhere([](const TVTNode& node) { return node.Row.Kind == kRowSection; });
+            // Put so by the tree's own sort, which keeps nothing for the next.
+            t.tree.Sort([first](const TVTNode& l, const TVTNode& r,
+                                int c) { return CompareRows(&l.Row, &r.Row, c, first, true); },
+                        kDate, first);
+            for (const auto& [column, ascending] :
+                 {std::pair{kDate, !first}, std::pair{kDate, first}, std::pair{kAmount, true},
+                  std::pair{kDate, !first}, std::pair{kAmount, false}, std::pair{kDate, first}}) {
+                SCOPED_TRACE(testing::Message()
+                             << "column " << column << (ascending ? " ascending" : " descending"));
+                t.SortAndCheck(column, ascending, true);
+                ASSERT_FALSE(HasFatalFailure());
+            }
         }
     }
 }
