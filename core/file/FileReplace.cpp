@@ -283,6 +283,12 @@ TReplaceResult ReplaceFileAtomically(const TSaveLock& lock, const std::filesyste
     if (!rights) {
         TFileRights existing;
         if (ReadFileRights(target, existing)) rights = existing;
+        // A file that nobody may write is meant to stay as it is; the rename would replace it
+        // all the same, and the new file would come out read-only again.
+        if (rights && (rights->mode & 0222) == 0) {
+            result.error = EACCES;
+            return result;
+        }
     }
     // Readable by nobody else until it has its rights; a file that replaces nothing is made as
     // the umask says.

@@ -63,7 +63,8 @@ bool ReadFileRights(const std::filesystem::path& path, TFileRights& rights);
 // How a replacement makes its new file.
 struct TReplaceOptions {
     // The owner, group and permissions the new file takes. Not given: those of the file it
-    // replaces; a file that replaces nothing is made with `createMode` less the umask.
+    // replaces, and a file that nobody may write is not replaced (EACCES); a file that replaces
+    // nothing is made with `createMode` less the umask.
     std::optional<TFileRights> rights;
     // The new file is a copy of the file whose rights are given: where it cannot take that
     // file's group, its own group gets no more than everybody else, so that it opens to nobody

@@ -96,6 +96,25 @@ TEST_F(BudgetPagePlainUser, DeleteTakesOnlyTheBudgetHeMayChange) {
         EXPECT_NE(db->FindEntry(closed.id, kTableGeneral), nullptr) << closed.name;
 }
 
+// His user entry names no currency, as one made by an import or a merge may: the group row still
+// adds his budgets converted into the data base's default currency, one dollar being half a euro.
+TEST_F(BudgetPagePlainUser, GroupRowsConvertWhenHisEntryNamesNoCurrency) {
+    db->currentUser = 0;
+    db->dataBaseHeader.defaultCurrencyId = eur;
+    const std::uint64_t travel = AddCategory(kRootExpense, u"Travel");
+    AddBudget(u"Euros", 100, travel, false, eur);
+    const std::uint64_t dollars = AddBudget(u"Dollars", 100, travel, false, usd);
+    ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
+    page.FrameBudgetFilters1->BtCategories->trigger();
+    page.Refresh(false);
+    Settle();
+    const TVTNode* row = FindRowBelow(Nodes().Root(), VTUtils::kRowEntry, dollars);
+    ASSERT_NE(row, nullptr);
+    const TVTNode* group = row->Parent;
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->Row.CellOf(budgets::kColTarget)->Text.str(), db->FormatAmount(150, eur, true));
+}
+
 TEST_F(BudgetPagePlainUser, BulkActionsLeaveTheClosedBudgetsAsTheyWere) {
     struct Case {
         const char* name;

@@ -207,6 +207,10 @@ TEST_F(DataBasePasswordTest, UsersPasswordsAreHashedAtSaveAndNeverHandedOut) {
 
 TEST_F(DataBasePasswordTest, LogInTakesTheDefaultsFromTheHeaderAndTheUsersCurrency) {
     const uint64_t ann = AddUser(u"Ann", u"", BuiltInCurrencyId(1));
+    // Users that an import, a merge or an older program made, and one whose currency was deleted.
+    const uint64_t bob = AddUser(u"Bob", u"", 0);
+    const uint64_t cy = AddUser(u"Cy", u"", 987654321);
+    const uint64_t dee = AddUser(u"Dee", u"", db.defaultAccount);
     db.dataBaseHeader.defaultCurrencyId = kUsDollarId;
     db.dataBaseHeader.defaultAccountId = 99;
     db.dataBaseHeader.periodStart = ADate::FromYmd(2023, 0, 1);
@@ -220,6 +224,9 @@ TEST_F(DataBasePasswordTest, LogInTakesTheDefaultsFromTheHeaderAndTheUsersCurren
     const Case cases[] = {
         {"administrator", 0, true, kUsDollarId},
         {"a user with a currency", ann, true, BuiltInCurrencyId(1)},
+        {"a user without a currency", bob, true, kUsDollarId},
+        {"a user whose currency is gone", cy, true, kUsDollarId},
+        {"a user whose currency names an account", dee, true, kUsDollarId},
         {"nobody", 31337, false, 0},
     };
     for (const Case& c : cases) {

@@ -85,6 +85,24 @@ TEST_F(DataBaseSaveTest, SavingKeepsThePermissionsOfTheFile) {
               fs::perms::owner_read | fs::perms::owner_write);
 }
 
+// A file marked read-only for everybody is not replaced by a save of either kind: the rename
+// would take it away regardless of its rights, so the save refuses and says why.
+TEST_F(DataBaseSaveTest, AFileThatNobodyMayWriteIsNotSavedOver) {
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(file, readOnly);
+    for (const bool plain : {true, false}) {
+        SCOPED_TRACE(plain ? "plain" : "merging");
+        EXPECT_EQ(db.Save(plain), DataBaseResult::FileError);
+        EXPECT_EQ(db.LastFileReport().error, EACCES);
+        EXPECT_EQ(ReadFileBytes(file), saved);
+        EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, readOnly);
+        EXPECT_FALSE(fs::exists(Temporary()));
+    }
+    fs::permissions(file, readOnly | fs::perms::owner_write);
+    EXPECT_EQ(db.Save(true), DataBaseResult::Done);
+    EXPECT_NE(ReadFileBytes(file), saved);
+}
+
 // A failed save keeps its result code and carries the system's reason beside it, so the user
 // reads why: the disk full, a file larger than allowed, no way to make the temporary file.
 TEST_F(DataBaseSaveTest, AFailedSaveCarriesTheSystemsReason) {
