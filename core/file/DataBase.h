@@ -201,6 +201,8 @@ private:
     void StoreActiveDefaults();
     // The logged-in user's default currency as stored: the header's, or his user entry's.
     uint64_t StoredDefaultCurrency() const;
+    // The currency a user entry names, or the header's where it names no stored currency.
+    uint64_t CurrencyOfUser(const tavix::TUser& user) const;
     // After a merge: an active default currency not changed here takes what the merge stored.
     void FollowStoredDefaultCurrency();
     // Hashes passwords still kept in clear text and zeroes the unused password units.

@@ -189,7 +189,9 @@ void TDataBase::StoreActiveDefaults() {
         }
     } else if (const tavix::TBaseEntry* entry = FindEntry(currentUser, tavix::kTableGeneral);
                entry && entry->header.typeCode == tavix::kTypeUser &&
-               static_cast<const tavix::TUser&>(*entry).defaultCurrencyId != defaultCurrency) {
+               CurrencyOfUser(static_cast<const tavix::TUser&>(*entry)) != defaultCurrency) {
+        // An entry naming no currency is read as the header's: saving that unchanged is no change
+        // of the user's, and would beat a currency he chose meanwhile on another computer.
         auto copy = std::make_unique<tavix::TUser>(static_cast<const tavix::TUser&>(*entry));
         copy->GetStrings(*this);
         copy->defaultCurrencyId = defaultCurrency;
@@ -203,7 +205,7 @@ uint64_t TDataBase::StoredDefaultCurrency() const {
     const tavix::TBaseEntry* entry = FindEntry(currentUser, tavix::kTableGeneral);
     // A user removed meanwhile has nothing stored to follow.
     if (!entry || entry->header.typeCode != tavix::kTypeUser) return defaultCurrencyAsStored_;
-    return static_cast<const tavix::TUser&>(*entry).defaultCurrencyId;
+    return CurrencyOfUser(static_cast<const tavix::TUser&>(*entry));
 }
 
 void TDataBase::FollowStoredDefaultCurrency() {

@@ -5,15 +5,6 @@
 #include "DataBase.h"
 #include "Passwords.h"
 
-namespace {
-
-bool IsStoredCurrency(const TDataBase& db, uint64_t id) {
-    const tavix::TBaseEntry* entry = id == 0 ? nullptr : db.FindEntry(id, tavix::kTableGeneral);
-    return entry != nullptr && entry->header.typeCode == tavix::kTypeCurrency;
-}
-
-} // namespace
-
 bool TDataBase::GetUserList(std::vector<tavix::TUser>& list, bool withTexts) {
     list.clear();
     std::vector<tavix::TBaseEntry*> entries;
@@ -49,10 +40,7 @@ bool TDataBase::SetCurrentUser(uint64_t userId) {
         if (entry == nullptr || entry->header.typeCode != tavix::kTypeUser ||
             (entry->header.owner != userId && entry->header.hidden != 0))
             return false;
-        // A user made by an import, a merge or a template, or whose currency was deleted, may name
-        // none: every total would then add amounts of different currencies unconverted.
-        const uint64_t own = static_cast<const tavix::TUser&>(*entry).defaultCurrencyId;
-        if (IsStoredCurrency(*this, own)) currency = own;
+        currency = CurrencyOfUser(static_cast<const tavix::TUser&>(*entry));
     }
     ClearSortOrderCache(); // sort orders are kept per user
     ClearBalanceCache();   // the sums counted what the user before may see
@@ -63,6 +51,16 @@ bool TDataBase::SetCurrentUser(uint64_t userId) {
     periodStart = dataBaseHeader.periodStart;
     periodEnd = dataBaseHeader.periodEnd;
     return true;
+}
+
+uint64_t TDataBase::CurrencyOfUser(const tavix::TUser& user) const {
+    // A user made by an import, a merge or a template, or whose currency was deleted, may name
+    // none: every total would then add amounts of different currencies unconverted.
+    const uint64_t own = user.defaultCurrencyId;
+    const tavix::TBaseEntry* entry = own == 0 ? nullptr : FindEntry(own, tavix::kTableGeneral);
+    return entry != nullptr && entry->header.typeCode == tavix::kTypeCurrency
+               ? own
+               : dataBaseHeader.defaultCurrencyId;
 }
 
 std::u16string TDataBase::GetPassword() const {
