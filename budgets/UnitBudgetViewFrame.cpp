@@ -266,6 +266,8 @@ void TFrameBudgetView::Activate() {
     ShowButtonsPanel(FrameBudgetFilters1->BtActions->isChecked());
     Refresh(false);
     BudgetTree->setFocus();
+    // Enter and Delete act at once: with no row picked yet they act on the first budget.
+    PickFirstEntryRowIfNone(*BudgetTree);
 }
 
 void TFrameBudgetView::Localize() {

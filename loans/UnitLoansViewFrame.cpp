@@ -7,6 +7,7 @@
 #include "Localizationkit.h"
 #include "QtStrings.h"
 #include "QuickFilterQuery.h"
+#include "RowSelection.h"
 #include "ShownAmounts.h"
 #include "SymbolicIcons.h"
 #include "Transactionstreeutils.h"
@@ -237,6 +238,8 @@ void TFrameLoansView::Activate() {
     if (!freshFromInitialize_) Refresh();
     freshFromInitialize_ = false;
     LoansTree->setFocus();
+    // Enter and Delete act at once: with no row picked yet they act on the first loan.
+    PickFirstEntryRowIfNone(*LoansTree);
 }
 
 void TFrameLoansView::Localize() {

@@ -3,6 +3,7 @@
 #include "CoreDB.h"
 #include "VirtualTree.h"
 
+#include <algorithm>
 #include <unordered_set>
 #include <utility>
 
@@ -53,13 +54,51 @@ std::vector<TVTNode*> OccurrenceRowsOf(const TVTNodeTree& tree, const std::vecto
     return found;
 }
 
-void SelectRows(TVirtualDrawTree& tree, const std::vector<TVTNode*>& rows) {
-    if (rows.empty()) return;
+namespace {
+
+void PickRows(TVirtualDrawTree& tree, const std::vector<TVTNode*>& rows) {
     tree.FocusNode(rows.front());
     for (std::size_t i = 1; i < rows.size(); ++i)
         tree.selectionModel()->select(tree.IndexOf(rows[i], 0),
                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+} // namespace
+
+void SelectRows(TVirtualDrawTree& tree, const std::vector<TVTNode*>& rows) {
+    if (rows.empty()) return;
+    PickRows(tree, rows);
     tree.setFocus(Qt::OtherFocusReason);
+}
+
+std::vector<std::uint64_t> PickedSchedules(const TVTNodeTree& tree) {
+    std::vector<std::uint64_t> schedules;
+    const auto isOccurrence = [](const TVTNode* node) {
+        return node != nullptr && node->Row.Kind == VTUtils::kRowEntry && node->Row.OwnerFlag;
+    };
+    const TVTNode* focused = tree.Focused();
+    if (isOccurrence(focused) && focused->Selected) schedules.push_back(focused->Row.OwnerId);
+    if (tree.SelectedCount() <= schedules.size()) return schedules;
+    std::vector<const TVTNode*> pending{tree.Root()};
+    while (!pending.empty()) {
+        const TVTNode* node = pending.back();
+        pending.pop_back();
+        if (node != focused && node->Selected && isOccurrence(node) &&
+            std::find(schedules.begin(), schedules.end(), node->Row.OwnerId) == schedules.end())
+            schedules.push_back(node->Row.OwnerId);
+        for (const auto& child : node->Children)
+            pending.push_back(child.get());
+    }
+    return schedules;
+}
+
+void PickSchedulesAgain(TVirtualDrawTree& tree, const std::vector<std::uint64_t>& schedules) {
+    if (schedules.empty() || tree.Nodes().SelectedCount() != 0) return;
+    // The focused schedule's row first, so that it takes the keys again.
+    std::vector<TVTNode*> rows = OccurrenceRowsOf(tree.Nodes(), {schedules.front()});
+    for (TVTNode* row : OccurrenceRowsOf(tree.Nodes(), schedules))
+        if (rows.empty() || row != rows.front()) rows.push_back(row);
+    if (!rows.empty()) PickRows(tree, rows);
 }
 
 TVTNode* FirstEntryRow(const TVTNodeTree& tree) {

@@ -39,6 +39,13 @@ std::vector<TVTNode*> OccurrenceRowsOf(const TVTNodeTree& tree, const std::vecto
 // rows leave the selection as it was.
 void SelectRows(TVirtualDrawTree& tree, const std::vector<TVTNode*>& rows);
 
+// The schedules whose occurrence rows are picked, the focused row's first. A fill gives those rows
+// new keys, so the schedules are what finds them again.
+std::vector<std::uint64_t> PickedSchedules(const TVTNodeTree& tree);
+// After a fill that lost every picked row: the rows of the schedules picked before it become the
+// picked rows again, the first of them focused; the keyboard stays where it was.
+void PickSchedulesAgain(TVirtualDrawTree& tree, const std::vector<std::uint64_t>& schedules);
+
 // The first entry row in the order the list shows it, collapsed groups included; null when none.
 TVTNode* FirstEntryRow(const TVTNodeTree& tree);
 // A list opened with no row picked: its first entry row, groups opened, becomes the focused and

@@ -445,7 +445,9 @@ void TTransactionsFrame::RebuildTree(const tavix::TTransactionRefs& entries, boo
     columns_->LoadOnce();
     TVirtualDrawTree& tree = *TransactionsTreeView;
     tree.SetShowRootButtons(rows_.ShowRootButtons());
+    const std::vector<std::uint64_t> pickedSchedules = PickedSchedules(tree.Nodes());
     rows_.RebuildTree(tree.Nodes(), *db_, entries, idsDistinct);
+    PickSchedulesAgain(tree, pickedSchedules);
     // Rows of one height let the view skip measuring: only entries and no sections or groups.
     bool uniform = !rows_.HasSections() && !rows_.Content.TotalRow;
     for (const auto& child : tree.Nodes().Root()->Children)

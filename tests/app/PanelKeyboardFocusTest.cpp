@@ -3,6 +3,8 @@
 
 #include "AppTestSupport.h"
 
+#include "Budget.h"
+#include "Loan.h"
 #include "PanelHost.h"
 #include "ProgramWindows.h"
 #include "Transactionstreeutils.h"
@@ -32,6 +34,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -250,21 +253,41 @@ TEST_F(PanelKeyboardFocus, EnterAndDeleteActOnTheRegistersRow) {
 TEST_F(PanelKeyboardFocus, PanelShownByItsKeyOpensItsRowOnTheFirstEnter) {
     TTestResponder dialogs(FailTheTest());
     TFormMain& main = StartDemoActive();
+    {
+        // The demo has one budget and one loan: a second of each gives the user another row to pick.
+        tavix::TBudget budget;
+        budget.name = u"Holidays";
+        budget.amount = 100;
+        budget.currencyId = Db().dataBaseHeader.defaultCurrencyId;
+        auto budgetEntry = std::make_unique<tavix::TBudget>(budget);
+        ASSERT_NE(Db().AddEntry(budgetEntry, tavix::NewEntryId()), 0u);
+        tavix::TLoan loan;
+        loan.name = u"Car";
+        loan.amount = loan.totalToPay = 500;
+        loan.date = tavix::ADate::Today();
+        loan.currencyId = Db().dataBaseHeader.defaultCurrencyId;
+        auto loanEntry = std::make_unique<tavix::TLoan>(loan);
+        ASSERT_NE(Db().AddEntry(loanEntry, tavix::NewEntryId()), 0u);
+    }
     const struct {
         PanelKey key;
         const char* editor;
         std::function<TVirtualDrawTree*()> tree;
-        // The schedules' rows come back under new keys at each showing: there is no row to keep.
-        bool keepsRows = true;
     } cases[] = {
         {kTransactions, "TFormTransaction",
          [&main] { return &main.findChild<TTransactionsViewFrame*>()->TransactionsFrame1->Tree(); }},
         {kOverview, "TFormTransaction",
          [&main] { return &main.findChild<TTodayViewFrame*>()->TransactionsFrame1->Tree(); }},
         {kScheduler, "TFormTransaction",
-         [&main] { return &main.findChild<TSchedulerViewFrame*>()->TransactionsFrame1->Tree(); }, false},
+         [&main] { return &main.findChild<TSchedulerViewFrame*>()->TransactionsFrame1->Tree(); }},
         {kEvents, "TFormEditEvent",
          [&main] { return main.PanelHost(kEvents.panel)->findChild<TEventsFrame*>()->EventsTree; }},
+        {kBudget, "TFormEditBudget", [&main] { return main.findChild<TFrameBudgetView*>()->BudgetTree; }},
+        {kLoans, "TFormEditLoan", [&main] { return main.findChild<TFrameLoansView*>()->LoansTree; }},
+    };
+    // A schedule's rows come back under new keys at each fill: its id names the row.
+    const auto entryOf = [](const TVTNode& row) -> std::uint64_t {
+        return row.Row.OwnerFlag ? row.Row.OwnerId : static_cast<std::uint64_t>(row.Row.Key);
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key.name);
@@ -274,7 +297,8 @@ TEST_F(PanelKeyboardFocus, PanelShownByItsKeyOpensItsRowOnTheFirstEnter) {
             const TVTNode* focused = tree.Nodes().Focused();
             ASSERT_NE(focused, nullptr);
             EXPECT_EQ(focused->Row.Kind, VTUtils::kRowEntry);
-            EXPECT_EQ(static_cast<std::uint64_t>(focused->Row.Key), expected);
+            EXPECT_EQ(entryOf(*focused), expected);
+            EXPECT_TRUE(focused->Selected);
             bool edited = false;
             dialogs.ExpectModal(QString::fromLatin1(c.editor), [&edited](QDialog& editor) {
                 edited = true;
@@ -298,11 +322,10 @@ TEST_F(PanelKeyboardFocus, PanelShownByItsKeyOpensItsRowOnTheFirstEnter) {
         {
             const TVTNode* first = FirstEntryRow(*tree.Nodes().Root());
             ASSERT_NE(first, nullptr);
-            enterOpens(first->Row.Key);
+            enterOpens(entryOf(*first));
         }
 
         // Another row picked, the panel left and shown again: that row keeps the keys.
-        if (!c.keepsRows) continue;
         std::vector<TVTNode*> entries;
         const std::function<void(TVTNode*)> collect = [&](TVTNode* parent) {
             for (const auto& child : parent->Children) {
@@ -313,7 +336,7 @@ TEST_F(PanelKeyboardFocus, PanelShownByItsKeyOpensItsRowOnTheFirstEnter) {
         collect(tree.Nodes().Root());
         ASSERT_GE(entries.size(), 2u);
         tree.FocusNode(entries[1]);
-        const std::uint64_t picked = entries[1]->Row.Key;
+        const std::uint64_t picked = entryOf(*entries[1]);
         PressPanelKey(main, elsewhere);
         Settle();
         PressPanelKey(main, c.key);

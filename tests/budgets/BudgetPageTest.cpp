@@ -483,6 +483,8 @@ TEST_F(BudgetPage, AddAndEditLeaveTheFocusOnTheBudgetTheyStored) {
 TEST_F(BudgetPage, TheHistoryPaneFollowsTheSelection) {
     ASSERT_NE(chart, nullptr) << "the installed chart fills the pane";
     EXPECT_FALSE(page.ChartPlaceholder->isVisible());
+    // Shown, the page picked its first budget and drew that one's history: count from here.
+    chart->draws = 0;
     Select({});
     EXPECT_EQ(chart->draws, 0);
     EXPECT_FALSE(page.BtTransactions->isEnabled());
