@@ -10,6 +10,22 @@
 
 namespace tavix {
 
+namespace {
+
+// The deletion marker keeps the deleted entry's owner: stored with `heir` as its owner first, the
+// user leaves a marker that names the user who took over.
+void RemoveUserNamingHeir(TTavixDB& db, const TBaseEntry& stored, uint64_t heir) {
+    const uint64_t id = stored.header.id;
+    std::unique_ptr<TBaseEntry> copy = stored.Clone();
+    copy->GetStrings(db);
+    copy->header.owner = heir;
+    copy->header.stamp = NextStampAfter(stored.header.stamp);
+    (void)db.StoreEntryOfMerge(copy);                     // stored in the data base already
+    (void)db.DeleteEntryOfMerge(kTableGeneral, id, true); // stored just above
+}
+
+} // namespace
+
 size_t JoinUsersAddedUnderOneName(TTavixDB& db, const std::vector<uint64_t>& usersBefore,
                                   const std::vector<TBaseEntry*>& every) {
     struct TNamed {
@@ -65,16 +81,7 @@ size_t JoinUsersAddedUnderOneName(TTavixDB& db, const std::vector<uint64_t>& use
         copy->header.stamp = NextStampAfter(stored->header.stamp);
         (void)db.StoreEntryOfMerge(copy); // found just above
     }
-    for (const auto& [gone, kept] : joins) {
-        // The marker keeps the deleted entry's owner: it names the user who took over.
-        const TBaseEntry* stored = db.FindEntry(gone, kTableGeneral);
-        std::unique_ptr<TBaseEntry> copy = stored->Clone();
-        copy->GetStrings(db);
-        copy->header.owner = kept;
-        copy->header.stamp = NextStampAfter(stored->header.stamp);
-        (void)db.StoreEntryOfMerge(copy);                       // found just above
-        (void)db.DeleteEntryOfMerge(kTableGeneral, gone, true); // stored just above
-    }
+    for (const auto& [gone, kept] : joins) RemoveUserNamingHeir(db, *db.FindEntry(gone, kTableGeneral), kept);
     return joins.size();
 }
 
@@ -101,13 +108,7 @@ void TRemovedUsersOfMerge::NoteIncoming(const THeader& header, const TCoreDB& st
 void TRemovedUsersOfMerge::KeepRemoved(TTavixDB& db) const {
     for (const auto& [id, heir] : removed_) {
         const TBaseEntry* stored = db.FindEntry(id, kTableGeneral);
-        if (stored == nullptr || stored->header.typeCode != kTypeUser) continue;
-        std::unique_ptr<TBaseEntry> copy = stored->Clone();
-        copy->GetStrings(db);
-        copy->header.owner = heir;
-        copy->header.stamp = NextStampAfter(stored->header.stamp);
-        (void)db.StoreEntryOfMerge(copy);                     // found just above
-        (void)db.DeleteEntryOfMerge(kTableGeneral, id, true); // stored just above
+        if (stored != nullptr && stored->header.typeCode == kTypeUser) RemoveUserNamingHeir(db, *stored, heir);
     }
 }
 

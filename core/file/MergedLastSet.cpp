@@ -1,0 +1,26 @@
+#include "MergedLastSet.h"
+
+#include <algorithm>
+
+namespace tavix {
+
+void DropAllButLastSet(const std::vector<const TBaseEntry*>& sameValue, const std::set<uint64_t>& incoming,
+                       bool import, std::vector<TLastSetDrop>& drops) {
+    const auto cameIn = [&](const TBaseEntry* e) { return incoming.count(e->header.id) != 0; };
+    if (sameValue.size() < 2 || std::none_of(sameValue.begin(), sameValue.end(), cameIn)) return;
+    // The last one set, by its stamp; the id only parts two of one stamp, the same on every copy.
+    const auto later = [](const TBaseEntry* a, const TBaseEntry* b) {
+        return std::pair(a->header.stamp, a->header.id) < std::pair(b->header.stamp, b->header.id);
+    };
+    const TBaseEntry* kept = *std::max_element(sameValue.begin(), sameValue.end(), later);
+    if (import) {
+        const TBaseEntry* mine = nullptr;
+        for (const TBaseEntry* entry : sameValue)
+            if (!cameIn(entry) && (mine == nullptr || later(mine, entry))) mine = entry;
+        if (mine != nullptr) kept = mine;
+    }
+    for (const TBaseEntry* entry : sameValue)
+        if (entry != kept && (!import || cameIn(entry))) drops.push_back({entry->header.id, !import});
+}
+
+} // namespace tavix
