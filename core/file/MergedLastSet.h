@@ -23,8 +23,7 @@ void DropAllButLastSet(const std::vector<const TBaseEntry*>& sameValue, const st
                        bool import, std::vector<TLastSetDrop>& drops);
 
 // `TKind` is the kind of entry; `ValueOf` names the value an entry of it stands for.
-template <class TKind, auto ValueOf>
-class TLastSetOfMerge {
+template <class TKind, auto ValueOf> class TLastSetOfMerge {
 public:
     using TDrop = TLastSetDrop;
 
@@ -41,7 +40,8 @@ public:
         std::map<decltype(ValueOf(std::declval<const TKind&>())), std::vector<const TBaseEntry*>> values;
         for (const TBaseEntry* entry : entries)
             if (const auto* kind = dynamic_cast<const TKind*>(entry)) values[ValueOf(*kind)].push_back(entry);
-        for (const auto& [value, sameValue] : values) DropAllButLastSet(sameValue, incoming_, import, drops);
+        for (const auto& [value, sameValue] : values)
+            DropAllButLastSet(sameValue, incoming_, import, drops);
         return drops;
     }
 

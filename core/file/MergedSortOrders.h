@@ -10,7 +10,9 @@
 namespace tavix {
 
 // The user and the item a place is set for.
-inline std::pair<uint64_t, uint64_t> PlaceOf(const TSortOrder& order) { return {order.userId, order.itemId}; }
+inline std::pair<uint64_t, uint64_t> PlaceOf(const TSortOrder& order) {
+    return {order.userId, order.itemId};
+}
 
 class TSortOrdersOfMerge : public TLastSetOfMerge<TSortOrder, PlaceOf> {
 public:

@@ -81,7 +81,8 @@ size_t JoinUsersAddedUnderOneName(TTavixDB& db, const std::vector<uint64_t>& use
         copy->header.stamp = NextStampAfter(stored->header.stamp);
         (void)db.StoreEntryOfMerge(copy); // found just above
     }
-    for (const auto& [gone, kept] : joins) RemoveUserNamingHeir(db, *db.FindEntry(gone, kTableGeneral), kept);
+    for (const auto& [gone, kept] : joins)
+        RemoveUserNamingHeir(db, *db.FindEntry(gone, kTableGeneral), kept);
     return joins.size();
 }
 
@@ -108,7 +109,8 @@ void TRemovedUsersOfMerge::NoteIncoming(const THeader& header, const TCoreDB& st
 void TRemovedUsersOfMerge::KeepRemoved(TTavixDB& db) const {
     for (const auto& [id, heir] : removed_) {
         const TBaseEntry* stored = db.FindEntry(id, kTableGeneral);
-        if (stored != nullptr && stored->header.typeCode == kTypeUser) RemoveUserNamingHeir(db, *stored, heir);
+        if (stored != nullptr && stored->header.typeCode == kTypeUser)
+            RemoveUserNamingHeir(db, *stored, heir);
     }
 }
 
