@@ -402,13 +402,7 @@ TEST_F(DataBaseTwoComputersDayTest, AScheduleChangedOnOneWhileTheOtherEntersItsD
                     SetFixedToday(ADate::FromYmd(2024, 2, 17));
                     here.RefreshSchedules();
                 };
-                if (changedFirst) {
-                    ASSERT_NO_FATAL_FAILURE(changeRule());
-                    ASSERT_NO_FATAL_FAILURE(enterDays());
-                } else {
-                    ASSERT_NO_FATAL_FAILURE(enterDays());
-                    ASSERT_NO_FATAL_FAILURE(changeRule());
-                }
+                ASSERT_NO_FATAL_FAILURE(InOrder(changedFirst, changeRule, enterDays));
                 // The user hands his change over before the days fall due on his computer.
                 SetFixedToday(ADate::FromYmd(2024, 1, 10));
                 ASSERT_EQ(Meet(way, place, there), DataBaseResult::Done);

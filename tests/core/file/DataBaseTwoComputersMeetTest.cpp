@@ -402,13 +402,7 @@ TEST_F(DataBaseTwoComputersMeetTest, WhatOneGaveAnEntryTheOtherDeletedGoesWithIt
                     there.BeginUndoStep(kUndoEdit);
                     ASSERT_TRUE(kind.addAnother(there, entry, work));
                 };
-                if (deletedLast) {
-                    ASSERT_NO_FATAL_FAILURE(change());
-                    ASSERT_NO_FATAL_FAILURE(deleteIt());
-                } else {
-                    ASSERT_NO_FATAL_FAILURE(deleteIt());
-                    ASSERT_NO_FATAL_FAILURE(change());
-                }
+                ASSERT_NO_FATAL_FAILURE(InOrder(deletedLast, change, deleteIt));
                 ASSERT_NO_FATAL_FAILURE(MeetBoth(way, place / "Stick.lgd", here, there));
                 ASSERT_NO_FATAL_FAILURE(MeetBoth(way, place / "Stick.lgd", here, there));
                 for (TDataBase* copy : {&here, &there}) {
@@ -494,13 +488,7 @@ TEST_F(DataBaseTwoComputersMeetTest, ACurrencyTheOtherKeepsSomethingInStays) {
                     user = keepIn(there, use.kind, coin);
                     ASSERT_NE(user, 0u);
                 };
-                if (deletedLast) {
-                    ASSERT_NO_FATAL_FAILURE(keep());
-                    ASSERT_NO_FATAL_FAILURE(deleteIt());
-                } else {
-                    ASSERT_NO_FATAL_FAILURE(deleteIt());
-                    ASSERT_NO_FATAL_FAILURE(keep());
-                }
+                ASSERT_NO_FATAL_FAILURE(InOrder(deletedLast, keep, deleteIt));
                 ASSERT_NO_FATAL_FAILURE(MeetBoth(way, place / "Stick.lgd", here, there));
                 ASSERT_NO_FATAL_FAILURE(MeetBoth(way, place / "Stick.lgd", here, there));
                 for (TDataBase* copy : {&here, &there}) {

@@ -107,6 +107,18 @@ protected:
         ASSERT_EQ(first.Save(true), DataBaseResult::Done);
     }
 
+    // Two steps, one on each computer: in the order given, or the other way round.
+    template <class First, class Second>
+    static void InOrder(bool asGiven, const First& first, const Second& second) {
+        if (asGiven) {
+            ASSERT_NO_FATAL_FAILURE(first());
+            ASSERT_NO_FATAL_FAILURE(second());
+        } else {
+            ASSERT_NO_FATAL_FAILURE(second());
+            ASSERT_NO_FATAL_FAILURE(first());
+        }
+    }
+
     // Both end with the work of both: `there` hands its work over the stick, `here` takes it and
     // `there` takes the outcome; on the one file the two save in turn, `here` first.
     static void MeetBoth(Way way, const fs::path& stick, TDataBase& here, TDataBase& there) {
