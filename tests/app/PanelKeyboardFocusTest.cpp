@@ -61,6 +61,22 @@ void PressPanelKey(TFormMain& main, const PanelKey& key) {
     QTest::keyClick(focus != nullptr ? focus : &main, key.key, Qt::AltModifier);
 }
 
+// Enter on `list` opens its picked row in the form `editor`, closed unchanged; the main window has
+// the keys again after it.
+void EnterOpensTheEditor(TTestResponder& dialogs, QWidget* list, const QString& editor, QWidget& main) {
+    bool edited = false;
+    dialogs.ExpectModal(editor, [&edited](QDialog& form) {
+        edited = true;
+        form.reject();
+    });
+    QTest::keyClick(list, Qt::Key_Return);
+    Settle();
+    EXPECT_TRUE(edited);
+    dialogs.VerifyAllAnswered();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+}
+
 class PanelKeyboardFocus : public AppTest {
 protected:
     // The demo data base in the main window, shown and active, as a user starts it.
@@ -229,18 +245,7 @@ TEST_F(PanelKeyboardFocus, EnterAndDeleteActOnTheRegistersRow) {
         const std::uint64_t id = row->Row.Key;
         tree->FocusNode(row);
         Settle();
-        bool edited = false;
-        dialogs.ExpectModal(QStringLiteral("TFormTransaction"), [&edited](QDialog& editor) {
-            edited = true;
-            editor.reject();
-        });
-        QTest::keyClick(tree, Qt::Key_Return);
-        Settle();
-        EXPECT_TRUE(edited);
-        dialogs.VerifyAllAnswered();
-        // The editor gone, the window has the keys again.
-        main.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+        ASSERT_NO_FATAL_FAILURE(EnterOpensTheEditor(dialogs, tree, QStringLiteral("TFormTransaction"), main));
         QTest::keyClick(tree, Qt::Key_Delete);
         Settle();
         EXPECT_EQ(Db().FindEntry(id, tavix::kTableTransactions), nullptr);
@@ -299,17 +304,8 @@ TEST_F(PanelKeyboardFocus, PanelShownByItsKeyOpensItsRowOnTheFirstEnter) {
             EXPECT_EQ(focused->Row.Kind, VTUtils::kRowEntry);
             EXPECT_EQ(entryOf(*focused), expected);
             EXPECT_TRUE(focused->Selected);
-            bool edited = false;
-            dialogs.ExpectModal(QString::fromLatin1(c.editor), [&edited](QDialog& editor) {
-                edited = true;
-                editor.reject();
-            });
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            Settle();
-            EXPECT_TRUE(edited);
-            dialogs.VerifyAllAnswered();
-            main.activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+            ASSERT_NO_FATAL_FAILURE(EnterOpensTheEditor(dialogs, QApplication::focusWidget(),
+                                                        QString::fromLatin1(c.editor), main));
         };
         const PanelKey& elsewhere = c.key.panel == kLoans.panel ? kBudget : kLoans;
         PressPanelKey(main, elsewhere);
@@ -399,17 +395,8 @@ TEST_F(PanelKeyboardFocus, EnterAndDeleteFollowTheSchedulersRowAtOnce) {
         const std::uint64_t id = row->Row.Key;
         EXPECT_TRUE(editItem->isEnabled());
         EXPECT_TRUE(deleteItem->isEnabled());
-        bool edited = false;
-        dialogs.ExpectModal(QStringLiteral("TFormTransaction"), [&edited](QDialog& editor) {
-            edited = true;
-            editor.reject();
-        });
-        QTest::keyClick(&tree, Qt::Key_Return);
-        Settle();
-        EXPECT_TRUE(edited);
-        dialogs.VerifyAllAnswered();
-        main.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+        ASSERT_NO_FATAL_FAILURE(
+            EnterOpensTheEditor(dialogs, &tree, QStringLiteral("TFormTransaction"), main));
         QTest::keyClick(&tree, Qt::Key_Delete);
         Settle();
         EXPECT_EQ(Db().FindEntry(id, tavix::kTableTransactions), nullptr);
@@ -497,17 +484,7 @@ TEST_F(PanelKeyboardFocus, EditItemsFollowTheEventsListsRow) {
         EXPECT_TRUE(editItem->isEnabled());
         EXPECT_TRUE(deleteItem->isEnabled());
         // The picked event is what Enter opens.
-        bool edited = false;
-        dialogs.ExpectModal(QStringLiteral("TFormEditEvent"), [&edited](QDialog& editor) {
-            edited = true;
-            editor.reject();
-        });
-        QTest::keyClick(&tree, Qt::Key_Return);
-        Settle();
-        EXPECT_TRUE(edited);
-        dialogs.VerifyAllAnswered();
-        main.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+        ASSERT_NO_FATAL_FAILURE(EnterOpensTheEditor(dialogs, &tree, QStringLiteral("TFormEditEvent"), main));
         // Back to the list of transactions, where the panels start.
         if (c.key.panel != kEvents.panel) {
             if (auto* bar = main.findChild<TSchedulerFiltersFrame*>(); c.key.panel == kScheduler.panel)

@@ -233,6 +233,24 @@ protected:
         written_.push_back(path);
         return path;
     }
+    // A QIF statement of US dates, its lines booked to `account`.
+    void ReadQif(const std::string& bytes, uint64_t account, TPendingPaths& paths,
+                 std::vector<TImportCandidate>& candidates) {
+        QifContent content;
+        ASSERT_EQ(ParseQifFile(Write(bytes), Options(u"MM/dd/yy"), content), StatementResult::Ok);
+        TQifBooking booking;
+        booking.defaultAccount = account;
+        BuildQifCandidates(content.records, booking, TQifChoices{}, TAccountNames(Accounts()), db, paths,
+                           candidates);
+    }
+    // An OFX statement of decimal points, its lines booked to `account` with the bank's id kept.
+    void ReadOfx(const std::string& bytes, uint64_t account, TPendingPaths& paths,
+                 std::vector<TImportCandidate>& candidates) {
+        OfxContent content;
+        ASSERT_EQ(ParseOfxFile(Write(bytes), Options(u"", u'.'), content), StatementResult::Ok);
+        for (const ImportTransactionInfo& record : content.records)
+            candidates.push_back(ConvertOfxRecord(record, account, kChoiceCustomText1, kChoiceNone, paths));
+    }
     void TearDown() override {
         for (const auto& path : written_)
             std::filesystem::remove(path);
@@ -393,14 +411,9 @@ TEST_F(BankStatementFlowTest, WhatLandsAndASecondImportThatAddsNothing) {
 // imported from the one and then from the other, it is one movement of money and is booked once.
 TEST_F(BankStatementFlowTest, ATransferInTheStatementsOfBothAccountsIsBookedOnce) {
     const auto import = [this](const std::string& bytes, uint64_t account) {
-        QifContent content;
-        EXPECT_EQ(ParseQifFile(Write(bytes), Options(u"MM/dd/yy"), content), StatementResult::Ok);
-        TQifBooking booking;
-        booking.defaultAccount = account;
         TPendingPaths paths(db);
         std::vector<TImportCandidate> candidates;
-        BuildQifCandidates(content.records, booking, TQifChoices{}, TAccountNames(Accounts()), db, paths,
-                           candidates);
+        ReadQif(bytes, account, paths, candidates);
         EXPECT_TRUE(MarkDuplicates(db, eur, candidates));
         return CommitCandidates(db, paths, candidates).added;
     };
@@ -424,19 +437,11 @@ TEST_F(BankStatementFlowTest, ATransferInTheStatementsOfBothAccountsIsBookedOnce
 TEST_F(BankStatementFlowTest, ACreditOfTheOtherAccountsStatementIsTheStoredTransfer) {
     const auto qif = [this](const std::string& bytes, uint64_t account, TPendingPaths& paths,
                             std::vector<TImportCandidate>& candidates) {
-        QifContent content;
-        ASSERT_EQ(ParseQifFile(Write(bytes), Options(u"MM/dd/yy"), content), StatementResult::Ok);
-        TQifBooking booking;
-        booking.defaultAccount = account;
-        BuildQifCandidates(content.records, booking, TQifChoices{}, TAccountNames(Accounts()), db, paths,
-                           candidates);
+        ReadQif(bytes, account, paths, candidates);
     };
     const auto ofx = [this](const std::string& bytes, uint64_t account, TPendingPaths& paths,
                             std::vector<TImportCandidate>& candidates) {
-        OfxContent content;
-        ASSERT_EQ(ParseOfxFile(Write(bytes), Options(u"", u'.'), content), StatementResult::Ok);
-        for (const ImportTransactionInfo& record : content.records)
-            candidates.push_back(ConvertOfxRecord(record, account, kChoiceCustomText1, kChoiceNone, paths));
+        ReadOfx(bytes, account, paths, candidates);
     };
     const auto csv = [this](const std::string& bytes, uint64_t account, TPendingPaths& paths,
                             std::vector<TImportCandidate>& candidates) {
@@ -501,12 +506,9 @@ TEST_F(BankStatementFlowTest, APendingLinePostedLaterUnderItsIdIsBookedOnce) {
                "</CCSTMTTRNRS></CREDITCARDMSGSRSV1></OFX>\n";
     };
     const auto import = [&](const std::string& bytes) {
-        OfxContent content;
-        EXPECT_EQ(ParseOfxFile(Write(bytes), Options(u"", u'.'), content), StatementResult::Ok);
         TPendingPaths paths(db);
         std::vector<TImportCandidate> candidates;
-        for (const ImportTransactionInfo& record : content.records)
-            candidates.push_back(ConvertOfxRecord(record, b, kChoiceCustomText1, kChoiceNone, paths));
+        ReadOfx(bytes, b, paths, candidates);
         EXPECT_TRUE(MarkDuplicates(db, eur, candidates));
         return CommitCandidates(db, paths, candidates).added;
     };
@@ -529,20 +531,10 @@ TEST_F(BankStatementFlowTest, ATransferWhoseOtherSideWasImportedFirstIsBookedOnc
     const auto import = [this](const std::string& bytes, bool isOfx, uint64_t account) {
         TPendingPaths paths(db);
         std::vector<TImportCandidate> candidates;
-        if (isOfx) {
-            OfxContent content;
-            EXPECT_EQ(ParseOfxFile(Write(bytes), Options(u"", u'.'), content), StatementResult::Ok);
-            for (const ImportTransactionInfo& record : content.records)
-                candidates.push_back(
-                    ConvertOfxRecord(record, account, kChoiceCustomText1, kChoiceNone, paths));
-        } else {
-            QifContent content;
-            EXPECT_EQ(ParseQifFile(Write(bytes), Options(u"MM/dd/yy"), content), StatementResult::Ok);
-            TQifBooking booking;
-            booking.defaultAccount = account;
-            BuildQifCandidates(content.records, booking, TQifChoices{}, TAccountNames(Accounts()), db, paths,
-                               candidates);
-        }
+        if (isOfx)
+            ReadOfx(bytes, account, paths, candidates);
+        else
+            ReadQif(bytes, account, paths, candidates);
         EXPECT_TRUE(MarkDuplicates(db, eur, candidates));
         return CommitCandidates(db, paths, candidates).added;
     };

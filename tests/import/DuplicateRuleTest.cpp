@@ -156,6 +156,16 @@ protected:
         t.comment = note;
         return t;
     }
+
+    // The lines marked as the import marks them, against the store; `copies` of them as they were,
+    // marked over the `comparison` list collected for them.
+    void MarkBothWays(std::vector<TImportCandidate>& lines, std::vector<TImportCandidate>& copies,
+                      std::vector<tavix::TTransaction>& comparison) {
+        copies = lines;
+        ASSERT_TRUE(MarkDuplicates(db, eur, lines));
+        CollectComparisonList(db, eur, copies, comparison);
+        MarkDuplicates(copies, comparison, &db);
+    }
 };
 
 TEST_F(DuplicateCheckTest, OneQueryOverTheSpanUnchecksWhatIsStored) {
@@ -334,12 +344,9 @@ TEST_F(DuplicateCheckTest, RowsReadInPlaceMarkAsTheCopiesDo) {
     lines[3].transaction = Outgoing(2, 5, u"Bread", u"");
     lines[4].transaction = Outgoing(2, 5, u"Bread", u"x"); // a note the stored one lacks
     lines[5].transaction = Outgoing(2, 5, u"bread", u"");  // case counts
-    std::vector<TImportCandidate> copies = lines;
-
-    ASSERT_TRUE(MarkDuplicates(db, eur, lines));
+    std::vector<TImportCandidate> copies;
     std::vector<tavix::TTransaction> comparison;
-    CollectComparisonList(db, eur, copies, comparison);
-    MarkDuplicates(copies, comparison, &db);
+    ASSERT_NO_FATAL_FAILURE(MarkBothWays(lines, copies, comparison));
     const bool expected[] = {true, true, false, true, false, false};
     for (std::size_t i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE(i);
@@ -385,14 +392,11 @@ TEST_F(DuplicateCheckTest, APartsNotesMatchTheMemoOfItsStoredSplit) {
         std::vector<TImportCandidate> lines(1);
         lines[0].transaction = c.candidate;
         lines[0].transaction.splitId = c.splitGroup;
-        std::vector<TImportCandidate> copies = lines;
-        ASSERT_TRUE(MarkDuplicates(db, eur, lines));
+        std::vector<TImportCandidate> copies;
+        std::vector<tavix::TTransaction> comparison;
+        ASSERT_NO_FATAL_FAILURE(MarkBothWays(lines, copies, comparison));
         EXPECT_EQ(lines[0].duplicate, c.duplicate);
         EXPECT_EQ(lines[0].selected, !c.duplicate);
-
-        std::vector<tavix::TTransaction> comparison;
-        CollectComparisonList(db, eur, copies, comparison);
-        MarkDuplicates(copies, comparison, &db);
         EXPECT_EQ(copies[0].duplicate, c.duplicate) << "over the comparison list";
     }
 }
@@ -437,11 +441,9 @@ TEST_F(DuplicateCheckTest, ALineNamingNoOtherAccountIsTheOtherSideOfAStoredTrans
         std::vector<TImportCandidate> lines(c.lines.size());
         for (std::size_t i = 0; i < lines.size(); ++i)
             lines[i].transaction = c.lines[i];
-        std::vector<TImportCandidate> copies = lines;
-        ASSERT_TRUE(MarkDuplicates(db, eur, lines));
+        std::vector<TImportCandidate> copies;
         std::vector<tavix::TTransaction> comparison;
-        CollectComparisonList(db, eur, copies, comparison);
-        MarkDuplicates(copies, comparison, &db);
+        ASSERT_NO_FATAL_FAILURE(MarkBothWays(lines, copies, comparison));
         for (std::size_t i = 0; i < lines.size(); ++i) {
             SCOPED_TRACE(i);
             EXPECT_EQ(lines[i].duplicate, c.duplicate[i]);
@@ -497,13 +499,11 @@ TEST_F(DuplicateCheckTest, TheBanksIdFindsItsLineOnAnotherDay) {
         (c.bankId == TCompared::CustomText2 ? lines[0].transaction.customText2
                                             : lines[0].transaction.customText1) = c.id;
         lines[0].bankId = c.bankId;
-        std::vector<TImportCandidate> copies = lines;
-        ASSERT_TRUE(MarkDuplicates(db, eur, lines));
+        std::vector<TImportCandidate> copies;
+        std::vector<tavix::TTransaction> comparison;
+        ASSERT_NO_FATAL_FAILURE(MarkBothWays(lines, copies, comparison));
         EXPECT_EQ(lines[0].duplicate, c.duplicate);
         EXPECT_EQ(lines[0].selected, !c.duplicate);
-        std::vector<tavix::TTransaction> comparison;
-        CollectComparisonList(db, eur, copies, comparison);
-        MarkDuplicates(copies, comparison, &db);
         EXPECT_EQ(copies[0].duplicate, c.duplicate) << "over the comparison list";
     }
 
@@ -560,11 +560,9 @@ TEST_F(DuplicateCheckTest, ATransferWhoseSideIsStoredAsALineOfItsAccountKeepsThe
             ASSERT_NE(db.AddTransaction(t), 0u);
         std::vector<TImportCandidate> lines(1);
         lines[0].transaction = line(1, a, b, 500, u"Transfer to savings");
-        std::vector<TImportCandidate> copies = lines;
-        ASSERT_TRUE(MarkDuplicates(db, eur, lines));
+        std::vector<TImportCandidate> copies;
         std::vector<tavix::TTransaction> comparison;
-        CollectComparisonList(db, eur, copies, comparison);
-        MarkDuplicates(copies, comparison, &db);
+        ASSERT_NO_FATAL_FAILURE(MarkBothWays(lines, copies, comparison));
         for (const TImportCandidate* marked : {&lines[0], &copies[0]}) {
             const tavix::TTransaction& t = marked->transaction;
             EXPECT_EQ(marked->duplicate, c.outcome == Outcome::Duplicate);

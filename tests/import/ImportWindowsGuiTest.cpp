@@ -161,6 +161,35 @@ protected:
         };
     }
 
+    // Imports an OFX file `name` of two downloads of one account, with the lines `earlier` and `later`,
+    // one line in both: two lines are offered and booked, and the preview counts the one left out.
+    // Returns the amount spent in all that is stored.
+    double ImportTwoDownloadsSharingALine(const char* name, const std::string& earlier,
+                                          const std::string& later) {
+        const auto file = folder / name;
+        const std::string statement = "<STMTTRNRS><STMTRS><CURDEF>USD<BANKACCTFROM><ACCTID>1</BANKACCTFROM>"
+                                      "<BANKTRANLIST>\r\n";
+        WriteBytes(file, "OFXHEADER:100\r\nDATA:OFXSGML\r\n\r\n<OFX><BANKMSGSRSV1>" + statement + earlier +
+                             "</BANKTRANLIST></STMTRS></STMTTRNRS>\r\n" + statement + later +
+                             "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\r\n");
+        TTestResponder responder(FailTheTest());
+        responder
+            .ExpectModal(QStringLiteral("FormImportFromOFX"), [&](QDialog& form) { Click(form, "BtOK"); })
+            .ExpectModal(QStringLiteral("FormImportPreview"), Preview([](TFormImportPreview& preview) {
+                             EXPECT_EQ(preview.Model()->Rows().size(), 2u);
+                             const QString note = Child<QLabel>(preview, "LbNote")->text();
+                             EXPECT_TRUE(note.contains(QStringLiteral("for the same account: 1")))
+                                 << note.toStdString();
+                         }))
+            .ExpectMessage(QStringLiteral("Transactions imported: 2"), MessageButton::Ok);
+        EXPECT_TRUE(Import(StatementKind::Ofx, file));
+        responder.VerifyAllAnswered();
+        double out = 0;
+        for (const auto& t : Stored())
+            out += t.amountOut;
+        return out;
+    }
+
     // The CSV dialog, set by the script: `form` for its widgets, `dialog` for its columns' roles.
     static TTestResponder::FormScript
     CsvForm(std::function<void(QDialog& form, TFormImportFromCSV& dialog)> script) {
@@ -983,62 +1012,24 @@ TEST_F(ImportGuiTest, OfxCutShortSaysSoInThePreview) {
 // Two downloads of overlapping periods in one file: the line both list is offered and booked once,
 // and the preview says how many were left out.
 TEST_F(ImportGuiTest, OfxOfTwoOverlappingStatementsBooksTheLineTheyShareOnce) {
-    const auto file = folder / "overlapping.ofx";
-    const std::string statement = "<STMTTRNRS><STMTRS><CURDEF>USD<BANKACCTFROM><ACCTID>1</BANKACCTFROM>"
-                                  "<BANKTRANLIST>\r\n";
-    WriteBytes(file, "OFXHEADER:100\r\nDATA:OFXSGML\r\n\r\n<OFX><BANKMSGSRSV1>" + statement +
+    EXPECT_DOUBLE_EQ(ImportTwoDownloadsSharingALine(
+                         "overlapping.ofx",
+                         "<STMTTRN><DTPOSTED>20261210<TRNAMT>-5.00<FITID>X1<NAME>Cafe</STMTTRN>\r\n",
                          "<STMTTRN><DTPOSTED>20261210<TRNAMT>-5.00<FITID>X1<NAME>Cafe</STMTTRN>\r\n"
-                         "</BANKTRANLIST></STMTRS></STMTTRNRS>\r\n" +
-                         statement +
-                         "<STMTTRN><DTPOSTED>20261210<TRNAMT>-5.00<FITID>X1<NAME>Cafe</STMTTRN>\r\n"
-                         "<STMTTRN><DTPOSTED>20261220<TRNAMT>-7.00<FITID>X2<NAME>Cafe</STMTTRN>\r\n"
-                         "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\r\n");
-    TTestResponder responder(FailTheTest());
-    responder.ExpectModal(QStringLiteral("FormImportFromOFX"), [&](QDialog& form) { Click(form, "BtOK"); })
-        .ExpectModal(QStringLiteral("FormImportPreview"), Preview([](TFormImportPreview& preview) {
-                         EXPECT_EQ(preview.Model()->Rows().size(), 2u);
-                         const QString note = Child<QLabel>(preview, "LbNote")->text();
-                         EXPECT_TRUE(note.contains(QStringLiteral("for the same account: 1")))
-                             << note.toStdString();
-                     }))
-        .ExpectMessage(QStringLiteral("Transactions imported: 2"), MessageButton::Ok);
-    EXPECT_TRUE(Import(StatementKind::Ofx, file));
-    responder.VerifyAllAnswered();
-    double out = 0;
-    for (const auto& t : Stored())
-        out += t.amountOut;
-    EXPECT_DOUBLE_EQ(out, 12);
+                         "<STMTTRN><DTPOSTED>20261220<TRNAMT>-7.00<FITID>X2<NAME>Cafe</STMTTRN>\r\n"),
+                     12);
 }
 
 // A card line pending in the first download of a file and posted two days later in the second,
 // under its FITID: offered and booked once, and counted among the lines left out.
 TEST_F(ImportGuiTest, OfxLinePendingInOneDownloadAndPostedInTheNextIsBookedOnce) {
-    const auto file = folder / "pending.ofx";
-    const std::string statement = "<STMTTRNRS><STMTRS><CURDEF>USD<BANKACCTFROM><ACCTID>1</BANKACCTFROM>"
-                                  "<BANKTRANLIST>\r\n";
-    WriteBytes(file,
-               "OFXHEADER:100\r\nDATA:OFXSGML\r\n\r\n<OFX><BANKMSGSRSV1>" + statement +
-                   "<STMTTRN><DTPOSTED>20261210<TRNAMT>-42.90<FITID>P1<NAME>PENDING GROCER</STMTTRN>\r\n"
-                   "</BANKTRANLIST></STMTRS></STMTTRNRS>\r\n" +
-                   statement +
-                   "<STMTTRN><DTPOSTED>20261212<TRNAMT>-42.90<FITID>P1<NAME>GROCER 0815</STMTTRN>\r\n"
-                   "<STMTTRN><DTPOSTED>20261212<TRNAMT>-7.00<FITID>P2<NAME>Cafe</STMTTRN>\r\n"
-                   "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\r\n");
-    TTestResponder responder(FailTheTest());
-    responder.ExpectModal(QStringLiteral("FormImportFromOFX"), [&](QDialog& form) { Click(form, "BtOK"); })
-        .ExpectModal(QStringLiteral("FormImportPreview"), Preview([](TFormImportPreview& preview) {
-                         EXPECT_EQ(preview.Model()->Rows().size(), 2u);
-                         const QString note = Child<QLabel>(preview, "LbNote")->text();
-                         EXPECT_TRUE(note.contains(QStringLiteral("for the same account: 1")))
-                             << note.toStdString();
-                     }))
-        .ExpectMessage(QStringLiteral("Transactions imported: 2"), MessageButton::Ok);
-    EXPECT_TRUE(Import(StatementKind::Ofx, file));
-    responder.VerifyAllAnswered();
-    double out = 0;
-    for (const auto& t : Stored())
-        out += t.amountOut;
-    EXPECT_DOUBLE_EQ(out, 49.9);
+    EXPECT_DOUBLE_EQ(
+        ImportTwoDownloadsSharingALine(
+            "pending.ofx",
+            "<STMTTRN><DTPOSTED>20261210<TRNAMT>-42.90<FITID>P1<NAME>PENDING GROCER</STMTTRN>\r\n",
+            "<STMTTRN><DTPOSTED>20261212<TRNAMT>-42.90<FITID>P1<NAME>GROCER 0815</STMTTRN>\r\n"
+            "<STMTTRN><DTPOSTED>20261212<TRNAMT>-7.00<FITID>P2<NAME>Cafe</STMTTRN>\r\n"),
+        49.9);
 }
 
 // The closing message holds the statement's own balance beside the account's on its day, and says

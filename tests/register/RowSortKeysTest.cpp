@@ -420,7 +420,8 @@ struct TKeptListTest {
         row.GroupType = groupType;
         row.Order = groupType == kGroupDate ? nextDay-- : 0;
     }
-    void Fill(int rowCount = 700) {
+    // Without `sections`, the list holds the rows alone.
+    void Fill(int rowCount = 700, bool sections = true) {
         tree.Columns().clear();
         for (int tag = 0; tag < 4; ++tag)
             tree.Columns().push_back({tag, 110, 24, true, false, true, tag});
@@ -430,6 +431,7 @@ struct TKeptListTest {
             AddSection(groupType);
         for (int day = 0; day < 6; ++day)
             AddSection(kGroupDate);
+        if (!sections) tree.DeleteWhere([](const TVTNode& node) { return node.Row.Kind == kRowSection; });
     }
     // A row outside the sections.
     TVTNode& AnyRow() {
@@ -624,8 +626,7 @@ TEST(RowSortKeys, RankedKeptKeysSortAsStableSortOverTheRowCompare) {
                                         << (sharedKeys ? ", shared keys" : ""));
         TKeptListTest t;
         t.sharedKeys = sharedKeys;
-        t.Fill();
-        if (!sections) t.tree.DeleteWhere([](const TVTNode& node) { return node.Row.Kind == kRowSection; });
+        t.Fill(700, sections);
         for (int step = 0; step < 300; ++step) {
             const int column = static_cast<int>(t.Pick(6)) - 1;
             const bool ascending = t.Pick(2) == 0;
@@ -700,8 +701,7 @@ TEST(RowSortKeys, RankedKeptKeysOfAListLongerThanTheCacheSortAsStableSort) {
         t.amountCents = 20000;
         t.manyDistinct = c.manyDistinct;
         t.sharedKeys = c.sharedKeys;
-        t.Fill(c.rows);
-        if (!c.sections) t.tree.DeleteWhere([](const TVTNode& node) { return node.Row.Kind == kRowSection; });
+        t.Fill(c.rows, c.sections);
         for (const Step& step : steps) {
             SCOPED_TRACE(testing::Message()
                          << "column " << step.column << (step.ascending ? " ascending" : " descending")
@@ -734,8 +734,7 @@ TEST(RowSortKeys, SortsByRankedColumnsOfALongListKeepWhatTheListKept) {
         TKeptListTest t;
         t.amountCents = 20000;
         t.manyDistinct = true;
-        t.Fill(c.rows);
-        if (!c.sections) t.tree.DeleteWhere([](const TVTNode& node) { return node.Row.Kind == kRowSection; });
+        t.Fill(c.rows, c.sections);
         // Kept by the first sorts, ranked by the second, the list's spare order made by the last.
         for (const bool ascending : {true, false})
             for (const int column : {kDate, kAmount, kText})
@@ -795,8 +794,7 @@ TEST(RowSortKeys, ASecondSortByAColumnStartsFromTheOrderOfTheLastAsAStableSortWo
         TKeptListTest t;
         t.amountCents = 20000;
         t.sharedKeys = c.sharedKeys;
-        t.Fill(c.rows);
-        if (!c.sections) t.tree.DeleteWhere([](const TVTNode& node) { return node.Row.Kind == kRowSection; });
+        t.Fill(c.rows, c.sections);
         for (const Step& step : steps) {
             SCOPED_TRACE(testing::Message()
                          << "column " << step.column << (step.ascending ? " ascending" : " descending")
@@ -834,9 +832,7 @@ TEST(RowSortKeys, AListStandingTheOtherWayRoundSortsAsStableSortAndRanksForTheNe
             t.amountCents = 20000;
             t.groupRows = false;
             t.sharedKeys = c.sharedKeys;
-            t.Fill(c.rows);
-            if (!c.sections)
-                t.tree.DeleteWhere([](const TVTNode& node) { return node.Row.Kind == kRowSection; });
+            t.Fill(c.rows, c.sections);
             // Put so by the tree's own sort, which keeps nothing for the next.
             t.tree.Sort([first](const TVTNode& l, const TVTNode& r,
                                 int c) { return CompareRows(&l.Row, &r.Row, c, first, true); },
