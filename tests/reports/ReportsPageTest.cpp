@@ -60,6 +60,13 @@ protected:
         item->trigger();
         Settle();
     }
+    // Expenses by category per month, as bars.
+    void ChooseMonthlyExpenseBarsByCategory() {
+        Choose(page.ReportFiltersFrame1->BtExpense);
+        Choose(page.ReportFiltersFrame1->BtMonth);
+        Choose(page.ReportFiltersFrame1->BtCategories);
+        Choose(page.ReportFiltersFrame1->BtBar);
+    }
     std::size_t SummaryPoints() const {
         return page.ChartFrame1->Model().panes.front().series.front().points.size();
     }
@@ -234,10 +241,7 @@ TEST_F(ReportsPage, TransactionsOfTheReportAndOfOneBarOpenInTheTransactionsWindo
     db->periodStart = Ymd(2024, 5, 1);
     db->periodEnd = Ymd(2024, 6, 30);
     page.ReportFiltersFrame1->Activate();
-    Choose(page.ReportFiltersFrame1->BtExpense);
-    Choose(page.ReportFiltersFrame1->BtMonth);
-    Choose(page.ReportFiltersFrame1->BtCategories);
-    Choose(page.ReportFiltersFrame1->BtBar);
+    ChooseMonthlyExpenseBarsByCategory();
     const chart::TPane& amounts = page.ChartFrame1->Model().panes.front();
     ASSERT_EQ(amounts.series.size(), 2u);
     EXPECT_EQ(amounts.series[0].name, QStringLiteral("Food"));
@@ -270,10 +274,7 @@ TEST_F(ReportsPage, AnEditInTheTransactionsWindowShowsAtOnce) {
     }));
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-    Choose(page.ReportFiltersFrame1->BtExpense);
-    Choose(page.ReportFiltersFrame1->BtMonth);
-    Choose(page.ReportFiltersFrame1->BtCategories);
-    Choose(page.ReportFiltersFrame1->BtBar);
+    ChooseMonthlyExpenseBarsByCategory();
 
     const auto findEntry = [](TVTNode* root, const std::function<bool(const TVTNode&)>& wanted) -> TVTNode* {
         for (TVTNode* row : RowsBelow(root, VTUtils::kRowEntry))
@@ -326,10 +327,7 @@ TEST_F(ReportsPage, ARowEditedOutOfTheListedFigureLeavesTheList) {
     page.SetRegisterServices(StoringEditor(*db, [&](TTransaction& t) { change(t); }));
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-    Choose(page.ReportFiltersFrame1->BtExpense);
-    Choose(page.ReportFiltersFrame1->BtMonth);
-    Choose(page.ReportFiltersFrame1->BtCategories);
-    Choose(page.ReportFiltersFrame1->BtBar);
+    ChooseMonthlyExpenseBarsByCategory();
 
     const auto keys = [](TVTNode* root) { return KeysBelow(root, VTUtils::kRowEntry); };
     const auto lunchOf = [&](TVTNode* root) -> std::uint64_t {
