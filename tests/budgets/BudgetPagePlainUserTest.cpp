@@ -7,6 +7,7 @@
 #include "BudgetRules.h"
 #include "FrameAccessRestrictions.h"
 #include "PlainUserBase.h"
+#include "StoredTransactionEdits.h"
 #include "TreeRows.h"
 #include "UnitBudgetFiltersFrame.h"
 #include "UnitBudgetViewFrame.h"
@@ -71,6 +72,25 @@ protected:
         walk(Nodes().Root());
         page.UpdateButtons();
         return count;
+    }
+
+    // A saving target of his, its row chosen in the saving targets' view; the register's editor
+    // changes a transaction as `change` does.
+    void ShowHisSavingTarget(std::function<void(TTransaction&)> change) {
+        db->currentUser = 0;
+        const std::uint64_t target = AddBudget(u"Target", 1000, 0, true);
+        ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
+        page.SetRegisterServices(StoringEditor(*db, std::move(change)));
+        page.FrameBudgetFilters1->BtSavings->trigger();
+        Settle();
+        page.Refresh(false);
+        TVTNode* const row = FindRowBelow(Nodes().Root(), VTUtils::kRowEntry, target);
+        ASSERT_NE(row, nullptr);
+        Nodes().ClearSelection();
+        Nodes().SetSelected(row, true);
+        Nodes().SetFocused(row);
+        page.UpdateButtons();
+        page.ShowBudgetDetails();
     }
 
     tavix::testing::TPlainUserBase base;
@@ -269,49 +289,14 @@ TEST_F(BudgetPagePlainUser, ActualFiguresCountOnlyTheIncomesHeMaySee) {
 // His edit in a budget period's Transactions window shows at once, and taking the rows anew
 // brings in none of the incomes hidden from him.
 TEST_F(BudgetPagePlainUser, HisEditInThePeriodsTransactionsShowsAtOnce) {
-    db->currentUser = 0;
-    const std::uint64_t target = AddBudget(u"Target", 1000, 0, true);
-    ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
-    TRegisterServices editor;
-    editor.entryEditor = [&](QWidget*, const TRegisterNewEntry& entry) -> std::uint64_t {
-        const auto* stored =
-            static_cast<const TTransaction*>(db->FindEntry(entry.sourceId, kTableTransactions));
-        if (stored == nullptr) return 0;
-        auto changed = std::make_unique<TTransaction>(*stored);
-        changed->GetStrings(*db);
-        changed->amountIn += 1;
-        EXPECT_TRUE(db->StoreEntry(changed));
-        return entry.sourceId;
-    };
-    page.SetRegisterServices(editor);
-    // The saving targets' view.
-    page.FrameBudgetFilters1->BtSavings->trigger();
-    Settle();
-    page.Refresh(false);
-    TVTNode* const row = FindRowBelow(Nodes().Root(), VTUtils::kRowEntry, target);
-    ASSERT_NE(row, nullptr);
-    Nodes().ClearSelection();
-    Nodes().SetSelected(row, true);
-    Nodes().SetFocused(row);
-    page.UpdateButtons();
-    page.ShowBudgetDetails();
+    ASSERT_NO_FATAL_FAILURE(ShowHisSavingTarget([](TTransaction& t) { t.amountIn += 1; }));
 
     TTestResponder responder(FailTheTest());
     bool edited = false;
     responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
         Settle();
         TVirtualDrawTree& tree = static_cast<TFormTransactions&>(dialog).TransactionsFrame1->Tree();
-        const auto entries = [&] {
-            std::vector<TVTNode*> found;
-            const std::function<void(TVTNode&)> walk = [&](TVTNode& node) {
-                for (const auto& child : node.Children) {
-                    if (child->Row.Kind == VTUtils::kRowEntry) found.push_back(child.get());
-                    walk(*child);
-                }
-            };
-            walk(*tree.Nodes().Root());
-            return found;
-        };
+        const auto entries = [&] { return RowsBelow(tree.Nodes().Root(), VTUtils::kRowEntry); };
         const auto open = [&]() -> TVTNode* {
             for (TVTNode* entry : entries())
                 if (entry->Row.Key == base.openTransaction) return entry;
@@ -324,10 +309,7 @@ TEST_F(BudgetPagePlainUser, HisEditInThePeriodsTransactionsShowsAtOnce) {
         TVTNode* income = open();
         ASSERT_NE(income, nullptr);
         EXPECT_DOUBLE_EQ(income->Row.Amount, base.openAmount);
-        tree.FocusNode(income);
-        Settle();
-        QTest::keyClick(&tree, Qt::Key_Return);
-        Settle();
+        OpenRowInEditor(tree, income);
         income = open();
         ASSERT_NE(income, nullptr);
         EXPECT_DOUBLE_EQ(income->Row.Amount, base.openAmount + 1);
@@ -343,55 +325,18 @@ TEST_F(BudgetPagePlainUser, HisEditInThePeriodsTransactionsShowsAtOnce) {
 // His edit that moves an income out of the saving target's period takes it out of the period's
 // Transactions window at once; the rows he may see stay and none hidden from him comes in.
 TEST_F(BudgetPagePlainUser, HisIncomeMovedToAnEarlierMonthLeavesThePeriodsTransactions) {
-    db->currentUser = 0;
-    const std::uint64_t target = AddBudget(u"Target", 1000, 0, true);
-    ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
-    TRegisterServices editor;
-    editor.entryEditor = [&](QWidget*, const TRegisterNewEntry& entry) -> std::uint64_t {
-        const auto* stored =
-            static_cast<const TTransaction*>(db->FindEntry(entry.sourceId, kTableTransactions));
-        if (stored == nullptr) return 0;
-        auto changed = std::make_unique<TTransaction>(*stored);
-        changed->GetStrings(*db);
-        changed->date = Day(-40);
-        EXPECT_TRUE(db->StoreEntry(changed));
-        return entry.sourceId;
-    };
-    page.SetRegisterServices(editor);
-    page.FrameBudgetFilters1->BtSavings->trigger();
-    Settle();
-    page.Refresh(false);
-    TVTNode* const row = FindRowBelow(Nodes().Root(), VTUtils::kRowEntry, target);
-    ASSERT_NE(row, nullptr);
-    Nodes().ClearSelection();
-    Nodes().SetSelected(row, true);
-    Nodes().SetFocused(row);
-    page.UpdateButtons();
-    page.ShowBudgetDetails();
+    ASSERT_NO_FATAL_FAILURE(ShowHisSavingTarget([&](TTransaction& t) { t.date = Day(-40); }));
 
     TTestResponder responder(FailTheTest());
     bool edited = false;
     responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
         Settle();
         TVirtualDrawTree& tree = static_cast<TFormTransactions&>(dialog).TransactionsFrame1->Tree();
-        const auto keys = [&] {
-            std::set<std::uint64_t> found;
-            const std::function<void(TVTNode&)> walk = [&](TVTNode& node) {
-                for (const auto& child : node.Children) {
-                    if (child->Row.Kind == VTUtils::kRowEntry) found.insert(child->Row.Key);
-                    walk(*child);
-                }
-            };
-            walk(*tree.Nodes().Root());
-            return found;
-        };
+        const auto keys = [&] { return KeysBelow(tree.Nodes().Root(), VTUtils::kRowEntry); };
         std::set<std::uint64_t> expected = keys();
         ASSERT_EQ(expected.erase(base.openTransaction), 1u);
         ASSERT_TRUE(expected.contains(base.hisTransaction));
-        tree.FocusNode(FindRowBelow(tree.Nodes().Root(), VTUtils::kRowEntry, base.openTransaction));
-        Settle();
-        QTest::keyClick(&tree, Qt::Key_Return);
-        Settle();
+        OpenRowInEditor(tree, FindRowBelow(tree.Nodes().Root(), VTUtils::kRowEntry, base.openTransaction));
         EXPECT_EQ(keys(), expected);
         for (const std::uint64_t hidden : base.HiddenTransactions())
             EXPECT_FALSE(keys().contains(hidden));

@@ -13,6 +13,7 @@
 #include "ProgramWindows.h"
 #include "QtStrings.h"
 #include "Settingsstorage.h"
+#include "StoredTransactionEdits.h"
 #include "Transactionstreeutils.h"
 #include "TreeRows.h"
 #include "UnitBudgetFiltersFrame.h"
@@ -644,19 +645,10 @@ TEST_F(BudgetPage, DrillDownOpensThePeriodsVisibleTransactions) {
 // An edit made in a budget period's Transactions window shows in its list at once: the row had
 // kept the amount and text it was handed.
 TEST_F(BudgetPage, AnEditInThePeriodsTransactionsShowsAtOnce) {
-    TRegisterServices editor;
-    editor.entryEditor = [&](QWidget*, const TRegisterNewEntry& entry) -> std::uint64_t {
-        const auto* stored =
-            static_cast<const TTransaction*>(db->FindEntry(entry.sourceId, kTableTransactions));
-        if (stored == nullptr) return 0;
-        auto changed = std::make_unique<TTransaction>(*stored);
-        changed->GetStrings(*db);
-        changed->amountOut = 55;
-        changed->description = u"Market";
-        EXPECT_TRUE(db->StoreEntry(changed));
-        return entry.sourceId;
-    };
-    page.SetRegisterServices(editor);
+    page.SetRegisterServices(StoringEditor(*db, [](TTransaction& t) {
+        t.amountOut = 55;
+        t.description = u"Market";
+    }));
     Select({BudgetRow(groceriesBudget)});
 
     TTestResponder responder(FailTheTest());
@@ -665,23 +657,13 @@ TEST_F(BudgetPage, AnEditInThePeriodsTransactionsShowsAtOnce) {
         Settle();
         TVirtualDrawTree& tree = static_cast<TFormTransactions&>(dialog).TransactionsFrame1->Tree();
         const auto firstEntry = [&]() -> TVTNode* {
-            TVTNode* found = nullptr;
-            const std::function<void(TVTNode&)> walk = [&](TVTNode& node) {
-                for (const auto& child : node.Children) {
-                    if (found == nullptr && child->Row.Kind == VTUtils::kRowEntry) found = child.get();
-                    walk(*child);
-                }
-            };
-            walk(*tree.Nodes().Root());
-            return found;
+            const std::vector<TVTNode*> rows = RowsBelow(tree.Nodes().Root(), VTUtils::kRowEntry);
+            return rows.empty() ? nullptr : rows.front();
         };
         TVTNode* spent = firstEntry();
         ASSERT_NE(spent, nullptr);
         EXPECT_DOUBLE_EQ(std::abs(spent->Row.Amount), 30);
-        tree.FocusNode(spent);
-        Settle();
-        QTest::keyClick(&tree, Qt::Key_Return);
-        Settle();
+        OpenRowInEditor(tree, spent);
         spent = firstEntry();
         ASSERT_NE(spent, nullptr);
         EXPECT_DOUBLE_EQ(std::abs(spent->Row.Amount), 55);
@@ -712,18 +694,7 @@ TEST_F(BudgetPage, ARowEditedOutOfThePeriodLeavesItsTransactions) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TRegisterServices editor;
-        editor.entryEditor = [&](QWidget*, const TRegisterNewEntry& entry) -> std::uint64_t {
-            const auto* stored =
-                static_cast<const TTransaction*>(db->FindEntry(entry.sourceId, kTableTransactions));
-            if (stored == nullptr) return 0;
-            auto changed = std::make_unique<TTransaction>(*stored);
-            changed->GetStrings(*db);
-            c.change(*changed);
-            EXPECT_TRUE(db->StoreEntry(changed));
-            return entry.sourceId;
-        };
-        page.SetRegisterServices(editor);
+        page.SetRegisterServices(StoringEditor(*db, c.change));
         page.Refresh(false);
         Select({BudgetRow(groceriesBudget)});
 
@@ -734,10 +705,7 @@ TEST_F(BudgetPage, ARowEditedOutOfThePeriodLeavesItsTransactions) {
             TVirtualDrawTree& tree = static_cast<TFormTransactions&>(dialog).TransactionsFrame1->Tree();
             TVTNode* row = FindRowBelow(tree.Nodes().Root(), VTUtils::kRowEntry, moved);
             ASSERT_NE(row, nullptr);
-            tree.FocusNode(row);
-            Settle();
-            QTest::keyClick(&tree, Qt::Key_Return);
-            Settle();
+            OpenRowInEditor(tree, row);
             EXPECT_EQ(FindRowBelow(tree.Nodes().Root(), VTUtils::kRowEntry, moved), nullptr);
             const TVTNode* other = FindRowBelow(tree.Nodes().Root(), VTUtils::kRowEntry, groceriesSpent);
             ASSERT_NE(other, nullptr) << "the period's other row stays";
@@ -749,12 +717,10 @@ TEST_F(BudgetPage, ARowEditedOutOfThePeriodLeavesItsTransactions) {
         EXPECT_TRUE(edited);
         EXPECT_EQ(responder.Unanswered(), 0u);
         // Back into the period for the next case.
-        auto restored = std::make_unique<TTransaction>(
-            *static_cast<const TTransaction*>(db->FindEntry(moved, kTableTransactions)));
-        restored->GetStrings(*db);
-        restored->date = Day(-1);
-        restored->category = groceries;
-        ASSERT_TRUE(db->StoreEntry(restored));
+        ASSERT_TRUE(StoreChangedTransaction(*db, moved, [&](TTransaction& t) {
+            t.date = Day(-1);
+            t.category = groceries;
+        }));
     }
 }
 
@@ -784,17 +750,10 @@ TEST_F(BudgetPage, AScheduleDeletedInAComingPeriodsTransactionsLeavesTheList) {
         Settle();
         TVirtualDrawTree& tree = static_cast<TFormTransactions&>(dialog).TransactionsFrame1->Tree();
         const auto occurrences = [&] {
-            int count = 0;
-            const std::function<void(const TVTNode&)> walk = [&](const TVTNode& node) {
-                for (const auto& child : node.Children) {
-                    if (child->Row.Kind == VTUtils::kRowEntry && child->Row.OwnerFlag &&
-                        child->Row.OwnerId == schedule)
-                        ++count;
-                    walk(*child);
-                }
-            };
-            walk(*tree.Nodes().Root());
-            return count;
+            const std::vector<TVTNode*> rows = RowsBelow(tree.Nodes().Root(), VTUtils::kRowEntry);
+            return std::count_if(rows.begin(), rows.end(), [&](const TVTNode* row) {
+                return row->Row.OwnerFlag && row->Row.OwnerId == schedule;
+            });
         };
         ASSERT_EQ(occurrences(), 4);
         TVTNode* first = nullptr;

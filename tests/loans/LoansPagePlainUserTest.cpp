@@ -7,6 +7,7 @@
 #include "FrameAccessRestrictions.h"
 #include "PlainUserBase.h"
 #include "QtStrings.h"
+#include "StoredTransactionEdits.h"
 #include "SuggestionThreads.h"
 #include "TransactionFormSlots.h"
 #include "TransactionFrames.h"
@@ -112,10 +113,7 @@ TEST_F(LoansPagePlainUser, DeleteOnARepaymentLeavesTheLoanAndWhatHeMayOnlyRead) 
     for (const TClosedCase& closed : base.closed)
         if (!closed.hidden) readOnly.push_back(closed.transaction);
     for (const std::uint64_t id : readOnly) {
-        auto copy = std::make_unique<tavix::TTransaction>(*StoredTransaction(id));
-        copy->GetStrings(*db);
-        copy->loanId = openLoan;
-        ASSERT_TRUE(db->StoreEntry(copy));
+        ASSERT_TRUE(StoreChangedTransaction(*db, id, [&](tavix::TTransaction& t) { t.loanId = openLoan; }));
     }
     ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
     const std::uint64_t his = AddRepayment(openLoan, false, 5, kLoansToday - 1, base.openAccount);
@@ -308,10 +306,7 @@ TEST_F(LoansPagePlainUser, FiguresCountOnlyTheRepaymentsHeMaySee) {
     for (const TClosedCase& closed : base.closed)
         repayments.push_back(closed.transaction);
     for (const std::uint64_t id : repayments) {
-        auto copy = std::make_unique<tavix::TTransaction>(*StoredTransaction(id));
-        copy->GetStrings(*db);
-        copy->loanId = openLoan;
-        ASSERT_TRUE(db->StoreEntry(copy));
+        ASSERT_TRUE(StoreChangedTransaction(*db, id, [&](tavix::TTransaction& t) { t.loanId = openLoan; }));
     }
     ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <vector>
 
 // The first row below `from`, depth first, of the kind and key; nullptr when there is none.
@@ -20,6 +21,25 @@ inline TVTNode* FindRowBelow(TVTNode* from, int kind, std::uint64_t key) {
         if (TVTNode* found = FindRowBelow(child.get(), kind, key)) return found;
     }
     return nullptr;
+}
+
+// Every row below `from` of the kind, depth first, in the order the list shows them.
+inline std::vector<TVTNode*> RowsBelow(TVTNode* from, int kind) {
+    std::vector<TVTNode*> found;
+    for (const auto& child : from->Children) {
+        if (child->Row.Kind == kind) found.push_back(child.get());
+        const std::vector<TVTNode*> below = RowsBelow(child.get(), kind);
+        found.insert(found.end(), below.begin(), below.end());
+    }
+    return found;
+}
+
+// The keys of every row below `from` of the kind.
+inline std::set<std::uint64_t> KeysBelow(TVTNode* from, int kind) {
+    std::set<std::uint64_t> keys;
+    for (const TVTNode* row : RowsBelow(from, kind))
+        keys.insert(row->Row.Key);
+    return keys;
 }
 
 // Selects exactly `rows` (none: clears the selection), the first of them current, and lets the

@@ -7,6 +7,7 @@
 #include "PanelTestSupport.h"
 #include "PlainUserBase.h"
 #include "ReportsGuiSupport.h"
+#include "StoredTransactionEdits.h"
 #include "TreeRows.h"
 #include "UnitChartFrame.h"
 #include "UnitDateFrame.h"
@@ -58,6 +59,13 @@ protected:
     void Choose(QAction* item) {
         item->trigger();
         Settle();
+    }
+    // Expenses by category per month, as bars.
+    void ChooseMonthlyExpenseBarsByCategory() {
+        Choose(page.ReportFiltersFrame1->BtExpense);
+        Choose(page.ReportFiltersFrame1->BtMonth);
+        Choose(page.ReportFiltersFrame1->BtCategories);
+        Choose(page.ReportFiltersFrame1->BtBar);
     }
     std::size_t SummaryPoints() const {
         return page.ChartFrame1->Model().panes.front().series.front().points.size();
@@ -233,10 +241,7 @@ TEST_F(ReportsPage, TransactionsOfTheReportAndOfOneBarOpenInTheTransactionsWindo
     db->periodStart = Ymd(2024, 5, 1);
     db->periodEnd = Ymd(2024, 6, 30);
     page.ReportFiltersFrame1->Activate();
-    Choose(page.ReportFiltersFrame1->BtExpense);
-    Choose(page.ReportFiltersFrame1->BtMonth);
-    Choose(page.ReportFiltersFrame1->BtCategories);
-    Choose(page.ReportFiltersFrame1->BtBar);
+    ChooseMonthlyExpenseBarsByCategory();
     const chart::TPane& amounts = page.ChartFrame1->Model().panes.front();
     ASSERT_EQ(amounts.series.size(), 2u);
     EXPECT_EQ(amounts.series[0].name, QStringLiteral("Food"));
@@ -261,39 +266,20 @@ TEST_F(ReportsPage, AnEditInTheTransactionsWindowShowsAtOnce) {
     SetUpPage(page);
     double amount = 20;
     QString text = QStringLiteral("Lunch");
-    TRegisterServices editor;
-    editor.entryEditor = [&](QWidget*, const TRegisterNewEntry& entry) -> std::uint64_t {
-        const auto* stored =
-            static_cast<const TTransaction*>(db->FindEntry(entry.sourceId, kTableTransactions));
-        if (stored == nullptr) return 0;
-        auto changed = std::make_unique<TTransaction>(*stored);
-        changed->GetStrings(*db);
+    page.SetRegisterServices(StoringEditor(*db, [&](TTransaction& t) {
         amount += 25;
         text = text == QStringLiteral("Dinner") ? QStringLiteral("Supper") : QStringLiteral("Dinner");
-        changed->amountOut = amount;
-        changed->description = text.toStdU16String();
-        EXPECT_TRUE(db->StoreEntry(changed));
-        return entry.sourceId;
-    };
-    page.SetRegisterServices(editor);
+        t.amountOut = amount;
+        t.description = text.toStdU16String();
+    }));
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-    Choose(page.ReportFiltersFrame1->BtExpense);
-    Choose(page.ReportFiltersFrame1->BtMonth);
-    Choose(page.ReportFiltersFrame1->BtCategories);
-    Choose(page.ReportFiltersFrame1->BtBar);
+    ChooseMonthlyExpenseBarsByCategory();
 
-    const auto findEntry = [](const TVTNode& root, const std::function<bool(const TVTNode&)>& wanted) {
-        const TVTNode* found = nullptr;
-        const std::function<void(const TVTNode&)> walk = [&](const TVTNode& node) {
-            for (const auto& child : node.Children) {
-                if (found == nullptr && child->Row.Kind == VTUtils::kRowEntry && wanted(*child))
-                    found = child.get();
-                walk(*child);
-            }
-        };
-        walk(root);
-        return found;
+    const auto findEntry = [](TVTNode* root, const std::function<bool(const TVTNode&)>& wanted) -> TVTNode* {
+        for (TVTNode* row : RowsBelow(root, VTUtils::kRowEntry))
+            if (wanted(*row)) return row;
+        return nullptr;
     };
     const struct {
         const char* name;
@@ -312,18 +298,14 @@ TEST_F(ReportsPage, AnEditInTheTransactionsWindowShowsAtOnce) {
             Settle();
             TVirtualDrawTree& tree = form.TransactionsFrame1->Tree();
             const std::u16string handed = text.toUpper().toStdU16String();
-            const TVTNode* lunch = findEntry(*tree.Nodes().Root(), [&](const TVTNode& node) {
-                return node.Row.MatchText.str() == handed;
-            });
+            TVTNode* lunch = findEntry(
+                tree.Nodes().Root(), [&](const TVTNode& node) { return node.Row.MatchText.str() == handed; });
             ASSERT_NE(lunch, nullptr);
             const std::uint64_t key = lunch->Row.Key;
             EXPECT_DOUBLE_EQ(lunch->Row.Amount, -before);
-            tree.FocusNode(const_cast<TVTNode*>(lunch));
-            Settle();
-            QTest::keyClick(&tree, Qt::Key_Return);
-            Settle();
+            OpenRowInEditor(tree, lunch);
             const TVTNode* shown =
-                findEntry(*tree.Nodes().Root(), [key](const TVTNode& node) { return node.Row.Key == key; });
+                findEntry(tree.Nodes().Root(), [key](const TVTNode& node) { return node.Row.Key == key; });
             ASSERT_NE(shown, nullptr);
             EXPECT_DOUBLE_EQ(shown->Row.Amount, -amount);
             EXPECT_EQ(shown->Row.MatchText.str(), text.toUpper().toStdU16String());
@@ -342,37 +324,13 @@ TEST_F(ReportsPage, AnEditInTheTransactionsWindowShowsAtOnce) {
 TEST_F(ReportsPage, ARowEditedOutOfTheListedFigureLeavesTheList) {
     SetUpPage(page);
     std::function<void(TTransaction&)> change;
-    TRegisterServices editor;
-    editor.entryEditor = [&](QWidget*, const TRegisterNewEntry& entry) -> std::uint64_t {
-        const auto* stored =
-            static_cast<const TTransaction*>(db->FindEntry(entry.sourceId, kTableTransactions));
-        if (stored == nullptr) return 0;
-        auto changed = std::make_unique<TTransaction>(*stored);
-        changed->GetStrings(*db);
-        change(*changed);
-        EXPECT_TRUE(db->StoreEntry(changed));
-        return entry.sourceId;
-    };
-    page.SetRegisterServices(editor);
+    page.SetRegisterServices(StoringEditor(*db, [&](TTransaction& t) { change(t); }));
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-    Choose(page.ReportFiltersFrame1->BtExpense);
-    Choose(page.ReportFiltersFrame1->BtMonth);
-    Choose(page.ReportFiltersFrame1->BtCategories);
-    Choose(page.ReportFiltersFrame1->BtBar);
+    ChooseMonthlyExpenseBarsByCategory();
 
-    const auto keys = [](const TVTNode& root) {
-        std::set<std::uint64_t> found;
-        const std::function<void(const TVTNode&)> walk = [&](const TVTNode& node) {
-            for (const auto& child : node.Children) {
-                if (child->Row.Kind == VTUtils::kRowEntry) found.insert(child->Row.Key);
-                walk(*child);
-            }
-        };
-        walk(root);
-        return found;
-    };
-    const auto lunchOf = [&](const TVTNode& root) -> std::uint64_t {
+    const auto keys = [](TVTNode* root) { return KeysBelow(root, VTUtils::kRowEntry); };
+    const auto lunchOf = [&](TVTNode* root) -> std::uint64_t {
         for (const std::uint64_t key : keys(root)) {
             TTransaction stored = *static_cast<const TTransaction*>(db->FindEntry(key, kTableTransactions));
             stored.GetStrings(*db);
@@ -402,16 +360,13 @@ TEST_F(ReportsPage, ARowEditedOutOfTheListedFigureLeavesTheList) {
             auto& form = static_cast<TFormTransactions&>(dialog);
             Settle();
             TVirtualDrawTree& tree = form.TransactionsFrame1->Tree();
-            std::set<std::uint64_t> expected = keys(*tree.Nodes().Root());
-            lunch = lunchOf(*tree.Nodes().Root());
+            std::set<std::uint64_t> expected = keys(tree.Nodes().Root());
+            lunch = lunchOf(tree.Nodes().Root());
             ASSERT_NE(lunch, 0u);
             ASSERT_GE(expected.size(), 2u);
             expected.erase(lunch);
-            tree.FocusNode(FindRowBelow(tree.Nodes().Root(), VTUtils::kRowEntry, lunch));
-            Settle();
-            QTest::keyClick(&tree, Qt::Key_Return);
-            Settle();
-            EXPECT_EQ(keys(*tree.Nodes().Root()), expected);
+            OpenRowInEditor(tree, FindRowBelow(tree.Nodes().Root(), VTUtils::kRowEntry, lunch));
+            EXPECT_EQ(keys(tree.Nodes().Root()), expected);
             edited = true;
             form.reject();
         });
@@ -419,12 +374,10 @@ TEST_F(ReportsPage, ARowEditedOutOfTheListedFigureLeavesTheList) {
         Settle();
         EXPECT_TRUE(edited);
         // Back as it was for the next case.
-        auto restored = std::make_unique<TTransaction>(
-            *static_cast<const TTransaction*>(db->FindEntry(lunch, kTableTransactions)));
-        restored->GetStrings(*db);
-        restored->date = Ymd(2024, 5, 12);
-        restored->category = food;
-        ASSERT_TRUE(db->StoreEntry(restored));
+        ASSERT_TRUE(StoreChangedTransaction(*db, lunch, [&](TTransaction& t) {
+            t.date = Ymd(2024, 5, 12);
+            t.category = food;
+        }));
         page.CollectTransactions(0);
         Settle();
     }
@@ -440,48 +393,24 @@ TEST_F(ReportsPage, HisIncomeMovedOutOfThePeriodLeavesTheReportsList) {
     db->periodStart = Ymd(2024, 5, 1);
     db->periodEnd = Ymd(2024, 5, 31);
     SetUpPage(page);
-    TRegisterServices editor;
-    editor.entryEditor = [&](QWidget*, const TRegisterNewEntry& entry) -> std::uint64_t {
-        const auto* stored =
-            static_cast<const TTransaction*>(db->FindEntry(entry.sourceId, kTableTransactions));
-        if (stored == nullptr) return 0;
-        auto changed = std::make_unique<TTransaction>(*stored);
-        changed->GetStrings(*db);
-        changed->date = Ymd(2024, 6, 5);
-        EXPECT_TRUE(db->StoreEntry(changed));
-        return entry.sourceId;
-    };
-    page.SetRegisterServices(editor);
+    page.SetRegisterServices(StoringEditor(*db, [](TTransaction& t) { t.date = Ymd(2024, 6, 5); }));
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     Choose(page.ReportFiltersFrame1->BtSummaryIncome);
 
-    const auto keys = [](const TVTNode& root) {
-        std::set<std::uint64_t> found;
-        const std::function<void(const TVTNode&)> walk = [&](const TVTNode& node) {
-            for (const auto& child : node.Children) {
-                if (child->Row.Kind == VTUtils::kRowEntry) found.insert(child->Row.Key);
-                walk(*child);
-            }
-        };
-        walk(root);
-        return found;
-    };
+    const auto keys = [](TVTNode* root) { return KeysBelow(root, VTUtils::kRowEntry); };
     bool edited = false;
     responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
         auto& form = static_cast<TFormTransactions&>(dialog);
         Settle();
         TVirtualDrawTree& tree = form.TransactionsFrame1->Tree();
-        std::set<std::uint64_t> expected = keys(*tree.Nodes().Root());
+        std::set<std::uint64_t> expected = keys(tree.Nodes().Root());
         ASSERT_EQ(expected.erase(base.openTransaction), 1u);
         ASSERT_TRUE(expected.contains(base.hisTransaction));
-        tree.FocusNode(FindRowBelow(tree.Nodes().Root(), VTUtils::kRowEntry, base.openTransaction));
-        Settle();
-        QTest::keyClick(&tree, Qt::Key_Return);
-        Settle();
-        EXPECT_EQ(keys(*tree.Nodes().Root()), expected);
+        OpenRowInEditor(tree, FindRowBelow(tree.Nodes().Root(), VTUtils::kRowEntry, base.openTransaction));
+        EXPECT_EQ(keys(tree.Nodes().Root()), expected);
         for (const std::uint64_t hidden : base.HiddenTransactions())
-            EXPECT_FALSE(keys(*tree.Nodes().Root()).contains(hidden));
+            EXPECT_FALSE(keys(tree.Nodes().Root()).contains(hidden));
         edited = true;
         form.reject();
     });
@@ -505,35 +434,14 @@ TEST_F(ReportsPage, AScheduleDeletedInTheTransactionsWindowLeavesTheList) {
     db->periodStart = Ymd(2024, 6, 1);
     db->periodEnd = Ymd(2024, 6, 30);
     SetUpPage(page);
-    TRegisterServices editor;
-    editor.entryEditor = [&](QWidget*, const TRegisterNewEntry& entry) -> std::uint64_t {
-        const auto* stored =
-            static_cast<const TTransaction*>(db->FindEntry(entry.sourceId, kTableTransactions));
-        if (stored == nullptr) return 0;
-        auto changed = std::make_unique<TTransaction>(*stored);
-        changed->GetStrings(*db);
-        changed->amountOut += 1;
-        EXPECT_TRUE(db->StoreEntry(changed));
-        return entry.sourceId;
-    };
-    page.SetRegisterServices(editor);
+    page.SetRegisterServices(StoringEditor(*db, [](TTransaction& t) { t.amountOut += 1; }));
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     Choose(page.ReportFiltersFrame1->BtSummaryExpense);
 
-    const auto rows = [](const TVTNode& root) {
-        std::vector<const TVTNode*> found;
-        const std::function<void(const TVTNode&)> walk = [&](const TVTNode& node) {
-            for (const auto& child : node.Children) {
-                if (child->Row.Kind == VTUtils::kRowEntry) found.push_back(child.get());
-                walk(*child);
-            }
-        };
-        walk(root);
-        return found;
-    };
-    const auto occurrences = [&](const TVTNode& root) {
-        const std::vector<const TVTNode*> listed = rows(root);
+    const auto rows = [](TVTNode* root) { return RowsBelow(root, VTUtils::kRowEntry); };
+    const auto occurrences = [&](TVTNode* root) {
+        const std::vector<TVTNode*> listed = rows(root);
         return std::count_if(listed.begin(), listed.end(), [&](const TVTNode* row) {
             return row->Row.OwnerFlag && row->Row.OwnerId == schedule;
         });
@@ -543,21 +451,18 @@ TEST_F(ReportsPage, AScheduleDeletedInTheTransactionsWindowLeavesTheList) {
         auto& form = static_cast<TFormTransactions&>(dialog);
         Settle();
         TVirtualDrawTree& tree = form.TransactionsFrame1->Tree();
-        ASSERT_EQ(occurrences(*tree.Nodes().Root()), 2);
-        const TVTNode* bread = nullptr;
-        for (const TVTNode* row : rows(*tree.Nodes().Root()))
+        ASSERT_EQ(occurrences(tree.Nodes().Root()), 2);
+        TVTNode* bread = nullptr;
+        for (TVTNode* row : rows(tree.Nodes().Root()))
             if (!row->Row.OwnerFlag) bread = row;
         ASSERT_NE(bread, nullptr);
         const std::uint64_t breadKey = bread->Row.Key;
-        tree.FocusNode(const_cast<TVTNode*>(bread));
-        Settle();
-        QTest::keyClick(&tree, Qt::Key_Return);
-        Settle();
-        EXPECT_EQ(occurrences(*tree.Nodes().Root()), 2) << "an edit of another row keeps them";
+        OpenRowInEditor(tree, bread);
+        EXPECT_EQ(occurrences(tree.Nodes().Root()), 2) << "an edit of another row keeps them";
 
         TVTNode* occurrence = nullptr;
-        for (const TVTNode* row : rows(*tree.Nodes().Root()))
-            if (row->Row.OwnerFlag) occurrence = const_cast<TVTNode*>(row);
+        for (TVTNode* row : rows(tree.Nodes().Root()))
+            if (row->Row.OwnerFlag) occurrence = row;
         ASSERT_NE(occurrence, nullptr);
         SelectOnlyRows(tree, {occurrence});
         tree.FocusNode(occurrence);
@@ -565,7 +470,7 @@ TEST_F(ReportsPage, AScheduleDeletedInTheTransactionsWindowLeavesTheList) {
         QTest::keyClick(&tree, Qt::Key_Delete);
         Settle();
         EXPECT_EQ(db->FindEntry(schedule, kTableGeneral), nullptr);
-        EXPECT_EQ(occurrences(*tree.Nodes().Root()), 0);
+        EXPECT_EQ(occurrences(tree.Nodes().Root()), 0);
         EXPECT_NE(FindRowBelow(tree.Nodes().Root(), VTUtils::kRowEntry, breadKey), nullptr);
         done = true;
         form.reject();

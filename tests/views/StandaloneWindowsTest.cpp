@@ -69,6 +69,17 @@ protected:
             form.reject();
     }
 
+    // The window hands this to its list in place of the program's editor: each entry it would
+    // open lands in `opened`, and nothing is stored.
+    static TRegisterServices Recorder(std::vector<TTransactionsFrame::TNewEntry>& opened) {
+        TRegisterServices recorder;
+        recorder.entryEditor = [&opened](QWidget*, const TTransactionsFrame::TNewEntry& entry) {
+            opened.push_back(entry);
+            return std::uint64_t{0};
+        };
+        return recorder;
+    }
+
     TDataBase* db = nullptr;
     TTestResponder responder;
     std::vector<tavix::TTransaction> demo;
@@ -117,12 +128,7 @@ TEST_F(StandaloneWindows, TransactionsOfADayKeepTheSharedPeriod) {
 
 TEST_F(StandaloneWindows, EnterEditsAndDeleteRemovesTheClickedEntry) {
     std::vector<TTransactionsFrame::TNewEntry> opened;
-    // The window hands the recorder to its list in place of the program's editor.
-    TRegisterServices recorder;
-    recorder.entryEditor = [&](QWidget*, const TTransactionsFrame::TNewEntry& entry) {
-        opened.push_back(entry);
-        return std::uint64_t{0};
-    };
+    const TRegisterServices recorder = Recorder(opened);
     std::uint64_t clicked = 0;
     responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
         auto& form = static_cast<TFormTransactions&>(dialog);
@@ -185,11 +191,7 @@ TEST_F(StandaloneWindows, EnterEditsAndDeleteRemovesTheClickedEntry) {
 // had the keys but no row picked, so the first Enter did nothing.
 TEST_F(StandaloneWindows, EachUseOpensWithItsFirstEntryPickedForEnter) {
     std::vector<TTransactionsFrame::TNewEntry> opened;
-    TRegisterServices recorder;
-    recorder.entryEditor = [&](QWidget*, const TTransactionsFrame::TNewEntry& entry) {
-        opened.push_back(entry);
-        return std::uint64_t{0};
-    };
+    const TRegisterServices recorder = Recorder(opened);
     const struct {
         const char* name;
         std::function<void(TFormTransactions&)> show;
