@@ -286,18 +286,25 @@ bool TDuplicateIndex::IsDuplicate(const tavix::TTransaction& candidate) const {
     return false;
 }
 
+template <typename Takes>
+bool TDuplicateIndex::ClaimFirstOfKey(const tavix::TTransaction& line, Takes&& takes) {
+    const auto key = KeyOf(line);
+    for (auto at = stored_.begin() + (FirstOfKey(line) - stored_.cbegin());
+         at != stored_.end() && at->key == key; ++at)
+        if (!at->claimed && takes(*at)) {
+            at->claimed = true;
+            return true;
+        }
+    return false;
+}
+
 bool TDuplicateIndex::Claim(const tavix::TTransaction& candidate) {
     return Claim(candidate, TCompared::None);
 }
 
 bool TDuplicateIndex::Claim(const tavix::TTransaction& candidate, TCompared bankId) {
-    const auto key = KeyOf(candidate);
-    for (auto at = stored_.begin() + (FirstOfKey(candidate) - stored_.cbegin());
-         at != stored_.end() && at->key == key; ++at)
-        if (!at->claimed && Matches(candidate, *at, bankId)) {
-            at->claimed = true;
-            return true;
-        }
+    if (ClaimFirstOfKey(candidate, [&](const Stored& stored) { return Matches(candidate, stored, bankId); }))
+        return true;
     // Only then the other side of a transfer, so that a stored line of the account's own kind
     // goes to the line alike it.
     for (auto [at, end] = TransferSides(candidate); at != end; ++at) {
@@ -319,13 +326,10 @@ bool TDuplicateIndex::ClaimOnAnotherDay(const tavix::TTransaction& candidate, TC
     for (int32_t apart = 1; apart <= kBankIdDays; ++apart)
         for (const int32_t day : {candidate.date.count - apart, candidate.date.count + apart}) {
             moved.date.count = day;
-            const auto key = KeyOf(moved);
-            for (auto at = stored_.begin() + (FirstOfKey(moved) - stored_.cbegin());
-                 at != stored_.end() && at->key == key; ++at)
-                if (!at->claimed && !at->hidden && Matches(moved, *at, bankId)) {
-                    at->claimed = true;
-                    return true;
-                }
+            if (ClaimFirstOfKey(moved, [&](const Stored& stored) {
+                    return !stored.hidden && Matches(moved, stored, bankId);
+                }))
+                return true;
         }
     return false;
 }
@@ -334,14 +338,8 @@ TDuplicateIndex::TStoredSides TDuplicateIndex::ClaimSidesOfTransfer(const tavix:
     TStoredSides found;
     if (!IsTransfer(transfer)) return found;
     const auto claim = [&](const tavix::TTransaction& side) {
-        const auto key = KeyOf(side);
-        for (auto at = stored_.begin() + (FirstOfKey(side) - stored_.cbegin());
-             at != stored_.end() && at->key == key; ++at)
-            if (!at->claimed && MatchesBankFigures(side, *at->row)) {
-                at->claimed = true;
-                return true;
-            }
-        return false;
+        return ClaimFirstOfKey(side,
+                               [&](const Stored& stored) { return MatchesBankFigures(side, *stored.row); });
     };
     tavix::TTransaction side = transfer;
     side.targetAccount = 0;

@@ -83,6 +83,8 @@ private:
     };
     bool Matches(const tavix::TTransaction& candidate, const Stored& stored, TCompared bankId) const;
     std::vector<Stored>::const_iterator FirstOfKey(const tavix::TTransaction& candidate) const;
+    // Claims the first unclaimed stored row of the line's day and accounts that `takes`.
+    template <typename Takes> bool ClaimFirstOfKey(const tavix::TTransaction& line, Takes&& takes);
     // The stored transfers of a line's day and account, on the side the line names (by place
     // in stored_): where a line that names no other account finds a transfer's other side.
     using TransferSide = std::pair<std::tuple<int32_t, uint64_t, bool>, std::size_t>;

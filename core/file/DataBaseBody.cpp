@@ -23,29 +23,6 @@
 
 namespace {
 
-// A user removed on one copy while he worked on the other: what he added or made his there goes
-// to the administrator, as his removal hands over what he owned, so no entry is left with an owner
-// nobody can log in as; or to the user he was joined into, when both copies had added him.
-void HandOverEntriesOfRemovedUsers(tavix::TCoreDB& store, const std::vector<tavix::TBaseEntry*>& every) {
-    std::vector<std::pair<uint64_t, int>> orphans;
-    for (const tavix::TBaseEntry* entry : every) {
-        const uint64_t owner = entry->header.owner;
-        if (owner == 0 || store.FindEntry(owner, tavix::kTableGeneral) != nullptr) continue;
-        const tavix::THeader* marker = store.FindDeletionMarker(owner);
-        if (marker != nullptr &&
-            marker->layoutVersion == tavix::kTypeUser) // a marker keeps the kind it stands for
-            orphans.emplace_back(entry->header.id, entry->GetTable());
-    }
-    for (const auto& [id, table] : orphans) {
-        const tavix::TBaseEntry* stored = store.FindEntry(id, table);
-        std::unique_ptr<tavix::TBaseEntry> copy = stored->Clone();
-        copy->GetStrings(store);
-        copy->header.owner = tavix::HeirOfRemovedUser(store, copy->header.owner);
-        copy->header.stamp = tavix::NextStampAfter(stored->header.stamp);
-        (void)store.StoreEntryOfMerge(copy); // found just above
-    }
-}
-
 // Tag links, budget filters and places in a tree whose entry is gone: one copy deleted the entry
 // after the other gave it a tag, a filter or a place the deleting copy never saw, so its deletion
 // did not take them along. Only a deleted entry counts as gone: a place may belong to a tree's
@@ -307,7 +284,7 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
                 *this, ListAllEntries(tavix::kTypeAccount, tavix::kTableGeneral));
             removedUsers.KeepRemoved(*this);
             if (joinAdditions) (void)tavix::JoinUsersAddedUnderOneName(*this, usersBefore, ListEveryEntry());
-            HandOverEntriesOfRemovedUsers(*this, ListEveryEntry());
+            tavix::HandOverEntriesOfRemovedUsers(*this, ListEveryEntry());
             // Joined into another user of his name, the user logged in here goes on as that one.
             if (currentUser != 0 && FindEntry(currentUser, tavix::kTableGeneral) == nullptr) {
                 if (const uint64_t heir = tavix::HeirOfRemovedUser(*this, currentUser)) {

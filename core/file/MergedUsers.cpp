@@ -12,15 +12,21 @@ namespace tavix {
 
 namespace {
 
+// Stores a changed copy of an entry of the store above every version either copy had; its owner
+// may change with it.
+template <typename Change> void StoreAnew(TCoreDB& db, const TBaseEntry& stored, Change&& change) {
+    std::unique_ptr<TBaseEntry> copy = stored.Clone();
+    copy->GetStrings(db);
+    change(*copy);
+    copy->header.stamp = NextStampAfter(stored.header.stamp);
+    (void)db.StoreEntryOfMerge(copy); // stored in the data base already
+}
+
 // The deletion marker keeps the deleted entry's owner: stored with `heir` as its owner first, the
 // user leaves a marker that names the user who took over.
 void RemoveUserNamingHeir(TTavixDB& db, const TBaseEntry& stored, uint64_t heir) {
     const uint64_t id = stored.header.id;
-    std::unique_ptr<TBaseEntry> copy = stored.Clone();
-    copy->GetStrings(db);
-    copy->header.owner = heir;
-    copy->header.stamp = NextStampAfter(stored.header.stamp);
-    (void)db.StoreEntryOfMerge(copy);                     // stored in the data base already
+    StoreAnew(db, stored, [heir](TBaseEntry& copy) { copy.header.owner = heir; });
     (void)db.DeleteEntryOfMerge(kTableGeneral, id, true); // stored just above
 }
 
@@ -69,21 +75,32 @@ size_t JoinUsersAddedUnderOneName(TTavixDB& db, const std::vector<uint64_t>& use
         if (order || heirOf(entry->header.owner) != 0)
             handed.emplace_back(entry->header.id, entry->GetTable());
     }
-    for (const auto& [id, table] : handed) {
-        const TBaseEntry* stored = db.FindEntry(id, table);
-        std::unique_ptr<TBaseEntry> copy = stored->Clone();
-        copy->GetStrings(db);
-        if (const uint64_t heir = heirOf(copy->header.owner)) copy->header.owner = heir;
-        if (copy->header.typeCode == kTypeSortOrder) {
-            auto& order = static_cast<TSortOrder&>(*copy);
-            if (const uint64_t heir = heirOf(order.userId)) order.userId = heir;
-        }
-        copy->header.stamp = NextStampAfter(stored->header.stamp);
-        (void)db.StoreEntryOfMerge(copy); // found just above
-    }
+    for (const auto& [id, table] : handed)
+        StoreAnew(db, *db.FindEntry(id, table), [&heirOf](TBaseEntry& copy) {
+            if (const uint64_t heir = heirOf(copy.header.owner)) copy.header.owner = heir;
+            if (copy.header.typeCode == kTypeSortOrder) {
+                auto& order = static_cast<TSortOrder&>(copy);
+                if (const uint64_t heir = heirOf(order.userId)) order.userId = heir;
+            }
+        });
     for (const auto& [gone, kept] : joins)
         RemoveUserNamingHeir(db, *db.FindEntry(gone, kTableGeneral), kept);
     return joins.size();
+}
+
+void HandOverEntriesOfRemovedUsers(TCoreDB& store, const std::vector<TBaseEntry*>& every) {
+    std::vector<std::pair<uint64_t, int>> orphans;
+    for (const TBaseEntry* entry : every) {
+        const uint64_t owner = entry->header.owner;
+        if (owner == 0 || store.FindEntry(owner, kTableGeneral) != nullptr) continue;
+        const THeader* marker = store.FindDeletionMarker(owner);
+        if (marker != nullptr && marker->layoutVersion == kTypeUser) // a marker keeps the kind it stands for
+            orphans.emplace_back(entry->header.id, entry->GetTable());
+    }
+    for (const auto& [id, table] : orphans)
+        StoreAnew(store, *store.FindEntry(id, table), [&store](TBaseEntry& copy) {
+            copy.header.owner = HeirOfRemovedUser(store, copy.header.owner);
+        });
 }
 
 uint64_t HeirOfRemovedUser(const TCoreDB& db, uint64_t userId) {

@@ -20,6 +20,11 @@ namespace tavix {
 size_t JoinUsersAddedUnderOneName(TTavixDB& db, const std::vector<uint64_t>& usersBefore,
                                   const std::vector<TBaseEntry*>& every);
 
+// A user removed on one copy while he worked on the other: what he added or made his there goes
+// to the administrator, as his removal hands over what he owned, so no entry is left with an owner
+// nobody can log in as; or to the user he was joined into, when both copies had added him.
+void HandOverEntriesOfRemovedUsers(TCoreDB& store, const std::vector<TBaseEntry*>& every);
+
 // The user who took over a user removed by such a join; 0 for one removed otherwise, or present.
 uint64_t HeirOfRemovedUser(const TCoreDB& db, uint64_t userId);
 
