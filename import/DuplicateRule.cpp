@@ -5,8 +5,11 @@
 #include <numeric>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
+#include "CategoryPaths.h"
 #include "QuerySupport.h"
 
 namespace ExportUtils {
@@ -138,6 +141,19 @@ std::u16string_view SplitMemoInStore(const tavix::TTavixDB& db, uint64_t splitId
     return held.description.empty() ? TextInStore(db, held.descriptionId) : held.description;
 }
 
+// Whether the upper-cased text holds the upper-cased name as a word of its own: "SAVINGS" in
+// "TRANSFER FROM SAVINGS 4711", not in "SAVINGSPLAN".
+bool NamesWord(std::u16string_view text, std::u16string_view name) {
+    const auto inWord = [](char16_t c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c >= 0x80;
+    };
+    for (std::size_t at = text.find(name); at != std::u16string_view::npos; at = text.find(name, at + 1)) {
+        const std::size_t end = at + name.size();
+        if ((at == 0 || !inWord(text[at - 1])) && (end == text.size() || !inWord(text[end]))) return true;
+    }
+    return false;
+}
+
 std::tuple<int32_t, uint64_t, uint64_t> KeyOf(const tavix::TTransaction& t) {
     return {t.date.count, t.sourceAccount, t.targetAccount};
 }
@@ -149,7 +165,8 @@ int NamedFields(const tavix::TTransaction& t) {
 }
 
 // Every account's transactions of the candidates' date span (today when there are none), wider
-// by the days a line with the bank's id may lie from its stored transaction.
+// by the days a transfer's other side, or a line with the bank's id, may lie from its stored
+// transaction.
 tavix::TTransactionQuery SpanQuery(const std::vector<TImportCandidate>& candidates) {
     tavix::TTransactionQuery query;
     query.firstDay = query.lastDay = tavix::ADate::Today();
@@ -160,11 +177,13 @@ tavix::TTransactionQuery SpanQuery(const std::vector<TImportCandidate>& candidat
             });
         query.firstDay = first->transaction.date;
         query.lastDay = last->transaction.date;
-        if (std::any_of(candidates.begin(), candidates.end(),
-                        [](const TImportCandidate& c) { return c.bankId != TCompared::None; })) {
-            query.firstDay.count -= kBankIdDays;
-            query.lastDay.count += kBankIdDays;
-        }
+        const int32_t wider =
+            std::any_of(candidates.begin(), candidates.end(),
+                        [](const TImportCandidate& c) { return c.bankId != TCompared::None; })
+                ? std::max(kBankIdDays, kTransferDays)
+                : kTransferDays;
+        query.firstDay.count -= wider;
+        query.lastDay.count += wider;
     }
     return query;
 }
@@ -291,7 +310,7 @@ bool TDuplicateIndex::ClaimFirstOfKey(const tavix::TTransaction& line, Takes&& t
     const auto key = KeyOf(line);
     for (auto at = stored_.begin() + (FirstOfKey(line) - stored_.cbegin());
          at != stored_.end() && at->key == key; ++at)
-        if (!at->claimed && takes(*at)) {
+        if (!at->claimed && at->sidesTaken == 0 && takes(*at)) {
             at->claimed = true;
             return true;
         }
@@ -303,18 +322,8 @@ bool TDuplicateIndex::Claim(const tavix::TTransaction& candidate) {
 }
 
 bool TDuplicateIndex::Claim(const tavix::TTransaction& candidate, TCompared bankId) {
-    if (ClaimFirstOfKey(candidate, [&](const Stored& stored) { return Matches(candidate, stored, bankId); }))
-        return true;
-    // Only then the other side of a transfer, so that a stored line of the account's own kind
-    // goes to the line alike it.
-    for (auto [at, end] = TransferSides(candidate); at != end; ++at) {
-        Stored& stored = stored_[at->second];
-        if (!stored.claimed && IsSideOfTransfer(candidate, *stored.row)) {
-            stored.claimed = true;
-            return true;
-        }
-    }
-    return false;
+    return ClaimFirstOfKey(candidate,
+                           [&](const Stored& stored) { return Matches(candidate, stored, bankId); });
 }
 
 bool TDuplicateIndex::ClaimOnAnotherDay(const tavix::TTransaction& candidate, TCompared bankId) {
@@ -334,20 +343,183 @@ bool TDuplicateIndex::ClaimOnAnotherDay(const tavix::TTransaction& candidate, TC
     return false;
 }
 
-TDuplicateIndex::TStoredSides TDuplicateIndex::ClaimSidesOfTransfer(const tavix::TTransaction& transfer) {
-    TStoredSides found;
-    if (!IsTransfer(transfer)) return found;
-    const auto claim = [&](const tavix::TTransaction& side) {
-        return ClaimFirstOfKey(side,
-                               [&](const Stored& stored) { return MatchesBankFigures(side, *stored.row); });
-    };
-    tavix::TTransaction side = transfer;
-    side.targetAccount = 0;
-    found.withdraw = claim(side);
-    side = transfer;
-    side.sourceAccount = 0;
-    found.target = claim(side);
-    return found;
+bool TDuplicateIndex::ClaimSameIdOtherFigures(const tavix::TTransaction& candidate, TCompared bankId,
+                                              double& bookedAmount) {
+    if (bankId == TCompared::None || IsTransfer(candidate)) return false;
+    const std::u16string_view id = HeldText(candidate, static_cast<int>(bankId));
+    if (id.empty()) return false;
+    // Its own day only: a bank that numbers each download's lines from 1 gives other lines of
+    // other days the same id, while two downloads that list a day list its lines alike.
+    const Stored* found = nullptr;
+    if (!ClaimFirstOfKey(candidate, [&](const Stored& stored) {
+            if (stored.hidden || !SameText(id, TextOf(stored, static_cast<int>(bankId)))) return false;
+            found = &stored;
+            return true;
+        }))
+        return false;
+    bookedAmount = candidate.sourceAccount != 0 ? found->row->amountOut : found->row->amountIn;
+    return true;
+}
+
+bool TDuplicateIndex::ClaimReplacedId(const tavix::TTransaction& candidate, TCompared bankId,
+                                      const std::function<bool(std::u16string_view id)>& listed,
+                                      int32_t firstDay) {
+    if (bankId == TCompared::None || IsTransfer(candidate)) return false;
+    const int slot = static_cast<int>(bankId);
+    const std::u16string_view id = HeldText(candidate, slot);
+    if (id.empty()) return false;
+    tavix::TTransaction moved = candidate;
+    for (int32_t apart = 0; apart <= kBankIdDays && candidate.date.count - apart >= firstDay; ++apart) {
+        moved.date.count = candidate.date.count - apart;
+        if (ClaimFirstOfKey(moved, [&](const Stored& stored) {
+                if (stored.hidden || !MatchesBankFigures(moved, *stored.row)) return false;
+                const std::u16string_view storedId = TextOf(stored, slot);
+                return !storedId.empty() && !SameText(storedId, id) && !listed(storedId);
+            }))
+            return true;
+    }
+    return false;
+}
+
+std::u16string_view TDuplicateIndex::TextOf(const Stored& stored, int slot) const {
+    if (stored.textsHeld || db_ == nullptr) return HeldText(*stored.row, slot);
+    return StoredText(*db_, *stored.row, slot);
+}
+
+std::u16string TDuplicateIndex::AccountName(uint64_t account) const {
+    const auto* found =
+        db_ != nullptr ? dynamic_cast<const tavix::TAccount*>(db_->FindEntry(account, tavix::kTableGeneral))
+                       : nullptr;
+    if (found == nullptr) return {};
+    return found->name.empty() ? std::u16string(TextInStore(*db_, found->nameTextId)) : found->name;
+}
+
+int TDuplicateIndex::Resemblance(const tavix::TTransaction& line, const Stored& stored, uint64_t otherAccount,
+                                 bool lineNames) const {
+    if (stored.hidden) return 0; // what it holds beyond its figures is not the user's to compare
+    int score = line.payee != 0 && line.payee == stored.row->payee;
+    bool shared = false;
+    for (const std::u16string_view mine :
+         {std::u16string_view(line.description), std::u16string_view(line.comment)}) {
+        if (mine.empty()) continue;
+        const std::u16string upper = UpperCaseName(mine);
+        for (const int slot : {0, 1})
+            shared = shared || UpperCaseName(TextOf(stored, slot)) == upper;
+    }
+    score += shared;
+    // The line of the account's own statement that names the account the money went to or came from.
+    const std::u16string name = UpperCaseName(AccountName(otherAccount));
+    for (int slot = 0; slot < 4 && !name.empty(); ++slot)
+        if (NamesWord(UpperCaseName(lineNames ? HeldText(line, slot) : TextOf(stored, slot)), name)) {
+            ++score;
+            break;
+        }
+    return score;
+}
+
+struct TDuplicateIndex::SidePair {
+    int score;          // how alike the two are (Resemblance)
+    int32_t apart;      // days between the debit and the credit
+    std::size_t rank;   // the line's place in the order of the marking
+    std::size_t line;   // in the candidates
+    bool leaves;        // the side of the line: the money leaves its withdraw account
+    std::size_t stored; // in stored_
+
+    std::size_t LineSide() const { return line * 2 + (leaves ? 0 : 1); }
+    std::size_t StoredSide() const { return stored * 2 + (leaves ? 0 : 1); }
+};
+
+void TDuplicateIndex::AddSidePairs(const std::vector<TImportCandidate>& candidates, std::size_t line,
+                                   std::size_t rank, std::vector<SidePair>& pairs) const {
+    const tavix::TTransaction& t = candidates[line].transaction;
+    if (IsTransfer(t)) {
+        if (t.splitId != 0) return; // a split part stays whole, as its split books it
+        // Its withdraw side against stored lines leaving that account on its day or before, its
+        // target side against stored lines entering the other on its day or after.
+        for (const bool leaves : {true, false}) {
+            tavix::TTransaction side = t;
+            (leaves ? side.targetAccount : side.sourceAccount) = 0;
+            const uint64_t other = leaves ? t.targetAccount : t.sourceAccount;
+            for (int32_t apart = 0; apart <= kTransferDays; ++apart) {
+                side.date.count = t.date.count + (leaves ? -apart : apart);
+                const auto key = KeyOf(side);
+                for (auto at = FirstOfKey(side); at != stored_.end() && at->key == key; ++at)
+                    if (!at->claimed && !(apart != 0 && at->hidden) && MatchesBankFigures(side, *at->row))
+                        pairs.push_back({Resemblance(t, *at, other, false), apart, rank, line, leaves,
+                                         static_cast<std::size_t>(at - stored_.begin())});
+            }
+        }
+        return;
+    }
+    if ((t.sourceAccount == 0) == (t.targetAccount == 0)) return;
+    // Against stored transfers leaving its account on its day or after, or entering it on its day
+    // or before.
+    const bool leaves = t.sourceAccount != 0;
+    tavix::TTransaction moved = t;
+    for (int32_t apart = 0; apart <= kTransferDays; ++apart) {
+        moved.date.count = t.date.count + (leaves ? apart : -apart);
+        for (auto [at, end] = TransferSides(moved); at != end; ++at) {
+            const Stored& stored = stored_[at->second];
+            if (stored.claimed || (stored.sidesTaken & (leaves ? 1 : 2)) != 0 ||
+                (apart != 0 && stored.hidden) || !IsSideOfTransfer(moved, *stored.row))
+                continue;
+            const uint64_t other = leaves ? stored.row->targetAccount : stored.row->sourceAccount;
+            pairs.push_back({Resemblance(t, stored, other, true), apart, rank, line, leaves, at->second});
+        }
+    }
+}
+
+void TDuplicateIndex::ClaimTransferSides(std::vector<TImportCandidate>& candidates,
+                                         const std::vector<std::size_t>& order) {
+    std::vector<SidePair> pairs;
+    for (std::size_t rank = 0; rank < order.size(); ++rank) {
+        const TImportCandidate& candidate = candidates[order[rank]];
+        if (!candidate.duplicate && !candidate.Guessed()) AddSidePairs(candidates, order[rank], rank, pairs);
+    }
+    if (pairs.empty()) return;
+    // How many pairs each side of a line and each stored side is in: a pair days apart that
+    // nothing makes alike is taken only where it is the one pair of both.
+    std::unordered_map<std::size_t, int> lineSides, storedSides;
+    for (const SidePair& pair : pairs) {
+        ++lineSides[pair.LineSide()];
+        ++storedSides[pair.StoredSide()];
+    }
+    std::stable_sort(pairs.begin(), pairs.end(), [](const SidePair& x, const SidePair& y) {
+        if (x.score != y.score) return x.score > y.score;
+        if (x.apart != y.apart) return x.apart < y.apart;
+        return x.rank < y.rank;
+    });
+    std::unordered_set<std::size_t> taken; // sides of lines
+    for (const SidePair& pair : pairs) {
+        Stored& stored = stored_[pair.stored];
+        const uint8_t side = pair.leaves ? 1 : 2;
+        if (taken.count(pair.LineSide()) != 0 || stored.claimed || (stored.sidesTaken & side) != 0) continue;
+        if (pair.apart != 0 && pair.score == 0 &&
+            (lineSides[pair.LineSide()] > 1 || storedSides[pair.StoredSide()] > 1))
+            continue;
+        taken.insert(pair.LineSide());
+        if (IsTransfer(*stored.row))
+            stored.sidesTaken |= side;
+        else
+            stored.claimed = true;
+    }
+    for (const std::size_t at : order) {
+        TImportCandidate& candidate = candidates[at];
+        tavix::TTransaction& t = candidate.transaction;
+        const bool withdraw = taken.count(at * 2) != 0;
+        const bool target = taken.count(at * 2 + 1) != 0;
+        if (!withdraw && !target) continue;
+        if (!IsTransfer(t) || (withdraw && target)) {
+            candidate.duplicate = true;
+            candidate.selected = false;
+        } else if (withdraw) {
+            candidate.sideStoredIn = std::exchange(t.sourceAccount, 0);
+            t.amountOut = 0;
+        } else {
+            candidate.sideStoredIn = std::exchange(t.targetAccount, 0);
+            t.amountIn = 0;
+        }
+    }
 }
 
 void CollectComparisonList(tavix::TTavixDB& db, uint64_t displayCurrency,
@@ -382,23 +554,54 @@ bool MarkDuplicates(std::vector<TImportCandidate>& candidates, TDuplicateIndex& 
         candidate.duplicate = index.ClaimOnAnotherDay(candidate.transaction, candidate.bankId);
         candidate.selected = !candidate.duplicate;
     }
-    // Last, a transfer whose sides the statements of its accounts brought as lines of their own:
-    // those go first to the lines alike them. A split part stays whole, as its split books it.
+    // A line the bank re-sent under its id with the amount or references changed: held for the
+    // user, not booked twice unasked.
     for (const std::size_t at : order) {
         TImportCandidate& candidate = candidates[at];
-        tavix::TTransaction& t = candidate.transaction;
-        if (candidate.duplicate || candidate.Guessed() || t.splitId != 0) continue;
-        const TDuplicateIndex::TStoredSides sides = index.ClaimSidesOfTransfer(t);
-        if (sides.withdraw && sides.target) {
-            candidate.duplicate = true;
-            candidate.selected = false;
-        } else if (sides.withdraw) {
-            candidate.sideStoredIn = std::exchange(t.sourceAccount, 0);
-            t.amountOut = 0;
-        } else if (sides.target) {
-            candidate.sideStoredIn = std::exchange(t.targetAccount, 0);
-            t.amountIn = 0;
-        }
+        if (candidate.duplicate || candidate.Guessed()) continue;
+        double booked = 0;
+        if (!index.ClaimSameIdOtherFigures(candidate.transaction, candidate.bankId, booked)) continue;
+        candidate.duplicate = true;
+        candidate.selected = false;
+        const tavix::TTransaction& t = candidate.transaction;
+        if (!SameAmount(t.sourceAccount != 0 ? t.amountOut : t.amountIn, booked))
+            candidate.bookedAmount = booked;
+    }
+    // What a line whose bank gave it a new id when it posted it needs, known before the sides of
+    // transfers take lines by their figures: the ids the statement lists, the first day it lists a
+    // line with an id of each account, and the accounts whose stored ids it repeats (it speaks the
+    // ids of the store, so that an id it leaves out is gone).
+    std::unordered_set<std::u16string> ids;
+    std::unordered_map<uint64_t, int32_t> firstDay;
+    std::unordered_set<uint64_t> sharesIds;
+    for (const TImportCandidate& candidate : candidates) {
+        const tavix::TTransaction& t = candidate.transaction;
+        if (candidate.bankId == TCompared::None || candidate.Guessed() || IsTransfer(t)) continue;
+        const std::u16string_view id = HeldText(t, static_cast<int>(candidate.bankId));
+        if (id.empty()) continue;
+        ids.emplace(id);
+        const uint64_t account = t.sourceAccount != 0 ? t.sourceAccount : t.targetAccount;
+        const auto [known, added] = firstDay.emplace(account, t.date.count);
+        if (!added) known->second = std::min(known->second, t.date.count);
+        if (candidate.duplicate) sharesIds.insert(account);
+    }
+    // Then the sides of transfers, whose statements bring them as lines of their own: those went
+    // first to the lines alike them.
+    index.ClaimTransferSides(candidates, order);
+    // Last, a line whose bank gave it a new id when it posted it: the stored line under the old
+    // id, which the statement no longer lists though it covers its day.
+    const auto listed = [&](std::u16string_view id) { return ids.count(std::u16string(id)) != 0; };
+    for (const std::size_t at : order) {
+        TImportCandidate& candidate = candidates[at];
+        const tavix::TTransaction& t = candidate.transaction;
+        if (candidate.duplicate || candidate.Guessed() || candidate.bankId == TCompared::None ||
+            IsTransfer(t))
+            continue;
+        const uint64_t account = t.sourceAccount != 0 ? t.sourceAccount : t.targetAccount;
+        const auto covered = firstDay.find(account);
+        if (covered == firstDay.end() || sharesIds.count(account) == 0) continue;
+        candidate.duplicate = index.ClaimReplacedId(t, candidate.bankId, listed, covered->second);
+        candidate.selected = !candidate.duplicate;
     }
     return !progress || progress(candidates.size());
 }

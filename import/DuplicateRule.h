@@ -15,6 +15,10 @@ namespace ExportUtils {
 // Amounts closer than this (or exactly this far apart) are the same amount.
 inline constexpr double kDuplicateAmountTolerance = 0.0001;
 
+// How many days after the money left one account another bank may book its arrival: a transfer
+// to savings is credited on the next working day, a weekend and a holiday between at most.
+inline constexpr int32_t kTransferDays = 3;
+
 // A reference or text the candidate leaves empty matches anything; texts compare exactly. A
 // transfer between two accounts is matched by its day, accounts and amounts alone, as the other
 // account's statement words it its own way; so is a line that names no other account against a
@@ -23,7 +27,8 @@ inline constexpr double kDuplicateAmountTolerance = 0.0001;
 // base is at hand (TDuplicateIndex given it).
 bool MatchesStored(const tavix::TTransaction& candidate, const tavix::TTransaction& stored);
 
-// True when any transaction of the comparison list matches.
+// True when any transaction of the comparison list matches; the other side of a transfer on its
+// own day only, as one days apart needs the other lines to be told from a payment (MarkDuplicates).
 bool IsDuplicate(const tavix::TTransaction& candidate, const std::vector<tavix::TTransaction>& comparison);
 
 // The stored transactions of a span ordered by day and accounts, so that each candidate is
@@ -61,16 +66,31 @@ public:
     // taken. Never one hidden from the user, whose texts are not compared.
     bool ClaimOnAnotherDay(const tavix::TTransaction& candidate, TCompared bankId);
 
-    // For a transfer line that took nothing: the stored lines of its day that name no other
-    // account, one leaving its withdraw account with its withdraw amount and one entering its
-    // target account with its target amount, that no line has taken; each found is taken. The
-    // statement of that account brought its side of the transfer before. Compared by the figures
-    // alone, as each bank words the movement its own way.
-    struct TStoredSides {
-        bool withdraw = false;
-        bool target = false;
-    };
-    TStoredSides ClaimSidesOfTransfer(const tavix::TTransaction& transfer);
+    // For a line with the bank's id that took nothing: a stored line of its day and accounts under
+    // the same id that no line has taken, whatever its amount and references; bookedAmount is that
+    // line's amount on the candidate's side. The bank re-sent its line corrected: neither booked a
+    // second time unasked nor dropped unseen. Never one hidden from the user.
+    bool ClaimSameIdOtherFigures(const tavix::TTransaction& candidate, TCompared bankId,
+                                 double& bookedAmount);
+    // For a line with the bank's id that took nothing: a stored line of its accounts and amount up
+    // to kBankIdDays earlier, under another id that the statement no longer lists (listed says
+    // which it lists) although it covers that day (from firstDay on), that no line has taken. The
+    // bank gave a pending line a new id when it posted it. Never one hidden from the user.
+    bool ClaimReplacedId(const tavix::TTransaction& candidate, TCompared bankId,
+                         const std::function<bool(std::u16string_view id)>& listed, int32_t firstDay);
+
+    // The lines that took nothing, in the order given, matched as the other side of a transfer:
+    // a line that names no other account against a side of a stored transfer of its account, and
+    // a transfer line (not a split part) against stored lines of its accounts that name no other
+    // account. Compared by the figures a bank gives, each bank wording the movement its own way;
+    // the credit may lie up to kTransferDays after the debit. Of the pairs that may be, those that
+    // resemble each other more go first (the line names the other account, or shares the payee or
+    // a text), then the nearer days; a pair days apart that nothing makes alike is taken only
+    // where neither has another pair, so that a payment of the same amount is not taken for the
+    // transfer's side. Each side of a stored transfer and each stored line stands for one line.
+    // A plain line that took a side is a duplicate; a transfer both of whose sides are stored is
+    // one, and a transfer one of whose sides is stored is cut down to the other (sideStoredIn).
+    void ClaimTransferSides(std::vector<TImportCandidate>& candidates, const std::vector<std::size_t>& order);
 
 private:
     struct Stored {
@@ -80,7 +100,16 @@ private:
         bool textsHeld; // the row holds its texts; otherwise the data base has them
         bool claimed;
         bool hidden = false; // hidden from the user: compared by its figures alone
+        // The sides of a stored transfer that a line of one account took (1 withdraw, 2 target).
+        uint8_t sidesTaken = 0;
     };
+    struct SidePair;
+    void AddSidePairs(const std::vector<TImportCandidate>& candidates, std::size_t line, std::size_t rank,
+                      std::vector<SidePair>& pairs) const;
+    int Resemblance(const tavix::TTransaction& line, const Stored& stored, uint64_t otherAccount,
+                    bool lineNames) const;
+    std::u16string_view TextOf(const Stored& stored, int slot) const;
+    std::u16string AccountName(uint64_t account) const;
     bool Matches(const tavix::TTransaction& candidate, const Stored& stored, TCompared bankId) const;
     std::vector<Stored>::const_iterator FirstOfKey(const tavix::TTransaction& candidate) const;
     // Claims the first unclaimed stored row of the line's day and accounts that `takes`.
@@ -101,8 +130,8 @@ private:
 };
 
 // The stored transactions of the candidates' date span (today when there are none), fetched with
-// one query of every account with their texts, in the display currency; kBankIdDays wider on each
-// side when a line carries the bank's id.
+// one query of every account with their texts, in the display currency; kTransferDays wider on each
+// side, for the other side of a transfer, or kBankIdDays when a line carries the bank's id.
 void CollectComparisonList(tavix::TTavixDB& db, uint64_t displayCurrency,
                            const std::vector<TImportCandidate>& candidates,
                            std::vector<tavix::TTransaction>& comparison);
@@ -117,10 +146,13 @@ using DuplicateProgress = std::function<bool(std::size_t done)>;
 // The readable lines take their stored transactions first, and of those the lines that name
 // more (references and texts) before the lines that leave fields open, which would match
 // either; then row order decides. A line that carries the bank's id (bankId) is matched by the id
-// and its figures, whatever its other texts. A transfer line (not a split part) whose two sides
-// are both stored as lines of their accounts is a duplicate; when only one is, the line keeps the
-// other side alone and sideStoredIn names the account that holds the first, so that the money is
-// neither booked twice in the one account nor lost in the other, and nothing stored is changed.
+// and its figures, whatever its other texts; then by the id alone on its accounts, the amount the
+// bank corrected kept in bookedAmount; after the transfers' sides, by its figures against a line
+// whose id the statement replaced. A line and the other side of a transfer find each other as
+// ClaimTransferSides says: a transfer line whose two sides are both stored as lines of their
+// accounts is a duplicate; when only one is, the line keeps the other side alone and sideStoredIn
+// names the account that holds the first, so that the money is neither booked twice in the one
+// account nor lost in the other, and nothing stored is changed.
 // False when progress gave up (the marks are then incomplete).
 bool MarkDuplicates(std::vector<TImportCandidate>& candidates, TDuplicateIndex& index,
                     const DuplicateProgress& progress = {});

@@ -52,6 +52,9 @@ struct TImportCandidate {
     // of the same day, accounts and amounts with the same id is this line, however its other texts
     // were reworded by the bank or edited by the user since.
     TCompared bankId = TCompared::None;
+    // A duplicate by the bank's id alone: the line booked under that id holds this amount, not the
+    // candidate's (the bank corrected the line). Shown, so that the user can book the line anyway.
+    std::optional<double> bookedAmount;
     // The memo of the split transaction a QIF split part belongs to: each part carries it in its
     // notes, and the stored split keeps it as its own description, where the program's splits
     // hold their memo.

@@ -232,6 +232,12 @@ VTColumn TPreviewModel::Cell(int row, int column) const {
     case kMark: {
         QStringList marks;
         if (c.duplicate) marks << ToQString(Translate(19047, u"Likely duplicate"));
+        // The bank re-sent the line under its id with another amount: say what is booked.
+        if (c.bookedAmount)
+            marks << ToQString(Translate(19155, u"The bank's id is booked with %1"))
+                         .arg(ToQString(db_.FormatAccountAmount(
+                             *c.bookedAmount, t.sourceAccount != 0 ? t.sourceAccount : t.targetAccount,
+                             true)));
         // The transfer was cut down to this side: say where its other side stands.
         if (c.sideStoredIn != 0)
             marks << ToQString(Translate(19154, u"Transfer already booked in %1: only this side is added"))

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "DuplicateRule.h"
@@ -194,7 +195,8 @@ TEST_F(DuplicateCheckTest, OneQueryOverTheSpanUnchecksWhatIsStored) {
 
     std::vector<tavix::TTransaction> comparison;
     CollectComparisonList(db, eur, candidates, comparison);
-    ASSERT_EQ(comparison.size(), 2u); // days 1 and 3 only
+    // Days 1 and 3, and day 0, as far from the span as a transfer's other side may lie.
+    ASSERT_EQ(comparison.size(), 3u);
     MarkDuplicates(candidates, comparison, &db);
     EXPECT_FALSE(candidates[0].selected);
     EXPECT_FALSE(candidates[1].selected);
@@ -302,17 +304,19 @@ TEST(DuplicateRuleTest, TheBanksIdOfALineDecidesAmongItsTexts) {
     tavix::TTransaction stored = Stored();
     stored.description = u"Coffee with Anna";
     stored.comment = u"";
+    // The bank re-sent a line corrected under its id: held back unchecked, the amount booked shown.
     const struct {
         const char* name;
         TCompared bankId;
         const char16_t* fitId;
         double amount;
         bool duplicate;
+        std::optional<double> booked;
     } cases[] = {
-        {"the same id, other texts", TCompared::CustomText1, u"FIT1", 25.5, true},
-        {"another id", TCompared::CustomText1, u"FIT2", 25.5, false},
-        {"the same id, another amount", TCompared::CustomText1, u"FIT1", 26.5, false},
-        {"no id: every text counts", TCompared::None, u"FIT1", 25.5, false},
+        {"the same id, other texts", TCompared::CustomText1, u"FIT1", 25.5, true, {}},
+        {"another id", TCompared::CustomText1, u"FIT2", 25.5, false, {}},
+        {"the same id, another amount", TCompared::CustomText1, u"FIT1", 26.5, true, 25.5},
+        {"no id: every text counts", TCompared::None, u"FIT1", 25.5, false, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -327,6 +331,7 @@ TEST(DuplicateRuleTest, TheBanksIdOfALineDecidesAmongItsTexts) {
         MarkDuplicates(lines, std::vector<tavix::TTransaction>{stored}, nullptr);
         EXPECT_EQ(lines[0].duplicate, c.duplicate);
         EXPECT_EQ(lines[0].selected, !c.duplicate);
+        EXPECT_EQ(lines[0].bookedAmount, c.booked);
     }
 }
 
@@ -429,7 +434,11 @@ TEST_F(DuplicateCheckTest, ALineNamingNoOtherAccountIsTheOtherSideOfAStoredTrans
         {"the savings income", {line(1, 0, b, 500, u"CREDIT FROM 4711")}, {true}},
         {"the checking expense", {line(1, a, 0, 500, u"DEBIT TO 0815")}, {true}},
         {"another amount", {line(1, 0, b, 499, u"CREDIT")}, {false}},
-        {"another day", {line(2, 0, b, 500, u"CREDIT")}, {false}},
+        {"credited the next working day", {line(2, 0, b, 500, u"CREDIT")}, {true}},
+        {"credited the day before the debit", {line(0, 0, b, 500, u"CREDIT")}, {false}},
+        {"credited too long after", {line(2 + kTransferDays, 0, b, 500, u"CREDIT")}, {false}},
+        {"the debit of a transfer dated by its credit", {line(0, a, 0, 500, u"DEBIT")}, {true}},
+        {"a debit after the credit", {line(2, a, 0, 500, u"DEBIT")}, {false}},
         {"the wrong side of the account", {line(1, b, 0, 500, u"DEBIT")}, {false}},
         {"an account the transfer does not touch", {line(1, 0, c, 500, u"CREDIT")}, {false}},
         {"two alike lines against one transfer",
@@ -450,7 +459,10 @@ TEST_F(DuplicateCheckTest, ALineNamingNoOtherAccountIsTheOtherSideOfAStoredTrans
             EXPECT_EQ(lines[i].selected, !c.duplicate[i]);
             EXPECT_EQ(copies[i].duplicate, c.duplicate[i]) << "over the comparison list";
         }
-        EXPECT_EQ(IsDuplicate(c.lines[0], comparison), c.duplicate[0]) << "walking the list";
+        // Walking the list, each line alone, finds the side of its own day only: a side days apart
+        // is taken only where no other line or stored transaction may be it.
+        EXPECT_EQ(IsDuplicate(c.lines[0], comparison), c.duplicate[0] && c.lines[0].date == transfer.date)
+            << "walking the list";
     }
 
     // An income of the same day and amount stored as such is the line's own; the transfer is left
@@ -489,6 +501,8 @@ TEST_F(DuplicateCheckTest, TheBanksIdFindsItsLineOnAnotherDay) {
          false},
         {"another id", 12, 42.9, u"FIT-78", TCompared::CustomText1, false},
         {"another amount", 12, 43.9, u"FIT-77", TCompared::CustomText1, false},
+        {"another amount on its day: the bank corrected it", 10, 43.9, u"FIT-77", TCompared::CustomText1,
+         true},
         {"the id in another text", 12, 42.9, u"FIT-77", TCompared::CustomText2, false},
         {"no id: the day counts", 12, 42.9, u"FIT-77", TCompared::None, false},
     };
@@ -549,7 +563,15 @@ TEST_F(DuplicateCheckTest, ATransferWhoseSideIsStoredAsALineOfItsAccountKeepsThe
          {line(1, a, 0, 500, u"DEBIT TO 4711"), line(1, 0, b, 500, u"CREDIT FROM 0815")},
          Outcome::Duplicate},
         {"a credit of another amount", {line(1, 0, b, 499, u"CREDIT")}, Outcome::Whole},
-        {"a credit of another day", {line(2, 0, b, 500, u"CREDIT")}, Outcome::Whole},
+        {"the credit of the next working day", {line(2, 0, b, 500, u"CREDIT")}, Outcome::WithdrawSideOnly},
+        {"a credit of the day before", {line(0, 0, b, 500, u"CREDIT")}, Outcome::Whole},
+        {"two credits after it, one a payment of the amount",
+         {line(2, 0, b, 500, u"CREDIT"), line(3, 0, b, 500, u"RENT")},
+         Outcome::Whole},
+        {"a credit too long after", {line(2 + kTransferDays, 0, b, 500, u"CREDIT")}, Outcome::Whole},
+        {"the debit of the day before (the transfer dated by its credit)",
+         {line(0, a, 0, 500, u"DEBIT")},
+         Outcome::TargetSideOnly},
         {"a credit of another account", {line(1, 0, c, 500, u"CREDIT")}, Outcome::Whole},
         {"money out of savings, not in", {line(1, b, 0, 500, u"DEBIT")}, Outcome::Whole},
     };
@@ -594,4 +616,188 @@ TEST_F(DuplicateCheckTest, ATransferWhoseSideIsStoredAsALineOfItsAccountKeepsThe
     EXPECT_TRUE(lines[1].duplicate);
     EXPECT_EQ(lines[2].transaction.targetAccount, b);
     EXPECT_EQ(lines[2].sideStoredIn, 0u);
+}
+
+// A stored transfer from checking to savings, and the statement of one of them listing two lines
+// of its amount on the day, one the transfer's side and one a payment of its own. The side is the
+// line that names the other account or shares the transfer's payee or words, whatever the row
+// order; without any of these the row order decides. Each side of the transfer stands for one line.
+TEST_F(DuplicateCheckTest, OfTwoLinesOfTheAmountTheOneLikeTheTransferIsItsSide) {
+    const uint64_t checking = AddAccount(u"Checking", eur);
+    const uint64_t savings = AddAccount(u"Savings", eur);
+    tavix::TTransaction transfer;
+    transfer.date = tavix::ADate{20501};
+    transfer.sourceAccount = checking;
+    transfer.targetAccount = savings;
+    transfer.amountOut = transfer.amountIn = 50;
+    transfer.description = u"Rent reserve";
+    transfer.payee = shop;
+    ASSERT_NE(db.AddTransaction(transfer), 0u);
+    const auto line = [&](uint64_t source, uint64_t target, const char16_t* words, const char16_t* memo = u"",
+                          uint64_t payee = 0) {
+        tavix::TTransaction t;
+        t.date = transfer.date;
+        t.sourceAccount = source;
+        t.targetAccount = target;
+        (source != 0 ? t.amountOut : t.amountIn) = 50;
+        t.description = words;
+        t.comment = memo;
+        t.payee = payee;
+        return t;
+    };
+    struct Case {
+        const char* name;
+        std::vector<tavix::TTransaction> lines;
+        std::vector<bool> duplicate;
+    };
+    const Case cases[] = {
+        {"the credit that names the paying account",
+         {line(0, savings, u"GIFT FROM GRANDMA"), line(0, savings, u"CREDIT TRANSFER CHECKING 4711")},
+         {false, true}},
+        {"the debit that names the account paid into",
+         {line(checking, 0, u"GROCER 0815"), line(checking, 0, u"STANDING ORDER TO SAVINGS")},
+         {false, true}},
+        {"a name inside another word names nothing",
+         {line(0, savings, u"GIFT FROM GRANDMA"), line(0, savings, u"SAVINGSPLAN 12")},
+         {true, false}},
+        {"the line of the transfer's payee",
+         {line(0, savings, u"GIFT"), line(0, savings, u"CREDIT", u"", shop)},
+         {false, true}},
+        {"the line sharing the transfer's words in another case",
+         {line(0, savings, u"GIFT"), line(0, savings, u"CREDIT", u"RENT RESERVE")},
+         {false, true}},
+        {"nothing alike: the row order",
+         {line(0, savings, u"GIFT"), line(0, savings, u"CREDIT")},
+         {true, false}},
+        {"a line of each account: each side once",
+         {line(checking, 0, u"TO 4711"), line(0, savings, u"FROM 0815"), line(0, savings, u"FROM 0815")},
+         {true, true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TImportCandidate> lines(c.lines.size());
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            lines[i].transaction = c.lines[i];
+        std::vector<TImportCandidate> copies;
+        std::vector<tavix::TTransaction> comparison;
+        ASSERT_NO_FATAL_FAILURE(MarkBothWays(lines, copies, comparison));
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(lines[i].duplicate, c.duplicate[i]);
+            EXPECT_EQ(lines[i].selected, !c.duplicate[i]);
+            EXPECT_EQ(copies[i].duplicate, c.duplicate[i]) << "over the comparison list";
+        }
+    }
+}
+
+// The savings bank credits a transfer up to kTransferDays after checking was debited. A credit that
+// late is the transfer's side when nothing else may be: of two lines of the amount in that time, a
+// payment of the same amount may be either, and both stay checked unless one is like the transfer.
+TEST_F(DuplicateCheckTest, ACreditDaysAfterTheDebitIsTheSideOnlyWhereNoPaymentMayBeIt) {
+    const uint64_t checking = AddAccount(u"Checking", eur);
+    const uint64_t savings = AddAccount(u"Savings", eur);
+    tavix::TTransaction transfer;
+    transfer.date = tavix::ADate{20510}; // a Friday
+    transfer.sourceAccount = checking;
+    transfer.targetAccount = savings;
+    transfer.amountOut = transfer.amountIn = 200;
+    transfer.description = u"Savings plan";
+    ASSERT_NE(db.AddTransaction(transfer), 0u);
+    const auto credit = [&](int day, const char16_t* words, double amount = 200) {
+        tavix::TTransaction t;
+        t.date = tavix::ADate{20510 + day};
+        t.targetAccount = savings;
+        t.amountIn = amount;
+        t.description = words;
+        return t;
+    };
+    struct Case {
+        const char* name;
+        std::vector<tavix::TTransaction> lines;
+        std::vector<bool> duplicate;
+    };
+    const Case cases[] = {
+        {"credited on Monday", {credit(3, u"CREDIT")}, {true}},
+        {"credited four days on", {credit(4, u"CREDIT")}, {false}},
+        {"credited before the debit", {credit(-1, u"CREDIT")}, {false}},
+        {"another amount", {credit(1, u"CREDIT", 201)}, {false}},
+        {"a payment of the amount beside it",
+         {credit(1, u"CREDIT"), credit(2, u"RENT FROM TENANT")},
+         {false, false}},
+        {"a payment of the amount on the day and the credit named after",
+         {credit(0, u"RENT FROM TENANT"), credit(1, u"FROM CHECKING")},
+         {false, true}},
+        {"two credits, the one like the transfer",
+         {credit(1, u"CREDIT"), credit(2, u"SAVINGS PLAN")},
+         {false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TImportCandidate> lines(c.lines.size());
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            lines[i].transaction = c.lines[i];
+        std::vector<TImportCandidate> copies;
+        std::vector<tavix::TTransaction> comparison;
+        ASSERT_NO_FATAL_FAILURE(MarkBothWays(lines, copies, comparison));
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(lines[i].duplicate, c.duplicate[i]);
+            EXPECT_EQ(copies[i].duplicate, c.duplicate[i]) << "over the comparison list";
+        }
+    }
+}
+
+// A card line downloaded pending under one id and posted days later under another: the posted
+// line is the stored pending one when the statement covers the pending day, no longer lists its
+// id, and repeats other ids the store holds (it speaks the store's ids, so that one it leaves out
+// is gone). Without all of these it is a line of its own.
+TEST_F(DuplicateCheckTest, ALineTheBankGaveANewIdWhenPostingIsTheStoredPendingLine) {
+    const auto card = [&](int day, double amount, const char16_t* id, const char16_t* words) {
+        tavix::TTransaction t = Outgoing(day, amount, words, u"");
+        t.customText1 = id;
+        return t;
+    };
+    ASSERT_NE(db.AddTransaction(card(9, 7, u"X-0", u"CAFE")), 0u);
+    ASSERT_NE(db.AddTransaction(card(10, 42.9, u"P-1", u"CARD 1234 PENDING")), 0u);
+    ASSERT_NE(db.AddTransaction(card(11, 3, u"X-2", u"BAKERY")), 0u);
+    const auto cafe = card(9, 7, u"X-0", u"CAFE");
+    const auto posted = [&](int day, double amount = 42.9) {
+        return card(day, amount, u"Y-1", u"GROCER 0815");
+    };
+    struct Case {
+        const char* name;
+        std::vector<tavix::TTransaction> lines;
+        std::vector<bool> duplicate;
+    };
+    const Case cases[] = {
+        {"posted two days on", {cafe, posted(12)}, {true, true}},
+        {"posted the same day", {cafe, posted(10)}, {true, true}},
+        {"the pending id still listed",
+         {cafe, card(10, 42.9, u"P-1", u"PENDING"), posted(12)},
+         {true, true, false}},
+        {"no stored id repeated", {posted(12)}, {false}},
+        {"the statement begins after the pending day",
+         {card(11, 3, u"X-2", u"BAKERY"), posted(12)},
+         {true, false}},
+        {"another amount", {cafe, posted(12, 43.9)}, {true, false}},
+        {"posted too long after", {cafe, posted(11 + kBankIdDays)}, {true, false}},
+        {"dated before the pending line", {cafe, posted(9)}, {true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TImportCandidate> lines(c.lines.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            lines[i].transaction = c.lines[i];
+            lines[i].bankId = TCompared::CustomText1;
+        }
+        std::vector<TImportCandidate> copies;
+        std::vector<tavix::TTransaction> comparison;
+        ASSERT_NO_FATAL_FAILURE(MarkBothWays(lines, copies, comparison));
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(lines[i].duplicate, c.duplicate[i]);
+            EXPECT_EQ(lines[i].selected, !c.duplicate[i]);
+            EXPECT_EQ(copies[i].duplicate, c.duplicate[i]) << "over the comparison list";
+        }
+    }
 }
