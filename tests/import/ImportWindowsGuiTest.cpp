@@ -1182,6 +1182,86 @@ TEST_F(ImportGuiTest, OfxCreditOfAStoredTransferAndALinePostedLaterAreLikelyDupl
     EXPECT_DOUBLE_EQ(balance[savings], 1000 + 1.25 - 2);
 }
 
+// The checking account's QIF brought a transfer of 50 to savings on a Monday. The savings bank's
+// OFX lists a gift of 50 that Monday and credits the transfer on Tuesday, naming checking: the
+// Tuesday credit is the transfer's side, and the gift is booked. The next download re-sends the
+// gift under its FITID corrected to 55: held back unchecked, with the amount booked shown.
+TEST_F(ImportGuiTest, OfxCreditOfATransferTheDayAfterIsItsSideAndALineResentCorrectedIsHeldBack) {
+    const auto checkingFile = folder / "checking.qif";
+    WriteBytes(checkingFile, "!Type:Bank\nD03/02/2026\nT-50.00\nPTransfer to savings\nL[Savings]\n^\n");
+    TTestResponder qif(FailTheTest());
+    qif.ExpectModal(QStringLiteral("FormImportFromQIF"),
+                    [&](QDialog& form) {
+                        Child<QComboBox>(form, "CBDateFormat")->setCurrentText(QStringLiteral("MM/dd/yyyy"));
+                        PickAccount(form, "Checking");
+                        Click(form, "BtOK");
+                    })
+        .ExpectModal(QStringLiteral("FormImportPreview"), Preview({}))
+        .ExpectMessage(QStringLiteral("Transactions imported: 1"), MessageButton::Ok);
+    EXPECT_TRUE(Import(StatementKind::Qif, checkingFile));
+    qif.VerifyAllAnswered();
+
+    const auto download = [](const char* lines) {
+        return std::string("OFXHEADER:100\r\nDATA:OFXSGML\r\n\r\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS>"
+                           "<BANKACCTFROM><ACCTID>7788<ACCTTYPE>SAVINGS</BANKACCTFROM><BANKTRANLIST>\r\n") +
+               lines + "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\r\n";
+    };
+    const QString booked = QStringLiteral("The bank's id is booked with %1").arg(Figure(50, savings));
+    const struct {
+        const char* name;
+        std::string file;
+        std::vector<QString> marks; // per row
+        int added;
+    } rounds[] = {
+        {"the savings statement",
+         download(
+             "<STMTTRN><TRNTYPE>CREDIT<DTPOSTED>20260302<TRNAMT>50.00<FITID>S1<NAME>GIFT FROM GRANDMA\r\n"
+             "<STMTTRN><TRNTYPE>CREDIT<DTPOSTED>20260303<TRNAMT>50.00<FITID>S2<NAME>TRANSFER CHECKING "
+             "0815\r\n"
+             "<STMTTRN><TRNTYPE>INT<DTPOSTED>20260303<TRNAMT>0.10<FITID>S3<NAME>INTEREST\r\n"),
+         {QString(), QStringLiteral("Likely duplicate"), QString()},
+         2},
+        {"the next download",
+         download(
+             "<STMTTRN><TRNTYPE>CREDIT<DTPOSTED>20260302<TRNAMT>55.00<FITID>S1<NAME>GIFT FROM GRANDMA\r\n"
+             "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20260304<TRNAMT>-2.00<FITID>S4<NAME>FEE\r\n"),
+         {QStringLiteral("Likely duplicate, ") + booked, QString()},
+         1},
+    };
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.name);
+        const auto file = folder / "savings.ofx";
+        WriteBytes(file, round.file);
+        TTestResponder responder(FailTheTest());
+        responder
+            .ExpectModal(QStringLiteral("FormImportFromOFX"),
+                         [&](QDialog& form) {
+                             PickAccount(form, "Savings");
+                             Click(form, "BtOK");
+                         })
+            .ExpectModal(QStringLiteral("FormImportPreview"), Preview([&](TFormImportPreview& preview) {
+                             const auto& rows = preview.Model()->Rows();
+                             ASSERT_EQ(rows.size(), round.marks.size());
+                             for (std::size_t i = 0; i < rows.size(); ++i) {
+                                 const int row = static_cast<int>(i);
+                                 EXPECT_EQ(preview.Model()->Text(row, TPreviewModel::kMark), round.marks[i])
+                                     << i;
+                                 EXPECT_EQ(rows[i].selected, round.marks[i].isEmpty()) << i;
+                             }
+                         }))
+            .ExpectMessage(QStringLiteral("Transactions imported: %1").arg(round.added), MessageButton::Ok);
+        EXPECT_TRUE(Import(StatementKind::Ofx, file));
+        responder.VerifyAllAnswered();
+    }
+    std::map<uint64_t, double> balance;
+    for (const auto& t : Stored()) {
+        balance[t.sourceAccount] -= t.amountOut;
+        balance[t.targetAccount] += t.amountIn;
+    }
+    EXPECT_DOUBLE_EQ(balance[checking], -50);
+    EXPECT_DOUBLE_EQ(balance[savings], 50 + 50 + 0.1 - 2);
+}
+
 // A German giro statement with a booking date and a value date, a head and a closing balance line:
 // the balance line is never booked, not by Select all nor by its own mark, and its figure is held
 // against the account once the import is in. A second import of the file books nothing and shows
