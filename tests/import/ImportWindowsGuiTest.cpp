@@ -1244,7 +1244,8 @@ TEST_F(ImportGuiTest, OfxCreditOfATransferTheDayAfterIsItsSideAndALineResentCorr
                              ASSERT_EQ(rows.size(), round.marks.size());
                              for (std::size_t i = 0; i < rows.size(); ++i) {
                                  const int row = static_cast<int>(i);
-                                 EXPECT_EQ(preview.Model()->Text(row, TPreviewModel::kMark), round.marks[i])
+                                 EXPECT_EQ(preview.Model()->Text(row, TPreviewModel::kMark).toStdString(),
+                                           round.marks[i].toStdString())
                                      << i;
                                  EXPECT_EQ(rows[i].selected, round.marks[i].isEmpty()) << i;
                              }
