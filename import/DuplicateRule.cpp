@@ -245,8 +245,14 @@ TDuplicateIndex::TransferSides(const tavix::TTransaction& candidate) const {
     if ((candidate.sourceAccount == 0) == (candidate.targetAccount == 0))
         return {transferSides_.end(), transferSides_.end()};
     const bool entering = candidate.targetAccount != 0;
-    const std::tuple<int32_t, uint64_t, bool> key{
-        candidate.date.count, entering ? candidate.targetAccount : candidate.sourceAccount, entering};
+    return TransferSides(candidate.date.count, entering ? candidate.targetAccount : candidate.sourceAccount,
+                         entering);
+}
+
+std::pair<std::vector<TDuplicateIndex::TransferSide>::const_iterator,
+          std::vector<TDuplicateIndex::TransferSide>::const_iterator>
+TDuplicateIndex::TransferSides(int32_t day, uint64_t account, bool entering) const {
+    const std::tuple<int32_t, uint64_t, bool> key{day, account, entering};
     return std::equal_range(transferSides_.begin(), transferSides_.end(), TransferSide{key, 0},
                             [](const TransferSide& a, const TransferSide& b) { return a.first < b.first; });
 }
@@ -451,17 +457,19 @@ void TDuplicateIndex::AddSidePairs(const std::vector<TImportCandidate>& candidat
         }
         return;
     }
-    if ((t.sourceAccount == 0) == (t.targetAccount == 0)) return;
+    if ((t.sourceAccount == 0) == (t.targetAccount == 0) || transferSides_.empty()) return;
     // Against stored transfers leaving its account on its day or after, or entering it on its day
     // or before.
     const bool leaves = t.sourceAccount != 0;
-    tavix::TTransaction moved = t;
+    const uint64_t account = leaves ? t.sourceAccount : t.targetAccount;
+    const double amount = leaves ? t.amountOut : t.amountIn;
     for (int32_t apart = 0; apart <= kTransferDays; ++apart) {
-        moved.date.count = t.date.count + (leaves ? apart : -apart);
-        for (auto [at, end] = TransferSides(moved); at != end; ++at) {
+        const int32_t day = t.date.count + (leaves ? apart : -apart);
+        for (auto [at, end] = TransferSides(day, account, !leaves); at != end; ++at) {
             const Stored& stored = stored_[at->second];
             if (stored.claimed || (stored.sidesTaken & (leaves ? 1 : 2)) != 0 ||
-                (apart != 0 && stored.hidden) || !IsSideOfTransfer(moved, *stored.row))
+                (apart != 0 && stored.hidden) ||
+                !SameAmount(amount, leaves ? stored.row->amountOut : stored.row->amountIn))
                 continue;
             const uint64_t other = leaves ? stored.row->targetAccount : stored.row->sourceAccount;
             pairs.push_back({Resemblance(t, stored, other, true), apart, rank, line, leaves, at->second});

@@ -119,6 +119,8 @@ private:
     using TransferSide = std::pair<std::tuple<int32_t, uint64_t, bool>, std::size_t>;
     std::pair<std::vector<TransferSide>::const_iterator, std::vector<TransferSide>::const_iterator>
     TransferSides(const tavix::TTransaction& candidate) const;
+    std::pair<std::vector<TransferSide>::const_iterator, std::vector<TransferSide>::const_iterator>
+    TransferSides(int32_t day, uint64_t account, bool entering) const;
     void Sort();
 
     tavix::TTransactionRefs rows_; // empty for the copies' constructor
