@@ -450,7 +450,7 @@ void TDuplicateIndex::AddSidePairs(const std::vector<TImportCandidate>& candidat
                 side.date.count = t.date.count + (leaves ? -apart : apart);
                 const auto key = KeyOf(side);
                 for (auto at = FirstOfKey(side); at != stored_.end() && at->key == key; ++at)
-                    if (!at->claimed && !(apart != 0 && at->hidden) && MatchesBankFigures(side, *at->row))
+                    if (!at->claimed && MatchesBankFigures(side, *at->row))
                         pairs.push_back({Resemblance(t, *at, other, false), apart, rank, line, leaves,
                                          static_cast<std::size_t>(at - stored_.begin())});
             }
@@ -468,7 +468,6 @@ void TDuplicateIndex::AddSidePairs(const std::vector<TImportCandidate>& candidat
         for (auto [at, end] = TransferSides(day, account, !leaves); at != end; ++at) {
             const Stored& stored = stored_[at->second];
             if (stored.claimed || (stored.sidesTaken & (leaves ? 1 : 2)) != 0 ||
-                (apart != 0 && stored.hidden) ||
                 !SameAmount(amount, leaves ? stored.row->amountOut : stored.row->amountIn))
                 continue;
             const uint64_t other = leaves ? stored.row->targetAccount : stored.row->sourceAccount;

@@ -87,7 +87,8 @@ public:
     // resemble each other more go first (the line names the other account, or shares the payee or
     // a text), then the nearer days; a pair days apart that nothing makes alike is taken only
     // where neither has another pair, so that a payment of the same amount is not taken for the
-    // transfer's side. Each side of a stored transfer and each stored line stands for one line.
+    // transfer's side; one hidden from the user takes part by its figures alone, nothing it holds
+    // making it alike. Each side of a stored transfer and each stored line stands for one line.
     // A plain line that took a side is a duplicate; a transfer both of whose sides are stored is
     // one, and a transfer one of whose sides is stored is cut down to the other (sideStoredIn).
     void ClaimTransferSides(std::vector<TImportCandidate>& candidates, const std::vector<std::size_t>& order);

@@ -219,19 +219,25 @@ TEST_F(ImportAsPlainUserTest, ACreditThatIsTheSideOfAStoredTransferIsNotOfferedA
         ASSERT_NE(db.AddTransaction(transfer(base.hiddenAccount, base.readOnlyAccount, 900, 0)), 0u);
         db.currentUser = user;
     }
+    // His bank may credit the money a day or two after the other account was debited; the hidden
+    // transfer is found there by its figures as well, as the one booking they may be.
     const struct {
         const char* name;
         double amount;
+        int dayAfter;
         bool duplicate;
     } cases[] = {
-        {"a transfer he sees", 700, true},
-        {"a transfer hidden from him by its category", 800, true},
-        {"a transfer into another account", 900, false},
+        {"a transfer he sees", 700, 0, true},
+        {"a transfer hidden from him by its category", 800, 0, true},
+        {"a transfer into another account", 900, 0, false},
+        {"a transfer he sees, credited the next day", 700, 1, true},
+        {"a transfer hidden from him, credited two days on", 800, 2, true},
+        {"a transfer hidden from him, credited the day before", 800, -1, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ExportUtils::TImportCandidate line;
-        line.transaction.date = tavix::ADate{20521};
+        line.transaction.date = tavix::ADate{20521 + c.dayAfter};
         line.transaction.targetAccount = base.openAccount;
         line.transaction.amountIn = c.amount;
         line.transaction.description = u"GUTSCHRIFT";
