@@ -550,6 +550,7 @@ bool MarkDuplicates(std::vector<TImportCandidate>& candidates, TDuplicateIndex& 
     for (std::size_t done = 0; done < order.size(); ++done) {
         if (progress && done % 256 == 0 && !progress(done)) return false;
         TImportCandidate& candidate = candidates[order[done]];
+        candidate.bookedAmount.reset();
         candidate.duplicate = index.Claim(candidate.transaction, candidate.bankId);
         candidate.selected = !candidate.Guessed() && !candidate.duplicate;
     }
