@@ -14,7 +14,9 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <optional>
+#include <string_view>
 
 namespace {
 
@@ -33,7 +35,59 @@ QDate QDateOf(const std::optional<CivilDate>& day) {
     return day ? QDate(static_cast<int>(day->year), day->month, day->day) : QDate();
 }
 
+// The program's date pattern as the toolkit's date fields take it: its letters in either case, "/"
+// for the settings' date separator, text in double quotes; every other letter is the toolkit's
+// (hours, minutes) and is quoted.
+QString DisplayFormatOf(std::u16string_view pattern, char16_t separator) {
+    QString format;
+    const auto quoted = [&format](std::u16string_view text) {
+        if (text.empty()) return;
+        format += u'\'';
+        for (const char16_t c : text)
+            format += c == u'\'' ? QStringLiteral("''") : QString(QChar(c));
+        format += u'\'';
+    };
+    std::size_t i = 0;
+    while (i < pattern.size()) {
+        const char16_t c = pattern[i];
+        if (c == u'"' || c == u'\'') {
+            const auto close = pattern.find(c, i + 1);
+            const auto end = close == std::u16string_view::npos ? pattern.size() : close;
+            quoted(pattern.substr(i + 1, end - i - 1));
+            i = end + 1;
+            continue;
+        }
+        const QChar letter = QChar(c).toLower();
+        if (letter != u'd' && letter != u'm' && letter != u'y') {
+            if (c == u'/')
+                format += QChar(separator);
+            else if (Settings::IsPatternLetter(c))
+                quoted(pattern.substr(i, 1));
+            else
+                format += QChar(c);
+            ++i;
+            continue;
+        }
+        std::size_t run = 1;
+        while (i + run < pattern.size() && QChar(pattern[i + run]).toLower() == letter)
+            ++run;
+        i += run;
+        if (letter == u'y')
+            format += run <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy");
+        else
+            format += QString(static_cast<qsizetype>(std::min<std::size_t>(run, 4)),
+                              letter == u'd' ? QChar(u'd') : QChar(u'M'));
+    }
+    return format;
+}
+
 } // namespace
+
+TDateField::TDateField(QWidget* parent) : QDateEdit(parent) {
+    if (const Settings::CSettingsStorage* settings = GetSettings())
+        setDisplayFormat(DisplayFormatOf(settings->FormatSettings.ShortDatePattern,
+                                         settings->FormatSettings.DateSeparator));
+}
 
 void TDateField::keyPressEvent(QKeyEvent* event) {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);

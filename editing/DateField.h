@@ -11,7 +11,9 @@
 
 class TDateField final : public QDateEdit {
 public:
-    using QDateEdit::QDateEdit;
+    // Shows the date in the user's date pattern from the program's settings, as the lists and
+    // texts write dates; a window that wants the long form with the day's name sets that.
+    explicit TDateField(QWidget* parent = nullptr);
 
 protected:
     bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }

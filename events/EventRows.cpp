@@ -1,6 +1,7 @@
 #include "EventRows.h"
 
 #include "DataBase.h"
+#include "DatePatterns.h"
 #include "Localizationkit.h"
 #include "RowRefillCache.h"
 #include "Settingsstorage.h"
@@ -77,10 +78,9 @@ TVTNode* TEventRows::DayNode(TVTNodeTree& tree, tavix::ADate day) {
     if (known != nullptr) return known;
     VTRow& row = FindOrAddRow(tree, tree.Root(),
                               static_cast<std::uint64_t>(static_cast<std::int64_t>(day.count)), kRowSection);
-    const QString caption =
-        QString::fromStdU16String(Texts.months[static_cast<std::size_t>(day.Month() % 12)]) +
-        QStringLiteral(", ") + QString::number(day.Day());
-    SetRowIcon(row, EventIcons, kIconDay, caption.toStdU16String());
+    SetRowIcon(row, EventIcons, kIconDay,
+               DayMonthCaption(day.Day(), Texts.months[static_cast<std::size_t>(day.Month() % 12)],
+                               GetSettings()->FormatSettings));
     row.GroupType = kGroupDate;
     row.Order = day.count;
     row.Dimmed = false;

@@ -213,15 +213,23 @@ std::optional<DayCount> ParseNamedMonthDate(std::u16string_view text, std::u16st
     return MakeDate(*fullYear, *month, day.value);
 }
 
+// The day before its month's name, for patterns that do not put the month first: "17. Dezember"
+// after "dd.MM.yyyy" (the point marks the day as an ordinal where the numbers are joined by points),
+// "17 December" after "dd/MM/yyyy".
+std::u16string DayBeforeMonth(int day, const std::u16string& monthName, std::u16string_view pattern,
+                              const Settings::TFormatSettings& settings) {
+    char16_t separator = Settings::FirstSeparatorIn(pattern);
+    if (separator == 0 || separator == u'/') separator = settings.DateSeparator;
+    return Number(day, 0) + (separator == u'.' ? u". " : u" ") + monthName;
+}
+
 // One day in the order of the user's short date pattern, so that the month's name never stands
 // where the user reads the day: "December 17, 2026" after a month-first pattern, "17. Dezember 2026"
-// after "dd.MM.yyyy" (the point marks the day as an ordinal where the numbers are joined by points).
+// after "dd.MM.yyyy".
 std::u16string DayCaption(int day, const std::u16string& monthName, const std::u16string& year,
                           std::u16string_view pattern, const Settings::TFormatSettings& settings) {
     if (OrderOf(pattern) == DateOrder::MonthDayYear) return monthName + u" " + Number(day, 0) + u", " + year;
-    char16_t separator = Settings::FirstSeparatorIn(pattern);
-    if (separator == 0 || separator == u'/') separator = settings.DateSeparator;
-    return Number(day, 0) + (separator == u'.' ? u". " : u" ") + monthName + u" " + year;
+    return DayBeforeMonth(day, monthName, pattern, settings) + u" " + year;
 }
 
 bool HasPatternLetter(std::u16string_view text) {
@@ -315,6 +323,13 @@ std::u16string FormatDateRangeWith(DayCount from, DayCount to,
     }
     return FormatDateWith(from, settings.ShortDatePattern, settings) + u" - " +
            FormatDateWith(to, settings.ShortDatePattern, settings);
+}
+
+std::u16string DayMonthCaption(int day, const std::u16string& monthName,
+                               const Settings::TFormatSettings& settings) {
+    if (OrderOf(settings.ShortDatePattern) == DateOrder::MonthDayYear)
+        return monthName + u", " + Number(day, 0);
+    return DayBeforeMonth(day, monthName, settings.ShortDatePattern, settings);
 }
 
 std::u16string DayMonthPattern(std::u16string_view pattern) {

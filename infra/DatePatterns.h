@@ -29,6 +29,12 @@ std::u16string FormatDateRangeWith(DayCount from, DayCount to,
                                    const std::array<std::u16string, 12>& monthNames,
                                    const Settings::TFormatSettings& settings);
 
+// A day and its month without the year, as the lists caption the rows of their days, in the order of
+// the settings' short date pattern: "December, 17" where the month comes first, "17. Dezember" after
+// "dd.MM.yyyy", "17 December" after "dd/MM/yyyy" or "yyyy-MM-dd".
+std::u16string DayMonthCaption(int day, const std::u16string& monthName,
+                               const Settings::TFormatSettings& settings);
+
 // The short date pattern without its year, for dates that stand beside their year or close to
 // today: "dd.MM.yyyy" gives "dd.MM", "MM/dd/yy" gives "MM/dd", "yyyy-MM-dd" gives "MM-dd".
 std::u16string DayMonthPattern(std::u16string_view pattern);

@@ -3,10 +3,10 @@
 
 #include "TransactionRows.h"
 
+#include "DatePatterns.h"
 #include "EntryIds.h"
+#include "Settingsstorage.h"
 #include "TransactionRowParts.h"
-
-#include <QString>
 
 #include <cstdint>
 #include <utility>
@@ -17,9 +17,9 @@ using namespace transactionrows;
 VTRow& TTransactionRows::DateRow(TVTNodeTree& tree, tavix::ADate day) {
     VTRow& row = FindOrAddRow(tree, tree.Root(),
                               static_cast<std::uint64_t>(static_cast<std::uint32_t>(day.count)), kRowSection);
-    const QString caption = QString::fromStdU16String(MonthNames[day.Month() % 12]) + QStringLiteral(", ") +
-                            QString::number(day.Day());
-    SetRowIcon(row, TransactionIcons, kIconDay, caption.toStdU16String());
+    const Settings::TFormatSettings& format = format_ != nullptr ? *format_ : GetSettings()->FormatSettings;
+    SetRowIcon(row, TransactionIcons, kIconDay,
+               DayMonthCaption(day.Day(), MonthNames[day.Month() % 12], format));
     row.GroupType = kGroupDate;
     row.Order = day.count;
     return row;

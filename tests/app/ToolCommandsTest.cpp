@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPrinter>
 #include <QPushButton>
 
@@ -401,6 +402,42 @@ TEST_F(ToolCommands, ReconciliationTakesATypedStatementDate) {
     const std::uint8_t expected[] = {2, 2, 1, 0, 1};
     for (std::size_t i = 0; i < ids.size(); ++i)
         EXPECT_EQ(StatusOf(ids[i]), expected[i]) << i;
+}
+
+// The statement date shows in the user's date pattern from the settings, as the lists write dates,
+// not in the system's short form ("05.03.24" under de_DE), and is typed in that pattern's order.
+TEST_F(ToolCommands, TheStatementDateShowsInTheUsersDatePattern) {
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartWithFixture(dialogs);
+    const QString year = QString::number(kTestYear);
+    const struct {
+        const char16_t* pattern;
+        char16_t separator;
+        const char* typed;
+        QString shown;
+    } cases[] = {
+        {u"dd.MM.yyyy", u'.', "5.3.", "05.03." + year},
+        {u"MM/dd/yyyy", u'/', "3/5", "03/05/" + year},
+        {u"dd/MM/yy", u'.', "5.3", "05.03." + year.right(2)},
+        {u"yyyy-MM-dd", u'-', "27-3-5", year + "-03-05"},
+        {u"d-MMM-yyyy", u'/', "5.3", "5-" + QLocale().monthName(3, QLocale::ShortFormat) + "-" + year},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromStdU16String(c.pattern).toStdString());
+        GetSettings()->FormatSettings.ShortDatePattern = c.pattern;
+        GetSettings()->FormatSettings.DateSeparator = c.separator;
+        dialogs.ExpectModal(QStringLiteral("FormReconcile"), [&](QDialog& dialog) {
+            auto& form = static_cast<TFormReconcile&>(dialog);
+            form.EdDate->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(form.EdDate, QString::fromLatin1(c.typed));
+            QTest::keyClick(form.EdDate, Qt::Key_Tab);
+            EXPECT_EQ(form.EdDate->date(), QDate(kTestYear, 3, 5));
+            EXPECT_EQ(form.EdDate->text(), c.shown);
+            QTest::mouseClick(form.BtCancel, Qt::LeftButton);
+        });
+        main.Action("BtMenuReconciliation")->trigger();
+        dialogs.VerifyAllAnswered();
+    }
 }
 
 TEST_F(ToolCommands, ExportWritesTheRegistersTransactionsThatTheQifReaderReadsBack) {

@@ -28,10 +28,10 @@ std::string Utf8(std::u16string_view text) {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())).toStdString();
 }
 
-// A day row's caption: the month as the system's language names it, and the day.
+// A day row's caption after the fixture's year-first date pattern: the day, then the month as the
+// system's language names it.
 std::u16string JuneDay(int day) {
-    return (QLocale().standaloneMonthName(6, QLocale::LongFormat) + QStringLiteral(", ") +
-            QString::number(day))
+    return (QString::number(day) + u' ' + QLocale().standaloneMonthName(6, QLocale::LongFormat))
         .toStdU16String();
 }
 std::string June(int day) {

@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -43,6 +44,27 @@ protected:
         ASSERT_TRUE(db->StoreEntry(copy));
     }
 };
+
+// A day's row reads in the order of the user's date pattern, as the program's other dates do: a
+// German user reads "15. Juni", never the English order "Juni, 15".
+TEST_F(EventsCommands, DayRowsReadInTheOrderOfTheUsersDatePattern) {
+    AddEvent(u"Party", 0);
+    const QString june = QLocale().standaloneMonthName(6, QLocale::LongFormat);
+    struct Case {
+        std::u16string pattern;
+        QString caption;
+    };
+    std::vector<Case> cases{{u"MM/dd/yyyy", june + ", 15"}, {u"dd.MM.yyyy", "15. " + june}};
+    // A new user's pattern is his locale's.
+    if (QLocale().language() == QLocale::German)
+        cases.push_back({GetSettings()->LocaleFormats().ShortDatePattern, "15. " + june});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromStdU16String(c.pattern).toStdString());
+        GetSettings()->SetNumberFormats(c.pattern, u'.', u' ');
+        Show(false, true);
+        EXPECT_EQ(frame.EventsTree->model()->index(0, 0).data().toString(), c.caption);
+    }
+}
 
 TEST_F(EventsCommands, ButtonsFollowTheFocusedRowAndTheSelection) {
     const std::uint64_t party = AddEvent(u"Party", 1);

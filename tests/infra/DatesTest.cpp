@@ -112,8 +112,9 @@ TEST(DatePatternTest, CaptionsOfPeriods) {
     }
 }
 
-// A day's caption names its month in the order the user reads his dates in, never a German month
-// name in an English order ("Dezember 17, 2026").
+// A day's caption, and the caption of a day's row in the lists, name the month in the order the user
+// reads his dates in, never a German month name in an English order ("Dezember 17, 2026",
+// "Dezember, 17").
 TEST(DatePatternTest, ADaysCaptionFollowsTheOrderOfTheShortDatePattern) {
     const std::array<std::u16string, 12> german{u"Januar",    u"Februar", u"März",     u"April",
                                                 u"Mai",       u"Juni",    u"Juli",     u"August",
@@ -126,16 +127,17 @@ TEST(DatePatternTest, ADaysCaptionFollowsTheOrderOfTheShortDatePattern) {
         char16_t separator; // the settings' date separator, which "/" in a pattern stands for
         const std::array<std::u16string, 12>* months;
         const char16_t* caption;
+        const char16_t* dayRow;
     };
     const Case cases[] = {
-        {u"dd.MM.yyyy", u'.', &german, u"17. Dezember 2026"},
-        {u"d.M.yy", u'.', &german, u"17. Dezember 2026"},
-        {u"dd/MM/yy", u'.', &german, u"17. Dezember 2026"},
-        {u"MM/dd/yy", u'/', &english, u"December 17, 2026"},
-        {u"M/d/yyyy", u'/', &german, u"Dezember 17, 2026"},
-        {u"dd/MM/yy", u'/', &english, u"17 December 2026"},
-        {u"d-MMM-yyyy", u'/', &english, u"17 December 2026"},
-        {u"yyyy-MM-dd", u'/', &english, u"17 December 2026"},
+        {u"dd.MM.yyyy", u'.', &german, u"17. Dezember 2026", u"17. Dezember"},
+        {u"d.M.yy", u'.', &german, u"17. Dezember 2026", u"17. Dezember"},
+        {u"dd/MM/yy", u'.', &german, u"17. Dezember 2026", u"17. Dezember"},
+        {u"MM/dd/yy", u'/', &english, u"December 17, 2026", u"December, 17"},
+        {u"M/d/yyyy", u'/', &german, u"Dezember 17, 2026", u"Dezember, 17"},
+        {u"dd/MM/yy", u'/', &english, u"17 December 2026", u"17 December"},
+        {u"d-MMM-yyyy", u'/', &english, u"17 December 2026", u"17 December"},
+        {u"yyyy-MM-dd", u'/', &english, u"17 December 2026", u"17 December"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Utf16ToUtf8(c.pattern));
@@ -146,6 +148,7 @@ TEST(DatePatternTest, ADaysCaptionFollowsTheOrderOfTheShortDatePattern) {
         // Only the single day changes its order; a month stays "Dezember 2026".
         EXPECT_EQ(FormatDateRangeWith(Ymd(2026, 12, 1), Ymd(2026, 12, 31), *c.months, formats),
                   (*c.months)[11] + u" 2026");
+        EXPECT_EQ(DayMonthCaption(17, (*c.months)[11], formats), c.dayRow);
     }
 }
 

@@ -58,10 +58,10 @@ protected:
     }
     QAbstractItemModel& Model() { return *frame.Tree().model(); }
     QString TopCaption(int row) { return Model().index(row, 0).data().toString(); }
-    // A date row's caption: the month as the system's language names it, and the day.
+    // A date row's caption after the fixture's year-first date pattern: the day, then the month as
+    // the system's language names it.
     static QString June(int day) {
-        return QLocale().standaloneMonthName(6, QLocale::LongFormat) + QStringLiteral(", ") +
-               QString::number(day);
+        return QString::number(day) + u' ' + QLocale().standaloneMonthName(6, QLocale::LongFormat);
     }
     std::vector<QString> TopCaptions() {
         std::vector<QString> captions;
@@ -109,6 +109,27 @@ TEST_F(RegisterFrame, ShowsTheRowsOfEachContentChoice) {
     EXPECT_EQ(food.data().toString(), "Food");
     EXPECT_FALSE(frame.Tree().visualRect(food).isEmpty());
     EXPECT_FALSE(frame.Tree().rootIsDecorated());
+}
+
+// A day's row reads in the order of the user's date pattern, as the program's other dates do: a
+// German user reads "14. Juni", never the English order "Juni, 14".
+TEST_F(RegisterFrame, DateRowsReadInTheOrderOfTheUsersDatePattern) {
+    const QString june = QLocale().standaloneMonthName(6, QLocale::LongFormat);
+    struct Case {
+        std::u16string pattern;
+        QString caption;
+    };
+    std::vector<Case> cases{{u"MM/dd/yyyy", june + ", 14"}, {u"dd.MM.yyyy", "14. " + june}};
+    // A new user's pattern is his locale's.
+    if (QLocale().language() == QLocale::German)
+        cases.push_back({GetSettings()->LocaleFormats().ShortDatePattern, "14. " + june});
+    frame.SetContentFlags({.DateRows = true});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromStdU16String(c.pattern).toStdString());
+        UseLocaleNumberFormats(c.pattern);
+        Show();
+        EXPECT_EQ(TopCaption(0), c.caption);
+    }
 }
 
 TEST_F(RegisterFrame, PostsSelectionChecksAndLayoutChanges) {

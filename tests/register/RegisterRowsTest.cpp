@@ -41,10 +41,10 @@ protected:
     void Rebuild(bool pendingEarlier = false) {
         rows.RebuildTree(tree, *db, Query(rows.DateFrom, rows.DateTo, pendingEarlier));
     }
-    // A date row's caption: the month as the system's language names it, and the day.
+    // A date row's caption after the fixture's year-first date pattern: the day, then the month as
+    // the system's language names it.
     static std::u16string June(int day) {
-        return (QLocale().standaloneMonthName(6, QLocale::LongFormat) + QStringLiteral(", ") +
-                QString::number(day))
+        return (QString::number(day) + u' ' + QLocale().standaloneMonthName(6, QLocale::LongFormat))
             .toStdU16String();
     }
     static std::u16string Caption(const TVTNode& node) {
