@@ -416,12 +416,13 @@ QStringList ShownTexts(QWidget& window) {
 // The window's Edit and Delete belong to the list that holds the keyboard on the Loans panel: on a
 // repayment they are the repayment's, whatever the loans picked above allow, and back on the loans
 // they are the loans' again. They followed the loans alone, so with two loans picked Edit stayed
-// off on a repayment the user may change.
+// off on a repayment the user may change, and so did Delete under a loan he may only read.
 void PlainUserCommands::EditItemsFollowTheLoansPanelsFocusedList(const QString& user,
                                                                  const QString& password) {
     TTestResponder dialogs(FailTheTest());
     std::uint64_t loans[2] = {};
     std::uint64_t repayment = 0;
+    std::uint64_t lockedLoan = 0, lockedRepayment = 0;
     const auto path = MakeSharedFile([&](TDataBase& db) {
         for (std::uint64_t& id : loans) {
             auto loan = std::make_unique<tavix::TLoan>();
@@ -442,6 +443,19 @@ void PlainUserCommands::EditItemsFollowTheLoansPanelsFocusedList(const QString& 
         paid.description = u"Sofa repayment";
         repayment = db.AddTransaction(paid);
         EXPECT_NE(repayment, 0u);
+        // The administrator's loan that Bob may only read, repaid from the account he may use.
+        auto locked = std::make_unique<tavix::TLoan>();
+        locked->name = u"Locked loan";
+        locked->borrowed = 1;
+        locked->amount = locked->totalToPay = 300;
+        locked->date = ADate::FromYmd(kTestYear, 1, 12);
+        locked->currencyId = db.dataBaseHeader.defaultCurrencyId;
+        locked->SetAccess(1, 0, 0);
+        lockedLoan = db.AddEntry(locked, tavix::NewEntryId());
+        paid.loanId = lockedLoan;
+        paid.description = u"Locked repayment";
+        lockedRepayment = db.AddTransaction(paid);
+        EXPECT_NE(lockedRepayment, 0u);
     });
     AnswerLogIn(dialogs, user, password);
     TFormMain& main = Start({PathToQString(path)});
@@ -466,8 +480,8 @@ void PlainUserCommands::EditItemsFollowTheLoansPanelsFocusedList(const QString& 
     const auto loanRow = [&](std::uint64_t id) {
         return FindRowBelow(loansTree.Nodes().Root(), VTUtils::kRowEntry, id);
     };
-    const auto repaymentRow = [&] {
-        return FindRowBelow(repayments.Nodes().Root(), VTUtils::kRowEntry, repayment);
+    const auto repaymentRow = [&](std::uint64_t id) {
+        return FindRowBelow(repayments.Nodes().Root(), VTUtils::kRowEntry, id);
     };
 
     // Both loans picked, the sofa loan's repayment below: no single loan to edit.
@@ -478,7 +492,7 @@ void PlainUserCommands::EditItemsFollowTheLoansPanelsFocusedList(const QString& 
     EXPECT_TRUE(deleteItem->isEnabled());
 
     // A click on the repayment: Edit opens it.
-    click(repayments, repaymentRow());
+    click(repayments, repaymentRow(repayment));
     EXPECT_TRUE(repayments.hasFocus());
     EXPECT_TRUE(editItem->isEnabled());
     EXPECT_TRUE(deleteItem->isEnabled());
@@ -501,13 +515,24 @@ void PlainUserCommands::EditItemsFollowTheLoansPanelsFocusedList(const QString& 
     EXPECT_TRUE(deleteItem->isEnabled());
 
     // Delete on the repayment takes the repayment, never the loans picked above it.
-    click(repayments, repaymentRow());
+    click(repayments, repaymentRow(repayment));
     EXPECT_TRUE(editItem->isEnabled());
     deleteItem->trigger();
     Settle();
     EXPECT_EQ(Db().FindEntry(repayment, tavix::kTableTransactions), nullptr);
     for (const std::uint64_t id : loans)
         EXPECT_NE(Db().FindEntry(id, tavix::kTableGeneral), nullptr);
+
+    // A loan Bob may only read has its Delete off for him; on its repayment, which he may change,
+    // Delete is the repayment's and takes it.
+    click(loansTree, loanRow(lockedLoan));
+    EXPECT_EQ(deleteItem->isEnabled(), Db().currentUser == 0);
+    click(repayments, repaymentRow(lockedRepayment));
+    EXPECT_TRUE(deleteItem->isEnabled());
+    deleteItem->trigger();
+    Settle();
+    EXPECT_EQ(Db().FindEntry(lockedRepayment, tavix::kTableTransactions), nullptr);
+    EXPECT_NE(Db().FindEntry(lockedLoan, tavix::kTableGeneral), nullptr);
 }
 
 TEST_F(PlainUserCommands, EditItemsFollowTheLoansPanelsFocusedListForTheAdministrator) {
