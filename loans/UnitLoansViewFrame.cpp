@@ -193,7 +193,7 @@ TFrameLoansView::TFrameLoansView(QWidget* parent) : TPanelBase(parent, "FrameLoa
     tree.OnSelectionChanged = [this] { UpdateButtons(); };
     // Edit and Delete follow the list that holds the keyboard, so the window's items are asked
     // again whenever the keyboard moves into the repayments or out of them.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* before, QWidget* now) {
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* before, QWidget* now) {
         const auto inRepayments = [this](const QWidget* widget) {
             return widget != nullptr && TransactionsFrame1->isAncestorOf(widget);
         };
@@ -204,6 +204,9 @@ TFrameLoansView::TFrameLoansView(QWidget* parent) : TPanelBase(parent, "FrameLoa
 }
 
 TFrameLoansView::~TFrameLoansView() {
+    // The lists go before the page's QObject part, and losing the keyboard on the way out would
+    // call back into them.
+    disconnect(focusWatch_);
     DetachChildren();
 }
 

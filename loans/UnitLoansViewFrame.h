@@ -123,4 +123,5 @@ private:
     TLoanRows rows_;
     bool freshFromInitialize_ = false;
     std::uint64_t layoutDataBaseId_ = 0;
+    QMetaObject::Connection focusWatch_;
 };
