@@ -156,7 +156,7 @@ void TFrameBudgetView::ShowTransactionsClick(int index) {
     const std::vector<tavix::TTransaction> transactions = periodTransactions();
     if (periodFound) {
         TFormTransactions window(this, registerServices_);
-        window.SetRefresher([periodTransactions](const auto&) { return periodTransactions(); });
+        window.SetRefresher(periodTransactions);
         window.ShowExternalData(transactions, currencyId);
     }
     Refresh(false);

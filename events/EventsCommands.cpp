@@ -15,6 +15,7 @@
 #include "UnitEditEvent.h"
 #include "UnitFrameActions.h"
 
+#include <algorithm>
 #include <utility>
 
 using namespace VTUtils;
@@ -95,6 +96,16 @@ std::vector<listrules::TListTarget> TEventsFrame::SelectedEvents() {
     // An occurrence stands for its scheduled event.
     return SelectedListTargets(EventsTree->Nodes().Root(), {0, tavix::kTableEvents, tavix::kTypeEvent},
                                {0, tavix::kTableGeneral, tavix::kTypeScheduledEvent});
+}
+
+bool TEventsFrame::AnySelectedEventChangeable() {
+    if (!initialized_ || db_ == nullptr) return false;
+    const std::vector<listrules::TListTarget> targets = SelectedEvents();
+    return std::any_of(targets.begin(), targets.end(), [this](const listrules::TListTarget& target) {
+        const tavix::TBaseEntry* stored = db_->FindEntry(target.id, target.table);
+        return stored != nullptr && stored->header.typeCode == target.typeCode &&
+               listrules::MayChangeEntry(*db_, static_cast<const tavix::TEvent&>(*stored));
+    });
 }
 
 void TEventsFrame::BtMenuDeleteClick() {

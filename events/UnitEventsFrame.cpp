@@ -402,7 +402,9 @@ int TEventsFrame::CompareSearchText(const VTRow& row, const QString& text) {
 
 void TEventsFrame::UpdateButtons() {
     const TVTNodeTree& nodes = EventsTree->Nodes();
-    const TListCommandState state = ListCommandState(nodes);
+    TListCommandState state = ListCommandState(nodes);
+    // Delete says nothing about the entries it leaves: it is on only while it has one to take.
+    if (state.remove) state.remove = AnySelectedEventChangeable();
     buttons_.Enable(state);
     const TVTNode* focused = nodes.Focused();
     const bool apply = nodes.SelectedCount() <= 1 && focused != nullptr && focused->Row.Kind == kRowEntry &&

@@ -125,6 +125,8 @@ private:
     // The entries of the selected rows that delete, bulk actions and drops work on: an occurrence
     // stands for its scheduled event, each schedule once.
     std::vector<listrules::TListTarget> SelectedEvents();
+    // Whether one of the selected entries is one the user may delete.
+    bool AnySelectedEventChangeable();
     std::uint64_t RunEditor(const std::function<std::uint64_t(class TFormEditEvent&)>& run);
 
     std::unique_ptr<TMessageReceiver> receiver_;

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
 
 using namespace VTUtils;
@@ -102,6 +103,15 @@ std::vector<listrules::TListTarget> TFrameLoansView::SelectedLoans() const {
     return targets;
 }
 
+bool TFrameLoansView::AnySelectedLoanChangeable() const {
+    if (!attached_ || db_ == nullptr || !db_->IsOpen()) return false;
+    const std::vector<listrules::TListTarget> targets = SelectedLoans();
+    return std::any_of(targets.begin(), targets.end(), [this](const listrules::TListTarget& target) {
+        tavix::TLoan loan;
+        return FindLoan(target.id, loan) && loansaving::MayChangeLoan(*db_, loan);
+    });
+}
+
 void TFrameLoansView::BtAddRepaymentClick() {
     const TVTNode* row = SingleLoanRow();
     tavix::TLoan loan;
@@ -164,7 +174,9 @@ void TFrameLoansView::ApplyAction(int code) {
 }
 
 void TFrameLoansView::UpdateButtons() {
-    const TListCommandState state = ListCommandState(LoansTree->Nodes());
+    TListCommandState state = ListCommandState(LoansTree->Nodes());
+    // Delete says nothing about the loans it leaves: it is on only while it has a loan to take.
+    if (state.remove) state.remove = AnySelectedLoanChangeable();
     buttons_.Enable(state);
     BtAddRepayment->setEnabled(state.edit);
     CommandsChanged();

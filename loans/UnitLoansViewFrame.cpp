@@ -18,6 +18,7 @@
 #include "VirtualTree.h"
 #include "WaitCursor.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -190,11 +191,22 @@ TFrameLoansView::TFrameLoansView(QWidget* parent) : TPanelBase(parent, "FrameLoa
         UpdateButtons();
     };
     tree.OnSelectionChanged = [this] { UpdateButtons(); };
+    // Edit and Delete follow the list that holds the keyboard, so the window's items are asked
+    // again whenever the keyboard moves into the repayments or out of them.
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* before, QWidget* now) {
+        const auto inRepayments = [this](const QWidget* widget) {
+            return widget != nullptr && TransactionsFrame1->isAncestorOf(widget);
+        };
+        if (inRepayments(before) != inRepayments(now)) CommandsChanged();
+    });
     Localize();
     UpdateButtons();
 }
 
 TFrameLoansView::~TFrameLoansView() {
+    // The lists go before the page's QObject part, and losing the keyboard on the way out would
+    // call back into them.
+    disconnect(focusWatch_);
     DetachChildren();
 }
 
@@ -313,6 +325,11 @@ std::int64_t TFrameLoansView::HandleMessage(unsigned message, std::int64_t, std:
         break;
     case FrameMessage::Rebuild:
         Refresh();
+        break;
+    case FrameMessage::SelectionChanged:
+        // The repayments list picked another row: while it holds the keyboard, the window's Edit
+        // and Delete are its own.
+        if (ForRepayments(static_cast<int>(PanelCommand::Edit))) CommandsChanged();
         break;
     case FrameMessage::Action:
         ApplyAction(static_cast<int>(lParam));

@@ -111,6 +111,8 @@ private:
     bool FindLoan(std::uint64_t id, tavix::TLoan& out) const;
     // The loans of the selected rows, in the tree's order; group and section rows stand for none.
     std::vector<listrules::TListTarget> SelectedLoans() const;
+    // Whether one of the selected loans is one the user may delete.
+    bool AnySelectedLoanChangeable() const;
     // Edit and Delete go to the repayments list while it holds the focus.
     bool ForRepayments(int code) const;
     // The lower register keeps at most the page's height less 300.
@@ -121,4 +123,5 @@ private:
     TLoanRows rows_;
     bool freshFromInitialize_ = false;
     std::uint64_t layoutDataBaseId_ = 0;
+    QMetaObject::Connection focusWatch_;
 };

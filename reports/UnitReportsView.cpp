@@ -22,8 +22,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <set>
-#include <unordered_set>
 #include <utility>
 
 using tavix::ADate;
@@ -431,7 +429,7 @@ void TFrameReportsView::ShowFigureTransactions(std::size_t seriesIndex, int peri
     CopyReportRows(*db_, collected_, matching, figure);
     db_->FetchTransactionStrings(figure);
     TFormTransactions form(this, registerServices_);
-    form.SetRefresher([this, shown](const auto& handed) { return FreshRows(handed, &shown); });
+    form.SetRefresher([this, shown] { return FreshRows(&shown); });
     form.ShowReportData(figure, grouping, viewCurrency_);
     CollectSoon();
 }
@@ -453,19 +451,9 @@ std::vector<std::size_t> TFrameReportsView::FigureRows(const TCollectedRows& col
     return matching;
 }
 
-std::vector<tavix::TTransaction> TFrameReportsView::FreshRows(const std::vector<tavix::TTransaction>& handed,
-                                                              const TShownFigure* shown) {
+std::vector<tavix::TTransaction> TFrameReportsView::FreshRows(const TShownFigure* shown) {
     std::vector<tavix::TTransaction> fresh;
     if (!attached_ || db_ == nullptr) return fresh;
-    std::unordered_set<std::uint64_t> wanted;
-    // An occurrence of a schedule is known by its schedule and day.
-    std::set<std::pair<std::uint64_t, std::int32_t>> wantedOccurrences;
-    for (const tavix::TTransaction& row : handed) {
-        if (row.isOccurrence != 0)
-            wantedOccurrences.emplace(row.scheduleId, row.date.count);
-        else if (row.header.id != 0)
-            wanted.insert(row.header.id);
-    }
     const TCollectRequest request = ReadChoices();
     TCollectedRows collected;
     CollectReportRows(*db_, request, collected);
@@ -485,18 +473,7 @@ std::vector<tavix::TTransaction> TFrameReportsView::FreshRows(const std::vector<
         for (std::size_t i = 0; i < collected.Count(); ++i)
             candidates.push_back(i);
     }
-    std::vector<std::size_t> indices;
-    for (const std::size_t i : candidates) {
-        const TReportRow& row = collected.Row(i);
-        if (!row.owned) {
-            if (wanted.erase(row.id) != 0) indices.push_back(i);
-        } else if (const tavix::TTransaction* entry = collected.Entry(i);
-                   entry->isOccurrence != 0 &&
-                   wantedOccurrences.erase({entry->scheduleId, entry->date.count}) != 0) {
-            indices.push_back(i);
-        }
-    }
-    CopyReportRows(*db_, collected, indices, fresh);
+    CopyReportRows(*db_, collected, candidates, fresh);
     db_->FetchTransactionStrings(fresh);
     return fresh;
 }
@@ -514,7 +491,7 @@ void TFrameReportsView::ShowReportTransactions() {
         CopyReportRows(*db_, collected_, all);
         db_->FetchTransactionStrings(all);
         TFormTransactions form(this, registerServices_);
-        form.SetRefresher([this](const auto& handed) { return FreshRows(handed, nullptr); });
+        form.SetRefresher([this] { return FreshRows(nullptr); });
         form.ShowReportData(all, ReportFiltersFrame1->GetGroupBy(), viewCurrency_);
     }
     CollectSoon();

@@ -112,11 +112,9 @@ private:
     static std::vector<std::size_t> FigureRows(const TCollectedRows& collected,
                                                const std::vector<TFigureOfTransaction>& figures, int grouping,
                                                const TShownFigure& shown);
-    // The listed stored transactions of `handed` that a new collection of the report still gives,
-    // in the period and, with `shown`, in that figure, with their texts: for a drill-down list
-    // after a change made in it.
-    std::vector<tavix::TTransaction> FreshRows(const std::vector<tavix::TTransaction>& handed,
-                                               const TShownFigure* shown);
+    // The transactions a new collection of the report gives in the period and, with `shown`, in
+    // that figure, with their texts: for a drill-down list after a change made in it.
+    std::vector<tavix::TTransaction> FreshRows(const TShownFigure* shown);
     void FillLegend();
     bool DrillInto(std::uint64_t key);
 

@@ -20,6 +20,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <tuple>
 
 using panellayout::AddWindowShortcut;
@@ -178,22 +179,30 @@ std::optional<RowIdentity> IdentityOf(const tavix::TTransaction& row) {
 
 // The handed rows that the refresher gives anew take its figures and texts, in their places; those
 // it no longer gives were moved out of what the list stands for (another period or category, or a
-// schedule changed) and leave it, for the caller has no figure of theirs to show.
+// schedule changed) and leave it, for the caller has no figure of theirs to show. The rows it gives
+// that were not handed (added or copied in the list, or moved into what it stands for) join it
+// after them.
 void RefreshHandedTransactions(std::vector<tavix::TTransaction>& transactions,
                                const TFormTransactions::Refresher& refresher) {
     if (!refresher) return;
-    std::vector<tavix::TTransaction> fresh = refresher(transactions);
-    std::map<RowIdentity, tavix::TTransaction*> byIdentity;
-    for (tavix::TTransaction& row : fresh)
+    const std::vector<tavix::TTransaction> fresh = refresher();
+    std::map<RowIdentity, const tavix::TTransaction*> byIdentity;
+    for (const tavix::TTransaction& row : fresh)
         if (const auto identity = IdentityOf(row)) byIdentity.emplace(*identity, &row);
+    std::set<RowIdentity> handedIdentities;
     for (tavix::TTransaction& handed : transactions)
-        if (const auto identity = IdentityOf(handed))
+        if (const auto identity = IdentityOf(handed)) {
+            handedIdentities.insert(*identity);
             if (const auto found = byIdentity.find(*identity); found != byIdentity.end())
                 handed = *found->second;
+        }
     std::erase_if(transactions, [&byIdentity](const tavix::TTransaction& handed) {
         const auto identity = IdentityOf(handed);
         return identity && !byIdentity.contains(*identity);
     });
+    for (const tavix::TTransaction& row : fresh)
+        if (const auto identity = IdentityOf(row); identity && !handedIdentities.contains(*identity))
+            transactions.push_back(row);
 }
 
 } // namespace

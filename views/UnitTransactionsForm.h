@@ -49,11 +49,11 @@ public:
     void ShowReportData(const std::vector<tavix::TTransaction>& transactions, int reportGrouping,
                         std::uint64_t displayCurrencyId);
 
-    // Gives the handed rows' figures and texts anew after a change made in the list: the rows it
-    // returns replace the handed ones of the same id (an occurrence: of the same schedule and day);
-    // a handed row it leaves out leaves the list.
-    using Refresher =
-        std::function<std::vector<tavix::TTransaction>(const std::vector<tavix::TTransaction>&)>;
+    // Gives the rows of what the list stands for anew after a change made in the list, as the
+    // caller's query finds them now: the rows it returns replace the handed ones of the same id (an
+    // occurrence: of the same schedule and day); a handed row it leaves out leaves the list, and a
+    // row it returns that was not handed (added or copied in the list) joins it.
+    using Refresher = std::function<std::vector<tavix::TTransaction>()>;
     void SetRefresher(Refresher refresher) { refresher_ = std::move(refresher); }
 
     void Reload();

@@ -12,14 +12,18 @@
 #include "PlainUserBase.h"
 #include "QifReader.h"
 #include "ScreenshotFolder.h"
+#include "TreeRows.h"
 #include "UnitExport.h"
 #include "UnitFrameFilters.h"
+#include "UnitLoansViewFrame.h"
 #include "UnitPasswordCheck.h"
 #include "UnitReconcile.h"
 #include "UnitReportsView.h"
 #include "UnitTextInput.h"
+#include "UnitTransactionsFrame.h"
 #include "UnitUsers.h"
 #include "UserAccounts.h"
+#include "VirtualTree.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -88,6 +92,8 @@ protected:
     std::uint8_t StatusOf(std::uint64_t id) {
         return static_cast<const tavix::TTransaction&>(*Db().FindEntry(id, tavix::kTableTransactions)).status;
     }
+
+    void EditItemsFollowTheLoansPanelsFocusedList(const QString& user, const QString& password);
 
     TPlainUserBase base;
 };
@@ -407,6 +413,136 @@ QStringList ShownTexts(QWidget& window) {
 
 // Bob logs in after the administrator in the same window, the file opened again: no panel shows
 // him a name of what is hidden from him, though every panel showed it to the administrator.
+// The window's Edit and Delete belong to the list that holds the keyboard on the Loans panel: on a
+// repayment they are the repayment's, whatever the loans picked above allow, and back on the loans
+// they are the loans' again. They followed the loans alone, so with two loans picked Edit stayed
+// off on a repayment the user may change, and so did Delete under a loan he may only read.
+void PlainUserCommands::EditItemsFollowTheLoansPanelsFocusedList(const QString& user,
+                                                                 const QString& password) {
+    TTestResponder dialogs(FailTheTest());
+    std::uint64_t loans[2] = {};
+    std::uint64_t repayment = 0;
+    std::uint64_t lockedLoan = 0, lockedRepayment = 0;
+    const auto path = MakeSharedFile([&](TDataBase& db) {
+        for (std::uint64_t& id : loans) {
+            auto loan = std::make_unique<tavix::TLoan>();
+            loan->name = &id == &loans[0] ? u"Car loan" : u"Sofa loan";
+            loan->borrowed = 1;
+            loan->amount = loan->totalToPay = 500;
+            loan->date = ADate::FromYmd(kTestYear, 1, 10);
+            loan->accountId = base.openAccount;
+            loan->currencyId = db.dataBaseHeader.defaultCurrencyId;
+            id = db.AddEntry(loan, tavix::NewEntryId());
+            EXPECT_NE(id, 0u);
+        }
+        tavix::TTransaction paid;
+        paid.loanId = loans[1];
+        paid.date = ADate::FromYmd(kTestYear, 2, 10);
+        paid.sourceAccount = base.openAccount;
+        paid.amountOut = 50;
+        paid.description = u"Sofa repayment";
+        repayment = db.AddTransaction(paid);
+        EXPECT_NE(repayment, 0u);
+        // The administrator's loan that Bob may only read, repaid from the account he may use.
+        auto locked = std::make_unique<tavix::TLoan>();
+        locked->name = u"Locked loan";
+        locked->borrowed = 1;
+        locked->amount = locked->totalToPay = 300;
+        locked->date = ADate::FromYmd(kTestYear, 1, 12);
+        locked->currencyId = db.dataBaseHeader.defaultCurrencyId;
+        locked->SetAccess(1, 0, 0);
+        lockedLoan = db.AddEntry(locked, tavix::NewEntryId());
+        paid.loanId = lockedLoan;
+        paid.description = u"Locked repayment";
+        lockedRepayment = db.AddTransaction(paid);
+        EXPECT_NE(lockedRepayment, 0u);
+    });
+    AnswerLogIn(dialogs, user, password);
+    TFormMain& main = Start({PathToQString(path)});
+    ASSERT_TRUE(Db().IsOpen());
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    main.ActivatePanel(4);
+    Settle();
+    auto* page = main.findChild<TFrameLoansView*>();
+    ASSERT_NE(page, nullptr);
+    QAction* editItem = main.Action("BtEditEntry");
+    QAction* deleteItem = main.Action("BtDeleteEntry");
+    const auto click = [](TVirtualDrawTree& tree, TVTNode* row, Qt::KeyboardModifiers keys = {}) {
+        ASSERT_NE(row, nullptr);
+        tree.scrollTo(tree.IndexOf(row));
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, keys, tree.visualRect(tree.IndexOf(row)).center());
+        Settle();
+    };
+    TVirtualDrawTree& loansTree = *page->LoansTree;
+    TVirtualDrawTree& repayments = page->TransactionsFrame1->Tree();
+    const auto loanRow = [&](std::uint64_t id) {
+        return FindRowBelow(loansTree.Nodes().Root(), VTUtils::kRowEntry, id);
+    };
+    const auto repaymentRow = [&](std::uint64_t id) {
+        return FindRowBelow(repayments.Nodes().Root(), VTUtils::kRowEntry, id);
+    };
+
+    // Both loans picked, the sofa loan's repayment below: no single loan to edit.
+    click(loansTree, loanRow(loans[0]));
+    click(loansTree, loanRow(loans[1]), Qt::ControlModifier);
+    ASSERT_EQ(loansTree.Nodes().SelectedCount(), 2);
+    EXPECT_FALSE(editItem->isEnabled());
+    EXPECT_TRUE(deleteItem->isEnabled());
+
+    // A click on the repayment: Edit opens it.
+    click(repayments, repaymentRow(repayment));
+    EXPECT_TRUE(repayments.hasFocus());
+    EXPECT_TRUE(editItem->isEnabled());
+    EXPECT_TRUE(deleteItem->isEnabled());
+    bool opened = false;
+    dialogs.ExpectModal(QStringLiteral("FormTransaction"), [&opened](QDialog& form) {
+        opened = true;
+        form.reject();
+    });
+    editItem->trigger();
+    Settle();
+    dialogs.VerifyAllAnswered();
+    EXPECT_TRUE(opened);
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+
+    // The keyboard back on the loans: Edit is theirs again, and off.
+    loansTree.setFocus();
+    Settle();
+    EXPECT_FALSE(editItem->isEnabled());
+    EXPECT_TRUE(deleteItem->isEnabled());
+
+    // Delete on the repayment takes the repayment, never the loans picked above it.
+    click(repayments, repaymentRow(repayment));
+    EXPECT_TRUE(editItem->isEnabled());
+    deleteItem->trigger();
+    Settle();
+    EXPECT_EQ(Db().FindEntry(repayment, tavix::kTableTransactions), nullptr);
+    for (const std::uint64_t id : loans)
+        EXPECT_NE(Db().FindEntry(id, tavix::kTableGeneral), nullptr);
+
+    // A loan Bob may only read has its Delete off for him; on its repayment, which he may change,
+    // Delete is the repayment's and takes it.
+    click(loansTree, loanRow(lockedLoan));
+    EXPECT_EQ(deleteItem->isEnabled(), Db().currentUser == 0);
+    click(repayments, repaymentRow(lockedRepayment));
+    EXPECT_TRUE(deleteItem->isEnabled());
+    deleteItem->trigger();
+    Settle();
+    EXPECT_EQ(Db().FindEntry(lockedRepayment, tavix::kTableTransactions), nullptr);
+    EXPECT_NE(Db().FindEntry(lockedLoan, tavix::kTableGeneral), nullptr);
+}
+
+TEST_F(PlainUserCommands, EditItemsFollowTheLoansPanelsFocusedListForTheAdministrator) {
+    EditItemsFollowTheLoansPanelsFocusedList(QStringLiteral("Administrator"), QStringLiteral("admin's"));
+}
+
+TEST_F(PlainUserCommands, EditItemsFollowTheLoansPanelsFocusedListForBob) {
+    EditItemsFollowTheLoansPanelsFocusedList(QStringLiteral("Bob"), QStringLiteral("bob's"));
+}
+
 TEST_F(PlainUserCommands, NoPanelShowsBobWhatTheAdministratorSawBeforeHim) {
     TTestResponder dialogs(FailTheTest());
     const ADate today = tavix::MakeDate(TestToday());

@@ -77,10 +77,13 @@ protected:
     // A saving target of his, its row chosen in the saving targets' view; the register's editor
     // changes a transaction as `change` does.
     void ShowHisSavingTarget(std::function<void(TTransaction&)> change) {
+        ShowHisSavingTarget(StoringEditor(*db, std::move(change)));
+    }
+    void ShowHisSavingTarget(const TRegisterServices& services) {
         db->currentUser = 0;
         const std::uint64_t target = AddBudget(u"Target", 1000, 0, true);
         ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
-        page.SetRegisterServices(StoringEditor(*db, std::move(change)));
+        page.SetRegisterServices(services);
         page.FrameBudgetFilters1->BtSavings->trigger();
         Settle();
         page.Refresh(false);
@@ -320,6 +323,41 @@ TEST_F(BudgetPagePlainUser, HisEditInThePeriodsTransactionsShowsAtOnce) {
     page.TransactionsMenu->actions().last()->trigger();
     EXPECT_TRUE(edited);
     EXPECT_EQ(responder.Unanswered(), 0u);
+}
+
+// His copy of an income in a budget period's Transactions window joins the list when it falls in
+// the period, and stays out in an earlier month; taking the rows anew brings in none of the incomes
+// hidden from him.
+TEST_F(BudgetPagePlainUser, HisCopiedIncomeJoinsThePeriodsTransactionsWhenItFallsInThePeriod) {
+    std::uint64_t added = 0;
+    std::int32_t day = 0;
+    ASSERT_NO_FATAL_FAILURE(ShowHisSavingTarget(AddingEditor(
+        *db, [&](TTransaction& t) { t.date = Day(day); }, added)));
+    for (const std::int32_t copiedOn : {0, -40}) {
+        SCOPED_TRACE(copiedOn);
+        day = copiedOn;
+        added = 0;
+        TTestResponder responder(FailTheTest());
+        bool copied = false;
+        responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
+            Settle();
+            TVirtualDrawTree& tree = static_cast<TFormTransactions&>(dialog).TransactionsFrame1->Tree();
+            std::set<std::uint64_t> expected = KeysBelow(tree.Nodes().Root(), VTUtils::kRowEntry);
+            ASSERT_TRUE(expected.contains(base.hisTransaction));
+            tree.FocusNode(FindRowBelow(tree.Nodes().Root(), VTUtils::kRowEntry, base.hisTransaction));
+            Settle();
+            QTest::keySequence(&tree, QKeySequence(Qt::CTRL | Qt::Key_C));
+            Settle();
+            ASSERT_NE(added, 0u);
+            if (copiedOn == 0) expected.insert(added);
+            EXPECT_EQ(KeysBelow(tree.Nodes().Root(), VTUtils::kRowEntry), expected);
+            copied = true;
+            dialog.reject();
+        });
+        page.TransactionsMenu->actions().last()->trigger();
+        EXPECT_TRUE(copied);
+        EXPECT_EQ(responder.Unanswered(), 0u);
+    }
 }
 
 // His edit that moves an income out of the saving target's period takes it out of the period's

@@ -42,6 +42,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -721,6 +722,67 @@ TEST_F(BudgetPage, ARowEditedOutOfThePeriodLeavesItsTransactions) {
             t.date = Day(-1);
             t.category = groceries;
         }));
+    }
+}
+
+// A row added or copied in a budget period's Transactions window shows there at once when the
+// budget counts it in that period, as the page's query gives it back; one that falls in another
+// month or under another category is stored and stays out. The list kept to the rows it was handed.
+TEST_F(BudgetPage, ARowAddedOrCopiedInThePeriodsTransactionsShowsWhenTheBudgetCountsIt) {
+    const QKeySequence copyKey(Qt::CTRL | Qt::Key_C);
+    const QKeySequence addKey(Qt::Key_Insert);
+    const struct {
+        const char* name;
+        QKeySequence key;
+        std::function<void(TTransaction&)> change;
+        bool shown;
+    } cases[] = {
+        {"a copy in the period", copyKey, [&](TTransaction& t) { t.date = Day(-1); }, true},
+        {"a new one under the category", addKey,
+         [&](TTransaction& t) {
+             t.date = Day(-1);
+             t.sourceAccount = cash;
+             t.amountOut = 7;
+             t.category = groceries;
+         },
+         true},
+        {"a copy in an earlier month", copyKey, [&](TTransaction& t) { t.date = Day(-40); }, false},
+        {"a copy under another category", copyKey,
+         [&](TTransaction& t) {
+             t.date = Day(-1);
+             t.category = salary;
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::uint64_t added = 0;
+        page.SetRegisterServices(AddingEditor(*db, c.change, added));
+        page.Refresh(false);
+        Select({BudgetRow(groceriesBudget)});
+
+        TTestResponder responder(FailTheTest());
+        bool done = false;
+        responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
+            Settle();
+            TVirtualDrawTree& tree = static_cast<TFormTransactions&>(dialog).TransactionsFrame1->Tree();
+            const std::set<std::uint64_t> handed = KeysBelow(tree.Nodes().Root(), VTUtils::kRowEntry);
+            ASSERT_TRUE(handed.contains(groceriesSpent));
+            tree.FocusNode(FindRowBelow(tree.Nodes().Root(), VTUtils::kRowEntry, groceriesSpent));
+            Settle();
+            QTest::keySequence(&tree, c.key);
+            Settle();
+            ASSERT_NE(added, 0u);
+            ASSERT_NE(db->FindEntry(added, kTableTransactions), nullptr);
+            std::set<std::uint64_t> expected = handed;
+            if (c.shown) expected.insert(added);
+            EXPECT_EQ(KeysBelow(tree.Nodes().Root(), VTUtils::kRowEntry), expected);
+            done = true;
+            dialog.reject();
+        });
+        page.TransactionsMenu->actions().last()->trigger();
+        EXPECT_TRUE(done);
+        EXPECT_EQ(responder.Unanswered(), 0u);
     }
 }
 

@@ -122,6 +122,43 @@ TEST_F(EventsPlainUser, DeleteTakesOnlyWhatHeMayChange) {
     ExpectClosedAsTheyWere();
 }
 
+// Delete, its menu item and the host's command are on only while an entry he may delete is
+// picked: on an event or an occurrence he may only read it would do nothing and tell nothing. Edit
+// stays on and opens the entry to read.
+TEST_F(EventsPlainUser, DeleteIsOnOnlyForAnEntryHeMayDelete) {
+    Show(true, false);
+    const auto deleteOn = [&] {
+        const bool button = frame.BtDelete->isEnabled();
+        EXPECT_EQ(frame.BtMenuDelete->isEnabled(), button);
+        EXPECT_EQ(frame.CommandAvailable(static_cast<int>(PanelCommand::Delete)), button);
+        return button;
+    };
+    for (const std::uint64_t open : {openEvent, openSchedule}) {
+        TVTNode* row = open == openEvent ? Find(kRowEntry, open) : Occurrences(open).front();
+        ASSERT_NE(row, nullptr);
+        Select({row});
+        EXPECT_TRUE(deleteOn());
+    }
+    std::vector<TVTNode*> readOnly;
+    for (const TClosedEvent& closed : closedEvents) {
+        if (closed.hidden) continue;
+        SCOPED_TRACE(closed.name);
+        for (TVTNode* row : {Find(kRowEntry, closed.event), Occurrences(closed.schedule).front()}) {
+            ASSERT_NE(row, nullptr);
+            Select({row});
+            EXPECT_FALSE(deleteOn());
+            EXPECT_TRUE(frame.BtEdit->isEnabled());
+            readOnly.push_back(row);
+        }
+    }
+    // Only rows he may read: nothing to take.
+    Select(readOnly);
+    EXPECT_FALSE(deleteOn());
+    readOnly.push_back(Find(kRowEntry, openEvent));
+    Select(readOnly);
+    EXPECT_TRUE(deleteOn());
+}
+
 TEST_F(EventsPlainUser, BulkActionsAndADropLeaveTheClosedEntriesAsTheyWere) {
     NoteCategories();
     const struct {

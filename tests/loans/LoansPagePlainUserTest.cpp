@@ -105,6 +105,48 @@ TEST_F(LoansPagePlainUser, DeleteTakesOnlyTheLoanHeMayChange) {
         EXPECT_NE(StoredLoan(closedLoans[i]), nullptr) << base.closed[i].name;
 }
 
+// Delete, its menu item and the window's command are on only while a loan he may delete is picked:
+// on one he may only read it would do nothing and tell nothing. Edit stays on and opens the loan
+// to read. On his own repayment of such a loan, the window's Delete takes the repayment.
+TEST_F(LoansPagePlainUser, DeleteIsOnOnlyForALoanHeMayDelete) {
+    const auto deleteOn = [&] {
+        const bool button = page.BtDelete->isEnabled();
+        EXPECT_EQ(page.BtMenuDelete->isEnabled(), button);
+        EXPECT_EQ(page.CommandAvailable(static_cast<int>(PanelCommand::Delete)), button);
+        return button;
+    };
+    ASSERT_TRUE(SelectLoan(openLoan));
+    EXPECT_TRUE(deleteOn());
+    std::uint64_t readOnlyLoan = 0;
+    for (std::size_t i = 0; i < base.closed.size(); ++i) {
+        if (base.closed[i].hidden) continue;
+        SCOPED_TRACE(base.closed[i].name);
+        ASSERT_TRUE(SelectLoan(closedLoans[i]));
+        EXPECT_FALSE(deleteOn());
+        EXPECT_TRUE(page.BtEdit->isEnabled());
+        readOnlyLoan = closedLoans[i];
+    }
+    // With a loan he may delete among those picked, Delete takes that one.
+    EXPECT_GT(SelectAllLoans(), 1);
+    EXPECT_TRUE(deleteOn());
+
+    ASSERT_TRUE(db->SetCurrentUser(0));
+    const std::uint64_t his = AddRepayment(readOnlyLoan, false, 5, kLoansToday - 1, base.openAccount);
+    ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
+    TWindowKeysAroundPage window(page);
+    page.Refresh();
+    ASSERT_TRUE(SelectLoan(readOnlyLoan));
+    page.LoansTree->FocusNode(FindRowBelow(page.LoansTree->Nodes().Root(), VTUtils::kRowEntry, readOnlyLoan));
+    Settle();
+    EXPECT_FALSE(deleteOn());
+    TTestResponder dialogs(FailTheTest());
+    ASSERT_TRUE(window.FocusRepayment(his));
+    EXPECT_TRUE(page.CommandAvailable(static_cast<int>(PanelCommand::Delete)));
+    window.Press(Qt::Key_Delete);
+    EXPECT_EQ(StoredTransaction(his), nullptr);
+    EXPECT_NE(StoredLoan(readOnlyLoan), nullptr);
+}
+
 // Delete on a focused repayment is that repayment's, never the loan's above it: one he may only
 // read stays, with the loan; one of his own goes, and the loan stays.
 TEST_F(LoansPagePlainUser, DeleteOnARepaymentLeavesTheLoanAndWhatHeMayOnlyRead) {

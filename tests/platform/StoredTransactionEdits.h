@@ -1,7 +1,7 @@
 #pragma once
 
-// A Transactions window's edits as a test drives them: the register's editor stand-in that stores
-// a changed transaction, and opening a row in it from the list as a user would.
+// A Transactions window's edits as a test drives them: the register's editor stand-ins that store
+// a changed or a new transaction, and opening a row in it from the list as a user would.
 
 #include "DataBase.h"
 #include "GuiTestSupport.h"
@@ -36,6 +36,34 @@ inline TRegisterServices StoringEditor(TDataBase& db, std::function<void(tavix::
         if (db.FindEntry(entry.sourceId, tavix::kTableTransactions) == nullptr) return 0;
         EXPECT_TRUE(StoreChangedTransaction(db, entry.sourceId, change));
         return entry.sourceId;
+    };
+    return services;
+}
+
+// The editor the register calls for Add and Copy: it stores a new transaction as the user's OK
+// would, a copy of the copied one or one on the entry's own fields, dated as the register asks and
+// as `change` leaves it; `added` takes its id.
+inline TRegisterServices AddingEditor(TDataBase& db, std::function<void(tavix::TTransaction&)> change,
+                                      std::uint64_t& added) {
+    TRegisterServices services;
+    services.entryEditor =
+        [&db, &added, change = std::move(change)](QWidget*, const TRegisterNewEntry& entry) -> std::uint64_t {
+        tavix::TTransaction made;
+        if (entry.copy && entry.sourceId != 0) {
+            const auto* stored = static_cast<const tavix::TTransaction*>(
+                db.FindEntry(entry.sourceId, tavix::kTableTransactions));
+            if (stored == nullptr) return 0;
+            made = *stored;
+            made.GetStrings(db);
+        } else {
+            made.sourceAccount = entry.withdrawAccount;
+            made.targetAccount = entry.targetAccount;
+            made.category = entry.category;
+        }
+        made.date = entry.date;
+        change(made);
+        added = db.AddTransaction(made);
+        return added;
     };
     return services;
 }

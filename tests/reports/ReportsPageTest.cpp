@@ -383,6 +383,79 @@ TEST_F(ReportsPage, ARowEditedOutOfTheListedFigureLeavesTheList) {
     }
 }
 
+// A row added or copied in a report's Transactions window shows there at once when the report, or
+// the one figure the window lists, takes it in; one that falls outside (June, or under no category
+// for May's Food bar) is stored and stays out. The list kept to the rows it was handed.
+TEST_F(ReportsPage, ARowAddedOrCopiedInTheTransactionsWindowShowsWhenTheListedFigureTakesItIn) {
+    SetUpPage(page);
+    std::uint64_t added = 0;
+    std::function<void(TTransaction&)> change;
+    page.SetRegisterServices(AddingEditor(
+        *db, [&](TTransaction& t) { change(t); }, added));
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ChooseMonthlyExpenseBarsByCategory();
+
+    const auto openReport = [&] { Choose(page.ReportFiltersFrame1->BtShowTransactions); };
+    // May's Food bar: the groceries and the lunch.
+    const auto openBar = [&] { Q_EMIT page.ChartFrame1->View()->PointClicked(0, 0, 0); };
+    const QKeySequence copyKey(Qt::CTRL | Qt::Key_C);
+    const auto inMay = [](TTransaction& t) { t.date = Ymd(2024, 5, 20); };
+    const struct {
+        const char* name;
+        std::function<void()> open;
+        QKeySequence key;
+        std::function<void(TTransaction&)> change;
+        bool shown;
+    } cases[] = {
+        {"the report, a copy in May", openReport, copyKey, inMay, true},
+        {"the report, a copy in June", openReport, copyKey, [](TTransaction& t) { t.date = Ymd(2024, 6, 5); },
+         false},
+        {"one bar, a copy in May", openBar, copyKey, inMay, true},
+        {"one bar, a new one under food", openBar, QKeySequence(Qt::Key_Insert),
+         [&](TTransaction& t) {
+             t.date = Ymd(2024, 5, 21);
+             t.sourceAccount = cash;
+             t.amountOut = 9;
+             t.category = food;
+         },
+         true},
+        {"one bar, a copy under no category", openBar, copyKey,
+         [&](TTransaction& t) {
+             inMay(t);
+             t.category = 0;
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        change = c.change;
+        added = 0;
+        bool done = false;
+        responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
+            auto& form = static_cast<TFormTransactions&>(dialog);
+            Settle();
+            TVirtualDrawTree& tree = form.TransactionsFrame1->Tree();
+            const std::set<std::uint64_t> handed = KeysBelow(tree.Nodes().Root(), VTUtils::kRowEntry);
+            ASSERT_FALSE(handed.empty());
+            tree.FocusNode(FindRowBelow(tree.Nodes().Root(), VTUtils::kRowEntry, *handed.begin()));
+            Settle();
+            QTest::keySequence(&tree, c.key);
+            Settle();
+            ASSERT_NE(added, 0u);
+            ASSERT_NE(db->FindEntry(added, kTableTransactions), nullptr);
+            std::set<std::uint64_t> expected = handed;
+            if (c.shown) expected.insert(added);
+            EXPECT_EQ(KeysBelow(tree.Nodes().Root(), VTUtils::kRowEntry), expected);
+            done = true;
+            form.reject();
+        });
+        c.open();
+        Settle();
+        EXPECT_TRUE(done);
+    }
+}
+
 // A plain user's income moved out of the report's period leaves the report's Transactions window;
 // taking the rows anew brings in none of the incomes hidden from him.
 TEST_F(ReportsPage, HisIncomeMovedOutOfThePeriodLeavesTheReportsList) {
@@ -416,6 +489,43 @@ TEST_F(ReportsPage, HisIncomeMovedOutOfThePeriodLeavesTheReportsList) {
     });
     Choose(page.ReportFiltersFrame1->BtShowTransactions);
     EXPECT_TRUE(edited);
+}
+
+// A plain user's copy of his income joins the report's Transactions window; taking the rows anew
+// brings in none of the incomes hidden from him.
+TEST_F(ReportsPage, HisCopiedIncomeJoinsTheReportsListAndNothingHiddenDoes) {
+    const tavix::testing::TPlainUserBase base = tavix::testing::AddPlainUserBase(*db, eur, Ymd(2024, 5, 20));
+    ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
+    db->defaultCurrency = eur;
+    db->periodStart = Ymd(2024, 5, 1);
+    db->periodEnd = Ymd(2024, 5, 31);
+    SetUpPage(page);
+    std::uint64_t added = 0;
+    page.SetRegisterServices(AddingEditor(
+        *db, [](TTransaction& t) { t.date = Ymd(2024, 5, 22); }, added));
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    Choose(page.ReportFiltersFrame1->BtSummaryIncome);
+
+    bool done = false;
+    responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
+        auto& form = static_cast<TFormTransactions&>(dialog);
+        Settle();
+        TVirtualDrawTree& tree = form.TransactionsFrame1->Tree();
+        std::set<std::uint64_t> expected = KeysBelow(tree.Nodes().Root(), VTUtils::kRowEntry);
+        ASSERT_TRUE(expected.contains(base.hisTransaction));
+        tree.FocusNode(FindRowBelow(tree.Nodes().Root(), VTUtils::kRowEntry, base.hisTransaction));
+        Settle();
+        QTest::keySequence(&tree, QKeySequence(Qt::CTRL | Qt::Key_C));
+        Settle();
+        ASSERT_NE(added, 0u);
+        expected.insert(added);
+        EXPECT_EQ(KeysBelow(tree.Nodes().Root(), VTUtils::kRowEntry), expected);
+        done = true;
+        form.reject();
+    });
+    Choose(page.ReportFiltersFrame1->BtShowTransactions);
+    EXPECT_TRUE(done);
 }
 
 // The report's list of a month to come holds the occurrences of a schedule beside a stored row: an
