@@ -286,13 +286,7 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
             if (joinAdditions) (void)tavix::JoinUsersAddedUnderOneName(*this, usersBefore, ListEveryEntry());
             tavix::HandOverEntriesOfRemovedUsers(*this, ListEveryEntry());
             // Joined into another user of his name, the user logged in here goes on as that one.
-            if (currentUser != 0 && FindEntry(currentUser, tavix::kTableGeneral) == nullptr) {
-                if (const uint64_t heir = tavix::HeirOfRemovedUser(*this, currentUser)) {
-                    currentUser = heir;
-                    ClearSortOrderCache();
-                    ClearBalanceCache();
-                }
-            }
+            (void)FollowGoneLoggedInUser({});
             if (joinAdditions) {
                 mergeNews_.namesakesJoined += namesakes.Join(
                     *this, [this](int32_t typeCode, int table) { return ListAllEntries(typeCode, table); });
