@@ -414,5 +414,68 @@ TEST_F(DataBaseTwoComputersUsersTest, UndoAndRedoOfAMergeThatJoinedAUserLeaveThe
     }
 }
 
+// Both copies carry the administrator's password; on one computer he sets a new one, on the other
+// the plain user keeps the copies in step. The sync passes each copy's own stored password: the
+// copy whose password changed since they last met opens to the other's, so neither the
+// administrator nor the plain user, who never knew it, is asked for a password, and the new one
+// reaches both. Before, both were asked for the other copy's password. Without the version both
+// grew from the copy is still asked for, and opens to the password typed.
+TEST_F(DataBaseTwoComputersUsersTest, APasswordChangedOnOneComputerReachesThePlainUsersCopyWithoutAsking) {
+    const TPlainUserBase base = StartWithPlainUser();
+    ASSERT_FALSE(HasFailure());
+    {
+        TDataBase first;
+        ASSERT_EQ(first.Open(file), DataBaseResult::Done);
+        ASSERT_TRUE(first.SetCurrentUser(0));
+        ASSERT_TRUE(first.SetPassword(u"old key"));
+        ASSERT_EQ(first.Save(true), DataBaseResult::Done);
+        start = ReadFileBytes(file);
+    }
+    const struct {
+        Way way;
+        bool hereAsked; // the administrator's computer has no base of the stick
+    } cases[] = {{Way::StickWithBase, false}, {Way::StickWithoutBase, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WayName(c.way));
+        const RoundFolder round = NextRound();
+        TDataBase administrator, bob;
+        ASSERT_NO_FATAL_FAILURE(OpenBoth(c.way, round.place, administrator, bob, &base));
+        Later();
+        ASSERT_TRUE(administrator.SetPassword(u"new key"));
+        if (c.hereAsked) {
+            ASSERT_EQ(administrator.MergeFile(round.stick, administrator.GetPassword(), false),
+                      DataBaseResult::WrongPassword);
+            ASSERT_EQ(administrator.MergeFile(round.stick, u"old key", false), DataBaseResult::Done);
+        } else {
+            ASSERT_EQ(administrator.MergeFile(round.stick, administrator.GetPassword(), false),
+                      DataBaseResult::Done);
+        }
+        ASSERT_EQ(bob.MergeFile(round.stick, bob.GetPassword(), false), DataBaseResult::Done);
+        EXPECT_TRUE(bob.CheckPassword(0, u"new key"));
+        EXPECT_FALSE(bob.CheckPassword(0, u"old key"));
+        EXPECT_EQ(administrator.MergeFile(round.stick, administrator.GetPassword(), false),
+                  DataBaseResult::Done);
+        EXPECT_TRUE(administrator.CheckPassword(0, u"new key"));
+    }
+}
+
+// Both copies set a password of their own since they last met: neither copy's stored password
+// opens the other, and the sync asks for the other's, which opens it.
+TEST_F(DataBaseTwoComputersUsersTest, PasswordsChangedOnBothComputersStillAskForTheOthers) {
+    StartWithPlainUser();
+    ASSERT_FALSE(HasFailure());
+    const RoundFolder round = NextRound();
+    TDataBase here, there;
+    ASSERT_NO_FATAL_FAILURE(OpenBoth(Way::StickWithBase, round.place, here, there));
+    Later();
+    ASSERT_TRUE(here.SetPassword(u"here key"));
+    ASSERT_EQ(here.MergeFile(round.stick, here.GetPassword(), false), DataBaseResult::Done);
+    Later();
+    ASSERT_TRUE(there.SetPassword(u"there key"));
+    EXPECT_EQ(there.MergeFile(round.stick, there.GetPassword(), false), DataBaseResult::WrongPassword);
+    EXPECT_EQ(there.MergeFile(round.stick, u"here key", false), DataBaseResult::Done);
+    EXPECT_TRUE(there.CheckPassword(0, u"there key")) << "its own is the later";
+}
+
 } // namespace
 } // namespace tavix::testing
