@@ -19,6 +19,7 @@
 #include "MergedSortOrders.h"
 #include "MergedSplits.h"
 #include "MergedTagLinks.h"
+#include "MergedTexts.h"
 #include "MergedUsers.h"
 
 namespace {
@@ -156,6 +157,7 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
     std::vector<uint64_t> keptAccounts;
     std::vector<uint64_t> usersBefore;
     tavix::TRemovedUsersOfMerge removedUsers;
+    tavix::TClearedTextsOfMerge clearedTexts;
     if (mode != TBodyMode::Load) {
         for (const tavix::TBaseEntry* user : ListAllEntries(tavix::kTypeUser, tavix::kTableGeneral))
             usersBefore.push_back(user->header.id);
@@ -197,7 +199,10 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
             currencies.NoteIncoming(header, entry);
             bookings.NoteIncoming(header, entry, *this);
             if (joinAdditions) namesakes.NoteIncoming(header, entry, *this);
-            if (mode == TBodyMode::Merge) removedUsers.NoteIncoming(header, *this);
+            if (mode == TBodyMode::Merge) {
+                removedUsers.NoteIncoming(header, *this);
+                clearedTexts.NoteIncoming(header, entry, *this);
+            }
         };
         if (!CheckRecords(*this, body, kept, note, take)) return false;
         // Parts stored anew replace the entries listed above.
@@ -242,6 +247,7 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
         // A merge is taken in whole at this point; a load only once the opening accepts the file.
         if (mode != TBodyMode::Load) {
             tavix::RaiseLastEntryId(read.largestId);
+            if (mode == TBodyMode::Merge) (void)clearedTexts.KeepTextsWrittenAfterClearing(*this);
             // Before the loans, whose payouts follow the rates the merge leaves.
             for (const auto& drop :
                  rates.RatesToDrop(ListAllEntries(tavix::kTypeExRate, tavix::kTableExRates),

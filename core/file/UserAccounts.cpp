@@ -90,19 +90,7 @@ bool RenameUserAccount(TDataBase& db, uint64_t userId, const std::u16string& nam
 bool SetUserPassword(TDataBase& db, uint64_t userId, const std::u16string& password) {
     const std::u16string stored = tavix::HashPassword(password);
     if (!password.empty() && stored.empty()) return false;
-    // Every new password is a text of its own, so the user's entry itself changes with it: a merge
-    // then weighs it against the other copy's change of the user (the administrator's removal of
-    // the password) by their stamps. Changed in place, the entry looked untouched since both copies
-    // last met, and the removal won over a newer password.
-    tavix::UndoStepScope step(db, tavix::kUndoEdit);
-    uint64_t former = 0;
-    const bool changed = ChangeUser(db, userId, true, [&](tavix::TUser& user) {
-        former = user.passwordTextId;
-        user.passwordTextId = 0;
-        user.password = stored;
-    });
-    if (changed && former != 0) db.DeleteString(former, true);
-    return changed;
+    return ChangeUser(db, userId, true, [&](tavix::TUser& user) { user.password = stored; });
 }
 
 int CountOwnedEntries(const TDataBase& db, uint64_t userId) {
