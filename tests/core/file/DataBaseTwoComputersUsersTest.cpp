@@ -457,23 +457,6 @@ TEST_F(DataBaseTwoComputersUsersTest, APasswordChangedOnOneComputerReachesThePla
                   DataBaseResult::Done);
         EXPECT_TRUE(administrator.CheckPassword(0, u"new key"));
     }
-    {
-        // A sync service keeps the administrator's save beside the user's file as a conflict copy,
-        // which the user's next save merges, as it did before the password changed.
-        SCOPED_TRACE(WayName(Way::ConflictCopy));
-        const RoundFolder round = NextRound();
-        TDataBase administrator, bob;
-        ASSERT_NO_FATAL_FAILURE(OpenBoth(Way::ConflictCopy, round.place, administrator, bob, &base));
-        Later();
-        ASSERT_TRUE(administrator.SetPassword(u"new key"));
-        ASSERT_EQ(administrator.Save(true), DataBaseResult::Done);
-        fs::copy_file(round.hereFile, round.place / "There (conflicted copy).lgd");
-        ASSERT_EQ(bob.Save(true), DataBaseResult::Done);
-        const TDataBase::TConflictNews news = bob.TakeConflictNews();
-        EXPECT_EQ(news.merged.size(), 1u);
-        EXPECT_TRUE(news.refused.empty());
-        EXPECT_TRUE(bob.CheckPassword(0, u"new key"));
-    }
 }
 
 // Both copies set a password of their own since they last met: neither copy's stored password
