@@ -91,23 +91,6 @@ std::u16string PasswordOf(const tavix::TDataBaseHeader& header) {
     return std::u16string(header.password.data(), length);
 }
 
-// Whether another copy of this data base opens to the password given. Besides the password itself,
-// this copy's own stored password opens a copy whose password changed since the two last met, as
-// the version both grew from (`base`) shows: either copy's administrator may have set a new one,
-// which the merge then carries over by its stamp. A plain user who keeps the copies in step never
-// knew the administrator's password and could not type the new one when asked.
-bool OtherCopyOpens(const tavix::TDataBaseHeader& other, const std::u16string& given,
-                    const tavix::TDataBaseHeader& ours, const tavix::TDataBaseHeader* base) {
-    const std::u16string otherPassword = PasswordOf(other);
-    if (otherPassword.empty() || tavix::PasswordOpens(otherPassword, given)) return true;
-    if (base == nullptr || given != PasswordOf(ours)) return false;
-    const std::u16string shared = PasswordOf(*base);
-    const bool oursChangedSince = ours.passwordStamp > base->passwordStamp;
-    const bool theirsChangedSince = other.passwordStamp > base->passwordStamp;
-    return (given == shared && theirsChangedSince) ||
-           (otherPassword == shared && other.passwordStamp == base->passwordStamp && oursChangedSince);
-}
-
 } // namespace
 
 // The file stays open, and so locked, until this object goes: a second writer cannot read it
@@ -442,13 +425,15 @@ DataBaseResult TDataBase::MergeFile(const std::filesystem::path& otherFile, cons
     if (code != DataBaseResult::Done) return code;
     if (other.header.dataBaseId != dataBaseHeader.dataBaseId && !importOnly)
         return DataBaseResult::OtherDataBase;
+    const std::u16string otherPassword = PasswordOf(other.header);
+    if (!otherPassword.empty() && !tavix::PasswordOpens(otherPassword, password))
+        return DataBaseResult::WrongPassword;
+
     // What both copies held when they were last merged; none for an import, whose file shares no
     // history with this one.
     tavix::TMergeBase base;
     std::optional<tavix::TDataBaseHeader> baseHeader;
     if (!importOnly) (void)ReadMergeBase(SyncBaseFile(otherFile), base, &baseHeader);
-    if (!OtherCopyOpens(other.header, password, dataBaseHeader, baseHeader ? &*baseHeader : nullptr))
-        return DataBaseResult::WrongPassword;
     // One step, opened by the first change: a copy that brings nothing new leaves Redo as it was.
     tavix::UndoStepScope step(*this, tavix::kUndoImport);
     // An imported file adds and updates; deleting here is not its to decide.
@@ -589,8 +574,8 @@ void TDataBase::MergeConflictCopies(const std::filesystem::path& file) {
         }
         // Another data base's file under a similar name is none of this one's business.
         if (other.header.dataBaseId != dataBaseHeader.dataBaseId) continue;
-        if (!OtherCopyOpens(other.header, GetPassword(), dataBaseHeader,
-                            baseHeader ? &*baseHeader : nullptr)) {
+        const std::u16string otherPassword = PasswordOf(other.header);
+        if (!otherPassword.empty() && !tavix::PasswordOpens(otherPassword, GetPassword())) {
             if (!known) conflictNews_.refused.push_back(copy);
             continue;
         }
