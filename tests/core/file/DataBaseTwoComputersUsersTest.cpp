@@ -414,5 +414,51 @@ TEST_F(DataBaseTwoComputersUsersTest, UndoAndRedoOfAMergeThatJoinedAUserLeaveThe
     }
 }
 
+// The administrator sets a new password on one computer. The plain user's copy, which holds the
+// old one, is asked for the new password before it may take in the other copy, even where the
+// version both grew from shows that only the administrator changed it: the old password must not
+// open what the new one now guards. Once given, the new password reaches his copy.
+TEST_F(DataBaseTwoComputersUsersTest, APasswordChangedOnOneComputerIsAskedForOnTheOther) {
+    const TPlainUserBase base = StartWithPlainUser();
+    ASSERT_FALSE(HasFailure());
+    {
+        TDataBase first;
+        ASSERT_EQ(first.Open(file), DataBaseResult::Done);
+        ASSERT_TRUE(first.SetCurrentUser(0));
+        ASSERT_TRUE(first.SetPassword(u"old key"));
+        ASSERT_EQ(first.Save(true), DataBaseResult::Done);
+        start = ReadFileBytes(file);
+    }
+    const RoundFolder round = NextRound();
+    TDataBase administrator, bob;
+    ASSERT_NO_FATAL_FAILURE(OpenBoth(Way::StickWithBase, round.place, administrator, bob, &base));
+    Later();
+    ASSERT_TRUE(administrator.SetPassword(u"new key"));
+    ASSERT_EQ(administrator.MergeFile(round.stick, u"old key", false), DataBaseResult::Done);
+    EXPECT_EQ(bob.MergeFile(round.stick, bob.GetPassword(), false), DataBaseResult::WrongPassword);
+    EXPECT_EQ(bob.MergeFile(round.stick, u"old key", false), DataBaseResult::WrongPassword);
+    ASSERT_EQ(bob.MergeFile(round.stick, u"new key", false), DataBaseResult::Done);
+    EXPECT_TRUE(bob.CheckPassword(0, u"new key"));
+    EXPECT_FALSE(bob.CheckPassword(0, u"old key"));
+}
+
+// Both copies set a password of their own since they last met: neither copy's stored password
+// opens the other, and the sync asks for the other's, which opens it.
+TEST_F(DataBaseTwoComputersUsersTest, PasswordsChangedOnBothComputersStillAskForTheOthers) {
+    StartWithPlainUser();
+    ASSERT_FALSE(HasFailure());
+    const RoundFolder round = NextRound();
+    TDataBase here, there;
+    ASSERT_NO_FATAL_FAILURE(OpenBoth(Way::StickWithBase, round.place, here, there));
+    Later();
+    ASSERT_TRUE(here.SetPassword(u"here key"));
+    ASSERT_EQ(here.MergeFile(round.stick, here.GetPassword(), false), DataBaseResult::Done);
+    Later();
+    ASSERT_TRUE(there.SetPassword(u"there key"));
+    EXPECT_EQ(there.MergeFile(round.stick, there.GetPassword(), false), DataBaseResult::WrongPassword);
+    EXPECT_EQ(there.MergeFile(round.stick, u"here key", false), DataBaseResult::Done);
+    EXPECT_TRUE(there.CheckPassword(0, u"there key")) << "its own is the later";
+}
+
 } // namespace
 } // namespace tavix::testing
