@@ -45,13 +45,13 @@ bool TCoreDB::EraseString(uint64_t textId, bool withMarker) {
     const TTextRecord* record = FindText(textId);
     if (!record) return false;
     RecordSavedString(textId, *record);
+    THeader header;
+    header.id = textId;
+    header.typeCode = kTypeText;
+    // The marker stands above the text it deletes, so that no copy of that text wins over it.
+    header.stamp = record->stamp;
     texts_.Erase(textId);
-    if (withMarker) {
-        THeader header;
-        header.id = textId;
-        header.typeCode = kTypeText;
-        AddDeletionMarker(header);
-    }
+    if (withMarker) AddDeletionMarker(header);
     return true;
 }
 

@@ -77,6 +77,12 @@ public:
     // nothing is open or hashing failed, the password then unchanged.
     bool SetPassword(const std::u16string& password);
 
+    // ---- Undo history ----
+    // The store's Undo and Redo, after which the user logged in is still a user: a merge that
+    // joined him into a user of his name, or him into another, may be taken back or done again.
+    void Undo();
+    void Redo();
+
     // ---- What the data base takes from the user's settings ----
     void SetSettings(TDataBaseSettings settings) { settings_ = std::move(settings); }
     const TDataBaseSettings& Settings() const { return settings_; }
@@ -173,6 +179,11 @@ private:
     // The file as this object last read or wrote it, while it is still there unchanged.
     bool ReadDiskBase(tavix::TMergeBase& base, std::optional<tavix::TDataBaseHeader>* header = nullptr);
     bool CollectBaseVersions(tavix::TByteStream& body, tavix::TMergeBase& base);
+    // The name of the user logged in; empty for the administrator.
+    std::u16string LoggedInUserName() const;
+    // When the user logged in is gone, he goes on as the user who took over from him, or else as
+    // the user of `name` (his name while he was there). True when the user changed.
+    bool FollowGoneLoggedInUser(const std::u16string& name);
     // Keeps a copy of the other copy just written as the base of the next merge with it.
     void KeepSyncBase(const std::filesystem::path& otherFile);
     void RevertMerge();

@@ -19,6 +19,7 @@
 #include "MergedSortOrders.h"
 #include "MergedSplits.h"
 #include "MergedTagLinks.h"
+#include "MergedTexts.h"
 #include "MergedUsers.h"
 
 namespace {
@@ -156,6 +157,7 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
     std::vector<uint64_t> keptAccounts;
     std::vector<uint64_t> usersBefore;
     tavix::TRemovedUsersOfMerge removedUsers;
+    tavix::TClearedTextsOfMerge clearedTexts;
     if (mode != TBodyMode::Load) {
         for (const tavix::TBaseEntry* user : ListAllEntries(tavix::kTypeUser, tavix::kTableGeneral))
             usersBefore.push_back(user->header.id);
@@ -197,7 +199,10 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
             currencies.NoteIncoming(header, entry);
             bookings.NoteIncoming(header, entry, *this);
             if (joinAdditions) namesakes.NoteIncoming(header, entry, *this);
-            if (mode == TBodyMode::Merge) removedUsers.NoteIncoming(header, *this);
+            if (mode == TBodyMode::Merge) {
+                removedUsers.NoteIncoming(header, *this);
+                clearedTexts.NoteIncoming(header, entry, *this);
+            }
         };
         if (!CheckRecords(*this, body, kept, note, take)) return false;
         // Parts stored anew replace the entries listed above.
@@ -242,6 +247,7 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
         // A merge is taken in whole at this point; a load only once the opening accepts the file.
         if (mode != TBodyMode::Load) {
             tavix::RaiseLastEntryId(read.largestId);
+            if (mode == TBodyMode::Merge) (void)clearedTexts.KeepTextsWrittenAfterClearing(*this);
             // Before the loans, whose payouts follow the rates the merge leaves.
             for (const auto& drop :
                  rates.RatesToDrop(ListAllEntries(tavix::kTypeExRate, tavix::kTableExRates),
@@ -286,13 +292,7 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
             if (joinAdditions) (void)tavix::JoinUsersAddedUnderOneName(*this, usersBefore, ListEveryEntry());
             tavix::HandOverEntriesOfRemovedUsers(*this, ListEveryEntry());
             // Joined into another user of his name, the user logged in here goes on as that one.
-            if (currentUser != 0 && FindEntry(currentUser, tavix::kTableGeneral) == nullptr) {
-                if (const uint64_t heir = tavix::HeirOfRemovedUser(*this, currentUser)) {
-                    currentUser = heir;
-                    ClearSortOrderCache();
-                    ClearBalanceCache();
-                }
-            }
+            (void)FollowGoneLoggedInUser({});
             if (joinAdditions) {
                 mergeNews_.namesakesJoined += namesakes.Join(
                     *this, [this](int32_t typeCode, int table) { return ListAllEntries(typeCode, table); });

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "DataBase.h"
+#include "MergedUsers.h"
 #include "Passwords.h"
+#include "UserAccounts.h"
 
 bool TDataBase::GetUserList(std::vector<tavix::TUser>& list, bool withTexts) {
     list.clear();
@@ -88,4 +90,41 @@ bool TDataBase::SetPassword(const std::u16string& password) {
     dataBaseHeader.passwordStamp = tavix::NextStampAfter(dataBaseHeader.passwordStamp);
     administrator_.password = stored;
     return true;
+}
+
+std::u16string TDataBase::LoggedInUserName() const {
+    const tavix::TBaseEntry* entry =
+        currentUser == 0 ? nullptr : FindEntry(currentUser, tavix::kTableGeneral);
+    if (entry == nullptr || entry->header.typeCode != tavix::kTypeUser) return {};
+    return GetString(static_cast<const tavix::TUser&>(*entry).nameTextId);
+}
+
+bool TDataBase::FollowGoneLoggedInUser(const std::u16string& name) {
+    if (currentUser == 0 || FindEntry(currentUser, tavix::kTableGeneral) != nullptr) return false;
+    uint64_t next = tavix::HeirOfRemovedUser(*this, currentUser);
+    if (next == 0 && !name.empty()) {
+        std::vector<tavix::TBaseEntry*> users;
+        ListEntries(tavix::kTypeUser, tavix::kTableGeneral, users);
+        for (const tavix::TBaseEntry* user : users)
+            if (SameUserName(GetString(static_cast<const tavix::TUser&>(*user).nameTextId), name))
+                next = user->header.id;
+    }
+    if (next == 0) return false;
+    currentUser = next;
+    ClearSortOrderCache();
+    ClearBalanceCache();
+    return true;
+}
+
+void TDataBase::Undo() {
+    const std::u16string name = LoggedInUserName();
+    tavix::TCoreDB::Undo();
+    // Undoing the merge that joined him takes away the user he went on as and brings back his own.
+    (void)FollowGoneLoggedInUser(name);
+}
+
+void TDataBase::Redo() {
+    const std::u16string name = LoggedInUserName();
+    tavix::TCoreDB::Redo();
+    (void)FollowGoneLoggedInUser(name);
 }

@@ -1,4 +1,6 @@
 // The text table: texts as records of their own with stamps, recorded in the undo step.
+#include <algorithm>
+
 #include "EngineTestKit.h"
 
 namespace tavix::testing {
@@ -98,7 +100,8 @@ TEST_F(EngineTextTableTest, PutStringCases) {
         EXPECT_EQ(marker != nullptr, c.marker);
         if (marker) {
             EXPECT_EQ(marker->layoutVersion, kTypeText);
-            EXPECT_EQ(marker->stamp, clock.Stamp());
+            // Above the deleted text's stamp, though the clock has not moved since it was written.
+            EXPECT_EQ(marker->stamp, std::max(oldStamp + 1, clock.Stamp()));
         }
     }
 }

@@ -179,7 +179,8 @@ TEST_F(DataBaseMergeBaseTest, APlainUsersChangeDoesNotUncoverWhatTheAdministrato
 
 // Each text of a transaction is a field of its own: a note written on one computer and a first
 // description or another note field on the other both stay. One text changed on both keeps the
-// later version, as any field changed on both does.
+// later version, as any field changed on both does, a text cleared on one computer and written
+// on the other too: the text written later used to be lost to the earlier clearing.
 TEST_F(DataBaseMergeBaseTest, EachComputersTextOfOneTransactionStays) {
     using Texts = std::function<void(TTransaction&)>;
     const struct {
@@ -196,6 +197,11 @@ TEST_F(DataBaseMergeBaseTest, EachComputersTextOfOneTransactionStays) {
          [](TTransaction& t) { t.description = u"Fuel, diesel"; }, "Fuel, diesel||"},
         {"a note written on both", [](TTransaction& t) { t.comment = u"paid cash"; },
          [](TTransaction& t) { t.comment = u"paid by card"; }, "Fuel|paid by card|"},
+        {"the description cleared here, rewritten there", [](TTransaction& t) { t.description = u""; },
+         [](TTransaction& t) { t.description = u"Fuel, diesel"; }, "Fuel, diesel||"},
+        {"the description rewritten here, cleared there",
+         [](TTransaction& t) { t.description = u"Fuel, diesel"; },
+         [](TTransaction& t) { t.description = u""; }, "||"},
     };
     const auto seen = [this](TDataBase& base) {
         const auto t = Copy<TTransaction>(base, fuel, kTableTransactions);

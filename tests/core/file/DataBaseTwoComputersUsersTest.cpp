@@ -1,9 +1,13 @@
 // Two computers kept in step by the people of one household: what a user chose for himself on one
 // computer, and what the administrator decided there of the users and of what they own, stand on
 // both once they meet, whoever works on the other one.
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "DataBaseTestKit.h"
+#include "Passwords.h"
 #include "PlainUserBase.h"
 #include "StoredCopies.h"
 #include "TwoComputers.h"
@@ -32,6 +36,48 @@ protected:
         for (const TUser& user : users)
             if (SameUserName(user.name, name)) named.push_back(user.header.id);
         return named;
+    }
+
+    // The user's password as stored, with his texts; empty for none or no such user.
+    static std::u16string StoredPassword(TDataBase& db, uint64_t userId) {
+        const auto* stored = dynamic_cast<const TUser*>(db.FindEntry(userId, kTableGeneral));
+        if (stored == nullptr) return {};
+        TUser user(*stored);
+        user.GetStrings(db);
+        return user.password;
+    }
+
+    // What leaves the users of a data base unsound: the user logged in or an entry's owner that no
+    // user is, or two users the log-in offers under one name. Empty when sound.
+    static std::vector<std::string> UsersUnsound(TDataBase& db) {
+        const uint64_t who = db.currentUser;
+        db.currentUser = 0;
+        std::vector<TUser> users;
+        db.GetUsers(users, false);
+        std::vector<std::string> faults;
+        const auto isUser = [&users](uint64_t id) {
+            return id == 0 || std::any_of(users.begin(), users.end(),
+                                          [id](const TUser& user) { return user.header.id == id; });
+        };
+        if (!isUser(who)) faults.push_back("the user logged in is none");
+        for (size_t a = 0; a < users.size(); ++a)
+            for (size_t b = a + 1; b < users.size(); ++b)
+                if (SameUserName(users[a].name, users[b].name)) faults.push_back("two users of one name");
+        const std::pair<int32_t, int> kinds[] = {{kTypeAccount, kTableGeneral},
+                                                 {kTypeCategory, kTableGeneral},
+                                                 {kTypeTransaction, kTableTransactions},
+                                                 {kTypeScheduledTransaction, kTableGeneral},
+                                                 {kTypeEvent, kTableEvents},
+                                                 {kTypeSortOrder, kTableChildren}};
+        for (const auto& [type, table] : kinds) {
+            std::vector<TBaseEntry*> entries;
+            db.ListEntries(type, table, entries);
+            for (const TBaseEntry* entry : entries)
+                if (!isUser(entry->header.owner))
+                    faults.push_back("entry " + std::to_string(entry->header.id) + " of nobody");
+        }
+        db.currentUser = who;
+        return faults;
     }
 
     // A cleared income of 1 that only its owner, the user logged in, sees.
@@ -267,6 +313,151 @@ TEST_F(DataBaseTwoComputersUsersTest, SettingsConfirmedOnOneComputerKeepTheDefau
             EXPECT_EQ(administrator.defaultCurrency, chosen);
         }
     }
+}
+
+// The plain user has a password on both computers. The administrator removes it on one while the
+// user sets himself a new one on the other, the one or the other later. Once they meet, the later
+// change stands on both: the removal used to win whenever it was the only one that changed the
+// user's entry, leaving his new password behind and his account open to anyone.
+TEST_F(DataBaseTwoComputersUsersTest, APasswordRemovedOnOneComputerAndSetOnTheOtherKeepsTheLaterChange) {
+    const TPlainUserBase base = StartWithPlainUser();
+    ASSERT_FALSE(HasFailure());
+    const Way ways[] = {Way::StickWithBase, Way::StickWithoutBase, Way::OneFile};
+    for (const Way way : ways) {
+        SCOPED_TRACE(WayName(way));
+        for (const bool userLater : {true, false}) {
+            SCOPED_TRACE(userLater ? "the user sets his later" : "the administrator removes it later");
+            const RoundFolder round = NextRound();
+            TDataBase administrator, bob;
+            ASSERT_NO_FATAL_FAILURE(OpenBoth(way, round.place, administrator, bob, &base));
+            Later();
+            ASSERT_TRUE(SetUserPassword(bob, base.plainUser, u"old door"));
+            ASSERT_NO_FATAL_FAILURE(MeetBoth(way, round.stick, administrator, bob));
+            ASSERT_TRUE(VerifyPassword(StoredPassword(administrator, base.plainUser), u"old door"));
+
+            const auto removeIt = [&] {
+                Later();
+                ASSERT_TRUE(SetUserPassword(administrator, base.plainUser, u""));
+            };
+            const auto setHis = [&] {
+                Later();
+                ASSERT_TRUE(SetUserPassword(bob, base.plainUser, u"new door"));
+            };
+            ASSERT_NO_FATAL_FAILURE(InOrder(userLater, removeIt, setHis));
+            ASSERT_NO_FATAL_FAILURE(MeetBoth(way, round.stick, administrator, bob));
+            for (TDataBase* program : {&administrator, &bob}) {
+                SCOPED_TRACE(program == &administrator ? "the administrator's" : "the user's");
+                const std::u16string stored = StoredPassword(*program, base.plainUser);
+                if (userLater) {
+                    EXPECT_TRUE(VerifyPassword(stored, u"new door"));
+                    EXPECT_FALSE(VerifyPassword(stored, u""));
+                } else {
+                    EXPECT_TRUE(stored.empty()) << "the account stands open as the administrator left it";
+                }
+            }
+        }
+    }
+}
+
+// Carol, set up on both computers under one name, books privately on the laptop; the copies meet and
+// she stands once. Then the merge that joined her is undone on either computer, and done again;
+// after each the data base stays sound (no entry, nor the user logged in, left to a user who is
+// gone; one Carol), her bookings stay hers, and the data base saves and opens again as it stands.
+TEST_F(DataBaseTwoComputersUsersTest, UndoAndRedoOfAMergeThatJoinedAUserLeaveTheUsersSound) {
+    const TPlainUserBase base = StartWithPlainUser();
+    ASSERT_FALSE(HasFailure());
+    // What another program saved into the one file is no step to undo.
+    const Way ways[] = {Way::StickWithBase, Way::StickWithoutBase};
+    for (const Way way : ways) {
+        SCOPED_TRACE(WayName(way));
+        for (const bool onLaptop : {true, false}) {
+            SCOPED_TRACE(onLaptop ? "undone on the laptop" : "undone on the desktop");
+            const RoundFolder round = NextRound();
+            TDataBase desktop, laptop;
+            ASSERT_NO_FATAL_FAILURE(OpenBoth(way, round.place, desktop, laptop));
+            Later();
+            const uint64_t carol = AddUserAccount(desktop, u"Carol");
+            Later();
+            const uint64_t carolThere = AddUserAccount(laptop, u"carol");
+            ASSERT_NE(carol, 0u);
+            ASSERT_GT(carolThere, carol);
+            ASSERT_TRUE(laptop.SetCurrentUser(carolThere));
+            const uint64_t hers = BookPrivately(laptop, base);
+            ASSERT_NE(hers, 0u);
+            // The desktop hands Carol over, the laptop takes her and hands the join back.
+            ASSERT_EQ(Meet(way, round.place, desktop), DataBaseResult::Done);
+            ASSERT_EQ(Meet(way, round.place, laptop), DataBaseResult::Done);
+            ASSERT_EQ(Meet(way, round.place, desktop), DataBaseResult::Done);
+            TDataBase& program = onLaptop ? laptop : desktop;
+            ASSERT_EQ(program.GetUndoKind(), kUndoImport);
+            for (const bool redo : {false, true}) {
+                SCOPED_TRACE(redo ? "done again" : "undone");
+                if (redo)
+                    program.Redo();
+                else
+                    program.Undo();
+                EXPECT_EQ(UsersUnsound(program), std::vector<std::string>{});
+                const TBaseEntry* booked = program.FindEntry(hers, kTableTransactions);
+                if (booked != nullptr) {
+                    EXPECT_NE(booked->header.owner, 0u) << "still a user's own";
+                }
+            }
+            const uint64_t who = program.currentUser;
+            ASSERT_EQ(program.Save(true), DataBaseResult::Done);
+            TDataBase reader;
+            ASSERT_EQ(reader.Open(onLaptop ? round.place / "There.lgd" : round.hereFile),
+                      DataBaseResult::Done);
+            ASSERT_TRUE(reader.SetCurrentUser(0));
+            EXPECT_EQ(UsersUnsound(reader), std::vector<std::string>{});
+            EXPECT_TRUE(reader.SetCurrentUser(who));
+        }
+    }
+}
+
+// The administrator sets a new password on one computer. The plain user's copy, which holds the
+// old one, is asked for the new password before it may take in the other copy, even where the
+// version both grew from shows that only the administrator changed it: the old password must not
+// open what the new one now guards. Once given, the new password reaches his copy.
+TEST_F(DataBaseTwoComputersUsersTest, APasswordChangedOnOneComputerIsAskedForOnTheOther) {
+    const TPlainUserBase base = StartWithPlainUser();
+    ASSERT_FALSE(HasFailure());
+    {
+        TDataBase first;
+        ASSERT_EQ(first.Open(file), DataBaseResult::Done);
+        ASSERT_TRUE(first.SetCurrentUser(0));
+        ASSERT_TRUE(first.SetPassword(u"old key"));
+        ASSERT_EQ(first.Save(true), DataBaseResult::Done);
+        start = ReadFileBytes(file);
+    }
+    const RoundFolder round = NextRound();
+    TDataBase administrator, bob;
+    ASSERT_NO_FATAL_FAILURE(OpenBoth(Way::StickWithBase, round.place, administrator, bob, &base));
+    Later();
+    ASSERT_TRUE(administrator.SetPassword(u"new key"));
+    ASSERT_EQ(administrator.MergeFile(round.stick, u"old key", false), DataBaseResult::Done);
+    EXPECT_EQ(bob.MergeFile(round.stick, bob.GetPassword(), false), DataBaseResult::WrongPassword);
+    EXPECT_EQ(bob.MergeFile(round.stick, u"old key", false), DataBaseResult::WrongPassword);
+    ASSERT_EQ(bob.MergeFile(round.stick, u"new key", false), DataBaseResult::Done);
+    EXPECT_TRUE(bob.CheckPassword(0, u"new key"));
+    EXPECT_FALSE(bob.CheckPassword(0, u"old key"));
+}
+
+// Both copies set a password of their own since they last met: neither copy's stored password
+// opens the other, and the sync asks for the other's, which opens it.
+TEST_F(DataBaseTwoComputersUsersTest, PasswordsChangedOnBothComputersStillAskForTheOthers) {
+    StartWithPlainUser();
+    ASSERT_FALSE(HasFailure());
+    const RoundFolder round = NextRound();
+    TDataBase here, there;
+    ASSERT_NO_FATAL_FAILURE(OpenBoth(Way::StickWithBase, round.place, here, there));
+    Later();
+    ASSERT_TRUE(here.SetPassword(u"here key"));
+    ASSERT_EQ(here.MergeFile(round.stick, here.GetPassword(), false), DataBaseResult::Done);
+    Later();
+    ASSERT_TRUE(there.SetPassword(u"there key"));
+    EXPECT_EQ(there.MergeFile(round.stick, there.GetPassword(), false), DataBaseResult::WrongPassword);
+    EXPECT_EQ(there.MergeFile(round.stick, u"here key", false), DataBaseResult::Done);
+    EXPECT_TRUE(there.CheckPassword(0, u"there key")) << "its own is the later";
 }
 
 } // namespace
