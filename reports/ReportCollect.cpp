@@ -212,13 +212,17 @@ void CollectReportRows(TDataBase& db, const TCollectRequest& request, TCollected
         rows.emplace_back(row, isOccurrence(&row), ReferenceOf(row, grouping));
     };
     // The description grouping numbers the distinct texts as the store is read in order. An
-    // occurrence is numbered too, but holds its own text, which the series read instead.
+    // occurrence is numbered too, but holds its own text, which the series read instead. The
+    // texts' ids rise with the rows' for the most part: each search starts where the last ended,
+    // instead of searching the whole text table for every row.
     std::unordered_map<std::u16string_view, std::uint64_t> textNumbers;
+    std::size_t textHint = 0;
     result.descriptions.clear();
     if (grouping == kByDescription)
-        query.onListed = [&rows, &isOccurrence, &textNumbers, &result, &db](const TTransaction& row) {
+        query.onListed = [&rows, &isOccurrence, &textNumbers, &textHint, &result,
+                          &db](const TTransaction& row) {
             TReportRow& added = rows.emplace_back(row, isOccurrence(&row), 0);
-            const auto* text = db.FindText(row.descriptionId);
+            const auto* text = db.FindTextAscending(row.descriptionId, textHint);
             if (text == nullptr || text->text.View().empty()) return;
             const auto [it, fresh] =
                 textNumbers.try_emplace(text->text.View(), result.descriptions.size() + 1);
