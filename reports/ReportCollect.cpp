@@ -154,22 +154,6 @@ std::uint64_t ReferenceOf(const TTransaction& t, int grouping) {
     }
 }
 
-// What the series read of the transaction: its fields are read once, where it lies. The row is
-// written where it stays: a row made apart and then copied was read back in wider pieces than
-// it was written, and the processor waited for each such copy.
-void FillRow(TReportRow& row, const TTransaction& entry, bool owned, int grouping) {
-    row.id = entry.header.id;
-    row.sourceAccount = entry.sourceAccount;
-    row.targetAccount = entry.targetAccount;
-    row.reference = ReferenceOf(entry, grouping);
-    row.amountOut = entry.amountOut;
-    row.amountIn = entry.amountIn;
-    row.quantity = entry.quantity;
-    row.date = entry.date;
-    row.status = entry.status;
-    row.owned = owned;
-}
-
 } // namespace
 
 void CollectReportTransactions(TDataBase& db, const TCollectRequest& request, TCollectedReport& result) {
@@ -209,7 +193,7 @@ void CollectReportRows(TDataBase& db, const TCollectRequest& request, TCollected
     if (rows.capacity() > 2 * most + 4096) std::vector<TReportRow>().swap(rows);
     tavix::ReserveLarge(rows, most);
     for (const TTransaction& opening : result.openings)
-        FillRow(rows.emplace_back(), opening, true, request.grouping);
+        rows.emplace_back(opening, true, ReferenceOf(opening, request.grouping));
     result.listedFrom = rows.size();
 
     // Each row is written once, in the order the query reads the store, and stays there: the
@@ -225,17 +209,20 @@ void CollectReportRows(TDataBase& db, const TCollectRequest& request, TCollected
     };
     const int grouping = request.grouping;
     query.onListed = [&rows, &isOccurrence, grouping](const TTransaction& row) {
-        FillRow(rows.emplace_back(), row, isOccurrence(&row), grouping);
+        rows.emplace_back(row, isOccurrence(&row), ReferenceOf(row, grouping));
     };
     // The description grouping numbers the distinct texts as the store is read in order. An
-    // occurrence is numbered too, but holds its own text, which the series read instead.
+    // occurrence is numbered too, but holds its own text, which the series read instead. The
+    // texts' ids rise with the rows' for the most part: each search starts where the last ended,
+    // instead of searching the whole text table for every row.
     std::unordered_map<std::u16string_view, std::uint64_t> textNumbers;
+    std::size_t textHint = 0;
     result.descriptions.clear();
     if (grouping == kByDescription)
-        query.onListed = [&rows, &isOccurrence, &textNumbers, &result, &db](const TTransaction& row) {
-            TReportRow& added = rows.emplace_back();
-            FillRow(added, row, isOccurrence(&row), kByDescription);
-            const auto* text = db.FindText(row.descriptionId);
+        query.onListed = [&rows, &isOccurrence, &textNumbers, &textHint, &result,
+                          &db](const TTransaction& row) {
+            TReportRow& added = rows.emplace_back(row, isOccurrence(&row), 0);
+            const auto* text = db.FindTextAscending(row.descriptionId, textHint);
             if (text == nullptr || text->text.View().empty()) return;
             const auto [it, fresh] =
                 textNumbers.try_emplace(text->text.View(), result.descriptions.size() + 1);

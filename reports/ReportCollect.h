@@ -57,6 +57,14 @@ struct TCollectedReport {
 // no row is moved. 64 bytes a row: the query's figures and the transaction itself are kept
 // beside the order, where the series read them in turn.
 struct TReportRow {
+    TReportRow() = default;
+    // Made where it stays, each field written once: a row made apart and then copied was read back
+    // in wider pieces than it was written, and a row cleared first was written twice.
+    TReportRow(const tavix::TTransaction& entry, bool ownedEntry, std::uint64_t groupingReference)
+        : id(entry.header.id), sourceAccount(entry.sourceAccount), targetAccount(entry.targetAccount),
+          reference(groupingReference), amountOut(entry.amountOut), amountIn(entry.amountIn),
+          quantity(entry.quantity), date(entry.date), status(entry.status), owned(ownedEntry) {}
+
     std::uint64_t id = 0;
     std::uint64_t sourceAccount = 0;
     std::uint64_t targetAccount = 0;

@@ -267,8 +267,10 @@ void BuildSeries(TDataBase& db, std::size_t count, RowAt&& rowAt, const tavix::T
         const double quantity = t.quantity;
         // A flow adds each transaction's figure as the register's row shows it, so that a period's
         // value and a series' total are the register's sums to the cent; a carried balance is the
-        // accounts' balance, rounded once where it is shown, as the account tree shows it.
-        auto add = [&](std::uint64_t seriesKey, double amount, bool cumulative) {
+        // accounts' balance, rounded once where it is shown, as the account tree shows it. Kept in
+        // the loop: called apart, the rounding and the accumulator's common path cost a third more.
+        auto add = [&](std::uint64_t seriesKey, double amount, bool cumulative)
+            __attribute__((always_inline)) {
             if (!cumulative) amount = shownRounding(amount);
             report.AddAmounts(seriesKey, t.date, amount, quantity, cumulative);
         };

@@ -77,7 +77,7 @@ TTrendData* TReportData::FindSeries(std::uint64_t key) {
     return nullptr;
 }
 
-void TReportData::AddAmounts(std::uint64_t key, tavix::ADate day, double amount, double quantity,
+void TReportData::WalkAndAdd(std::uint64_t key, tavix::ADate day, double amount, double quantity,
                              bool cumulative) {
     if (day.count == walkedDay_ && day == currentDay) {
         // The day's period is open already.
@@ -93,16 +93,7 @@ void TReportData::AddAmounts(std::uint64_t key, tavix::ADate day, double amount,
         places_[key] = series_.size() - 1;
         series = Found(key, series_.size() - 1);
     }
-    series->amountTotal += amount;
-    series->quantityTotal += quantity;
-    if (series->periods.empty()) return;
-    auto& last = series->periods.back();
-    if (series->cumulative) {
-        last = {series->quantityTotal, series->amountTotal};
-    } else {
-        last.first += quantity;
-        last.second += amount;
-    }
+    Add(*series, amount, quantity);
 }
 
 void TReportData::AdvanceTo(tavix::ADate day) {

@@ -48,7 +48,20 @@ public:
     std::int32_t GetPeriodKey(tavix::ADate day) const;
     // Opens the periods up to the day, then adds to the keyed series (created on first use with
     // `cumulative`). A value dated before the current day is dropped unless cumulative.
-    void AddAmounts(std::uint64_t key, tavix::ADate day, double amount, double quantity, bool cumulative);
+    void AddAmounts(std::uint64_t key, tavix::ADate day, double amount, double quantity, bool cumulative) {
+        // Most values of a large report fall on a day already walked to and into a series found
+        // lately: taken here, in the caller's loop, without a call.
+        if (day.count == walkedDay_ && day == currentDay) {
+            if (lastFound_ < series_.size() && series_[lastFound_].key == key)
+                return Add(series_[lastFound_], amount, quantity);
+            if (const auto& [recentKey, place] = recentPlaces_[RecentSlot(key)];
+                recentKey == key && place < series_.size() && series_[place].key == key) {
+                lastFound_ = place;
+                return Add(series_[place], amount, quantity);
+            }
+        }
+        WalkAndAdd(key, day, amount, quantity, cumulative);
+    }
     void AdvanceTo(tavix::ADate day);
     // Largest amount total first; equal totals keep their order.
     void SortSeries();
@@ -64,6 +77,19 @@ public:
     std::vector<std::u16string> periodLabels;
 
 private:
+    void WalkAndAdd(std::uint64_t key, tavix::ADate day, double amount, double quantity, bool cumulative);
+    static void Add(TTrendData& series, double amount, double quantity) {
+        series.amountTotal += amount;
+        series.quantityTotal += quantity;
+        if (series.periods.empty()) return;
+        auto& last = series.periods.back();
+        if (series.cumulative) {
+            last = {series.quantityTotal, series.amountTotal};
+        } else {
+            last.first += quantity;
+            last.second += amount;
+        }
+    }
     void WalkTo(tavix::ADate day);
     TTrendData* Found(std::uint64_t key, std::size_t place);
     static std::size_t RecentSlot(std::uint64_t key) {

@@ -367,6 +367,7 @@ TEST_F(ReportCollect, RowsAgreeWithTheCopiesOverRandomStores) {
             if (entered == Entered::ByDate) std::sort(days.begin(), days.end());
             if (entered == Entered::AgainstDate) std::sort(days.rbegin(), days.rend());
             db->currentUser = 0;
+            std::vector<std::uint64_t> undescribed;
             for (const int day : days) {
                 TTransaction t;
                 t.date = ADate{Ymd(2024, 1, 1).count + day};
@@ -388,7 +389,17 @@ TEST_F(ReportCollect, RowsAgreeWithTheCopiesOverRandomStores) {
                 t.description = random() % 5 == 0
                                     ? u"Unique " + std::u16string(1, char16_t(u'a' + random() % 26))
                                     : std::u16string(pick(descriptions));
-                Store(t);
+                const std::uint64_t id = Store(t);
+                if (t.description.Str().empty()) undescribed.push_back(id);
+            }
+            // A description given later is stored under a text id above those of every row stored
+            // since: over the rows in store order the texts' ids fall as well as rise.
+            for (std::size_t i = 0; i < undescribed.size(); i += 3) {
+                auto edited = std::make_unique<TTransaction>(
+                    *static_cast<const TTransaction*>(db->FindEntry(undescribed[i], kTableTransactions)));
+                edited->GetStrings(*db);
+                edited->description = i % 2 == 0 ? u"RENT " : u"Given later";
+                ASSERT_TRUE(db->StoreEntry(edited));
             }
             for (int i = 0; i < 4; ++i) {
                 TSplit split;
