@@ -440,7 +440,9 @@ void TFormEditLoan::FillAccounts() {
         const int index = static_cast<int>(i) + 1;
         CBAccount->setItemData(index, ToQString(account.name), kAccountNameRole);
         CBAccount->setItemData(index, account.icon, kAccountIconRole);
-        CBAccount->setItemData(index, ToQString(db_->FormatAmount(account.balance, account.currencyId, true)),
+        // The cleared balance, as the account tree, the Overview and the transaction editor show it.
+        CBAccount->setItemData(index,
+                               ToQString(db_->FormatAmount(account.clearedBalance, account.currencyId, true)),
                                kAccountBalanceRole);
         if (account.header.id == working_.accountId) chosen = index;
     }

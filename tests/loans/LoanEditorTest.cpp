@@ -3,6 +3,7 @@
 #include "LoansTestSupport.h"
 #include "TypedNumbers.h"
 
+#include "AccountItemDrawing.h"
 #include "AmountEdit.h"
 #include "CollapsiblePanel.h"
 #include "DataBaseSettingsOfShell.h"
@@ -147,6 +148,38 @@ TEST_F(LoanEditorTest, TheAccountDecidesTheCurrency) {
         EXPECT_TRUE(form.CategoriesPanel->IsCollapsed());
         EXPECT_FALSE(form.PercentPanel->IsCollapsed());
     });
+}
+
+// The account list gives each account the balance the account tree and the Overview show: the
+// cleared one, without an entry the bank has not cleared yet nor one hidden from the user.
+TEST_F(LoanEditorTest, TheAccountListShowsTheClearedBalanceTheUserMaySee) {
+    const auto income = [&](double amount, std::uint8_t status, std::uint8_t hidden) {
+        auto t = std::make_unique<tavix::TTransaction>();
+        t->date = tavix::ADate{kLoansToday - 2};
+        t->targetAccount = euros;
+        t->amountIn = amount;
+        t->status = status;
+        t->SetAccess(0, hidden, 0);
+        ASSERT_NE(db->AddEntry(t, tavix::NewEntryId()), 0u);
+    };
+    income(100.25, tavix::kTransactionCleared, 0);
+    income(7, tavix::kTransactionUncleared, 0);
+    income(1000, tavix::kTransactionCleared, 1);
+    const struct {
+        const char* name;
+        std::uint64_t user;
+        double balance;
+    } cases[] = {{"administrator", 0, 1100.25}, {"plain user", bob, 100.25}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(db->SetCurrentUser(c.user));
+        Run(0, [&](TFormEditLoan& form) {
+            const int item = form.CBAccount->findText(QStringLiteral("Euros"));
+            ASSERT_GT(item, 0);
+            EXPECT_EQ(form.CBAccount->itemData(item, kAccountBalanceRole).toString().toStdU16String(),
+                      db->FormatAmount(c.balance, euro, true));
+        });
+    }
 }
 
 TEST_F(LoanEditorTest, ANewBorrowedLoanIsStoredWithItsOpeningTransactionInOneStep) {
