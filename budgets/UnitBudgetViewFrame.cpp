@@ -223,6 +223,9 @@ void TFrameBudgetView::Attached() {
     const Settings::TFormatSettings& formats = GetSettings()->FormatSettings;
     monthNames_ = formats.LongMonthNames;
     ownerFallback_ = Translate(26, u"Administrator");
+    // The actions panel and the filter bar take their captions only once attached: the call in
+    // the constructor came before.
+    Localize();
     Refresh(false);
 }
 

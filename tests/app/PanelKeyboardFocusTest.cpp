@@ -539,6 +539,49 @@ TEST_F(PanelKeyboardFocus, TabFromTheFilterBarGoesOnToTheListBelowIt) {
     }
 }
 
+// The bulk-action buttons and the quick-filter bar of the panels that list budgets and loans carry
+// their captions from the first time the panel is shown: the Budget panel's had kept the bare
+// design texts ("Category" for Categorize, "Access" for Read/write) and a Status filter button
+// without a caption.
+TEST_F(PanelKeyboardFocus, TheListPanelsShowTheirActionAndFilterCaptions) {
+    TFormMain& main = StartDemoActive();
+    ASSERT_TRUE(Db().IsOpen());
+    // Each page's own actions panel and filter bar: the Loans page holds a second register below.
+    struct Parts {
+        QWidget* page;
+        TFrameActions* actions;
+        TFrameFilters* filters;
+    };
+    const struct {
+        PanelKey key;
+        std::function<Parts()> parts;
+    } cases[] = {
+        {kBudget,
+         [&main] {
+             auto* page = main.findChild<TFrameBudgetView*>();
+             return Parts{page, page->FrameActions1, page->FrameFilters1};
+         }},
+        {kLoans,
+         [&main] {
+             auto* page = main.findChild<TFrameLoansView*>();
+             return Parts{page, page->FrameActions1, page->FrameFilters1};
+         }},
+    };
+    for (const auto& [key, parts] : cases) {
+        SCOPED_TRACE(key.name);
+        PressPanelKey(main, key);
+        Settle();
+        const auto [page, actions, filters] = parts();
+        ASSERT_TRUE(page->isVisible());
+        EXPECT_EQ(actions->BtCategorize->text(), QStringLiteral("Categorize"));
+        const QList<QAction*> access = actions->AccessMenu->actions();
+        ASSERT_FALSE(access.isEmpty());
+        EXPECT_EQ(access.front()->text(), QStringLiteral("Read/write"));
+        EXPECT_EQ(filters->Buttons[TFrameFilters::kLoanStatus]->text(), QStringLiteral("Status"));
+        EXPECT_EQ(filters->Buttons[TFrameFilters::kFamily]->toolTip(), QStringLiteral("Family members"));
+    }
+}
+
 // Tab walks from the register to the buttons beside it, and Enter presses the one that has the
 // keys, as Space does. The main window's Enter (edit the focused entry) had taken the key and
 // opened the editor for the entry instead.
