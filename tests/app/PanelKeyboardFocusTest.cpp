@@ -13,6 +13,7 @@
 #include "UnitFrameActions.h"
 #include "UnitFrameFilters.h"
 #include "UnitLoansViewFrame.h"
+#include "UnitReportsView.h"
 #include "UnitSchedulerFilters.h"
 #include "UnitSchedulerView.h"
 #include "UnitTodayFilters.h"
@@ -539,18 +540,20 @@ TEST_F(PanelKeyboardFocus, TabFromTheFilterBarGoesOnToTheListBelowIt) {
     }
 }
 
-// The bulk-action buttons and the quick-filter bar of the panels that list budgets and loans carry
+// The bulk-action buttons and the quick-filter bar of the Budget, Loans and Reports panels carry
 // their captions from the first time the panel is shown: the Budget panel's had kept the bare
-// design texts ("Category" for Categorize, "Access" for Read/write) and a Status filter button
-// without a caption.
+// design texts ("Category" for Categorize, "Access" for Read/write), and its Status filter button,
+// as the Reports panel's Status and custom-field buttons, showed an icon without a caption.
 TEST_F(PanelKeyboardFocus, TheListPanelsShowTheirActionAndFilterCaptions) {
     TFormMain& main = StartDemoActive();
     ASSERT_TRUE(Db().IsOpen());
-    // Each page's own actions panel and filter bar: the Loans page holds a second register below.
+    // Each page's own actions panel (the Reports page has none) and filter bar: the Loans page
+    // holds a second register below.
     struct Parts {
         QWidget* page;
         TFrameActions* actions;
         TFrameFilters* filters;
+        TFrameFilters::Dimension status;
     };
     const struct {
         PanelKey key;
@@ -559,25 +562,32 @@ TEST_F(PanelKeyboardFocus, TheListPanelsShowTheirActionAndFilterCaptions) {
         {kBudget,
          [&main] {
              auto* page = main.findChild<TFrameBudgetView*>();
-             return Parts{page, page->FrameActions1, page->FrameFilters1};
+             return Parts{page, page->FrameActions1, page->FrameFilters1, TFrameFilters::kLoanStatus};
          }},
         {kLoans,
          [&main] {
              auto* page = main.findChild<TFrameLoansView*>();
-             return Parts{page, page->FrameActions1, page->FrameFilters1};
+             return Parts{page, page->FrameActions1, page->FrameFilters1, TFrameFilters::kLoanStatus};
+         }},
+        {kReports,
+         [&main] {
+             auto* page = main.findChild<TFrameReportsView*>();
+             return Parts{page, nullptr, page->FrameFilters1, TFrameFilters::kTransactionStatus};
          }},
     };
     for (const auto& [key, parts] : cases) {
         SCOPED_TRACE(key.name);
         PressPanelKey(main, key);
         Settle();
-        const auto [page, actions, filters] = parts();
+        const auto [page, actions, filters, status] = parts();
         ASSERT_TRUE(page->isVisible());
-        EXPECT_EQ(actions->BtCategorize->text(), QStringLiteral("Categorize"));
-        const QList<QAction*> access = actions->AccessMenu->actions();
-        ASSERT_FALSE(access.isEmpty());
-        EXPECT_EQ(access.front()->text(), QStringLiteral("Read/write"));
-        EXPECT_EQ(filters->Buttons[TFrameFilters::kLoanStatus]->text(), QStringLiteral("Status"));
+        if (actions != nullptr) {
+            EXPECT_EQ(actions->BtCategorize->text(), QStringLiteral("Categorize"));
+            const QList<QAction*> access = actions->AccessMenu->actions();
+            ASSERT_FALSE(access.isEmpty());
+            EXPECT_EQ(access.front()->text(), QStringLiteral("Read/write"));
+        }
+        EXPECT_EQ(filters->Buttons[status]->text(), QStringLiteral("Status"));
         EXPECT_EQ(filters->Buttons[TFrameFilters::kFamily]->toolTip(), QStringLiteral("Family members"));
     }
 }
