@@ -543,7 +543,8 @@ TEST_F(PanelKeyboardFocus, TabFromTheFilterBarGoesOnToTheListBelowIt) {
 // The bulk-action buttons and the quick-filter bar of the Budget, Loans and Reports panels carry
 // their captions from the first time the panel is shown: the Budget panel's had kept the bare
 // design texts ("Category" for Categorize, "Access" for Read/write), and its Status filter button,
-// as the Reports panel's Status and custom-field buttons, showed an icon without a caption.
+// as the Reports panel's Status and custom-field buttons, showed an icon without a caption. The
+// captioned split buttons are wider than the plain column: it widens, or their arrows are cut.
 TEST_F(PanelKeyboardFocus, TheListPanelsShowTheirActionAndFilterCaptions) {
     TFormMain& main = StartDemoActive();
     ASSERT_TRUE(Db().IsOpen());
@@ -583,6 +584,11 @@ TEST_F(PanelKeyboardFocus, TheListPanelsShowTheirActionAndFilterCaptions) {
         ASSERT_TRUE(page->isVisible());
         if (actions != nullptr) {
             EXPECT_EQ(actions->BtCategorize->text(), QStringLiteral("Categorize"));
+            // The split buttons fit in the column beside the list, their arrows included.
+            const QWidget* column = actions->parentWidget();
+            for (const QToolButton* button : {actions->BtCategorize, actions->BtRename, actions->BtAccess})
+                EXPECT_LE(button->mapTo(column, QPoint(button->width(), 0)).x(), column->width())
+                    << button->objectName().toStdString();
             const QList<QAction*> access = actions->AccessMenu->actions();
             ASSERT_FALSE(access.isEmpty());
             EXPECT_EQ(access.front()->text(), QStringLiteral("Read/write"));
