@@ -497,6 +497,41 @@ TEST_F(PanelKeyboardFocus, EditItemsFollowTheEventsListsRow) {
     }
 }
 
+// The View menu's Transactions and Events and tasks swap the list in place: the keys go with it, so
+// that the next Down walks the list now shown. The list that had them was hidden under them and
+// they fell to the tool bar's next button.
+TEST_F(PanelKeyboardFocus, SwitchingTheViewHandsTheKeysToTheListShown) {
+    TFormMain& main = StartDemoActive();
+    ASSERT_TRUE(Db().IsOpen());
+    const struct {
+        PanelKey key;
+        QAction* transactions;
+        QAction* events;
+    } cases[] = {
+        {kOverview, main.findChild<TTodayFiltersFrame*>()->BtTransactions,
+         main.findChild<TTodayFiltersFrame*>()->BtEvents},
+        {kScheduler, main.findChild<TSchedulerFiltersFrame*>()->BtTransactions,
+         main.findChild<TSchedulerFiltersFrame*>()->BtEvents},
+    };
+    for (const auto& [key, transactions, events] : cases) {
+        SCOPED_TRACE(key.name);
+        PressPanelKey(main, key);
+        Settle();
+        QWidget* panel = main.PanelHost(key.panel);
+        TVirtualDrawTree& eventsTree = *panel->findChild<TEventsFrame*>()->EventsTree;
+        TVirtualDrawTree& register_ = panel->findChild<TTransactionsFrame*>()->Tree();
+        ASSERT_EQ(QApplication::focusWidget(), &register_);
+        events->trigger();
+        Settle();
+        ASSERT_TRUE(eventsTree.isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), &eventsTree);
+        transactions->trigger();
+        Settle();
+        ASSERT_TRUE(register_.isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), &register_);
+    }
+}
+
 // The quick-filter bar stands over the panel's list: Tab from its search box or its last button goes
 // on to that list, and Shift+Tab from the list back into the bar. The bar, made after the list,
 // came last in the window's order: Tab from it went to the accounts tree or round to the tool bar.
