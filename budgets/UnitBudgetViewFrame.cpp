@@ -223,6 +223,9 @@ void TFrameBudgetView::Attached() {
     const Settings::TFormatSettings& formats = GetSettings()->FormatSettings;
     monthNames_ = formats.LongMonthNames;
     ownerFallback_ = Translate(26, u"Administrator");
+    // The actions panel and the filter bar take their captions only once attached: the call in
+    // the constructor came before.
+    Localize();
     Refresh(false);
 }
 
@@ -285,6 +288,10 @@ void TFrameBudgetView::Localize() {
     FrameBudgetFilters1->Localize();
     FrameFilters1->Localize();
     FrameActions1->Localize();
+    // The actions panel sizes its own buttons once attached; the column must not cut them.
+    if (FrameActions1->IsAttached())
+        ButtonsPanel->setFixedWidth(
+            std::max(ButtonsPanel->minimumWidth(), FrameActions1->BtCategorize->width() + 8));
     BudgetTree->ApplyHeader();
 }
 
@@ -408,7 +415,11 @@ void TFrameBudgetView::Refresh(bool keep) {
                sortColumn, ascending);
     for (const auto& child : nodes.Root()->Children)
         nodes.SetExpanded(child.get(), true);
-    ExpandNewGroups(nodes.Root());
+    // The groups of this rebuild become the known ones: a group that went with its last budget
+    // and comes back (an Undo, an edit back into its interval) is new again.
+    std::set<std::pair<std::uint64_t, std::uint64_t>> present;
+    ExpandNewGroups(nodes.Root(), present);
+    knownGroups_ = std::move(present);
     SetStripeFlags(nodes, nodes.Root(), true);
     nodes.EndUpdate();
     BudgetTree->ApplyExpansion();
@@ -416,13 +427,17 @@ void TFrameBudgetView::Refresh(bool keep) {
     UpdateButtons();
 }
 
-void TFrameBudgetView::ExpandNewGroups(TVTNode* node) {
-    // A group row shows its budgets when it first appears; later the user's choice stays.
+void TFrameBudgetView::ExpandNewGroups(TVTNode* node,
+                                       std::set<std::pair<std::uint64_t, std::uint64_t>>& present) {
+    // A group row shows its budgets when it appears; while it stays, the user's choice stays.
     for (const auto& child : node->Children) {
         if (child->Row.Kind == kRowEntry) continue;
-        if (child->Row.Kind == kRowGroup && knownGroups_.insert({node->Row.Key, child->Row.Key}).second)
-            BudgetTree->Nodes().SetExpanded(child.get(), true);
-        ExpandNewGroups(child.get());
+        if (child->Row.Kind == kRowGroup) {
+            const std::pair<std::uint64_t, std::uint64_t> key{node->Row.Key, child->Row.Key};
+            if (!knownGroups_.contains(key)) BudgetTree->Nodes().SetExpanded(child.get(), true);
+            present.insert(key);
+        }
+        ExpandNewGroups(child.get(), present);
     }
 }
 

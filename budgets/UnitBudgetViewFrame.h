@@ -153,7 +153,7 @@ private:
     budgets::BudgetRowOptions RowOptions() const;
     void KeepTreeRoom();
     void ShareOutDefaultHeight();
-    void ExpandNewGroups(TVTNode* node);
+    void ExpandNewGroups(TVTNode* node, std::set<std::pair<std::uint64_t, std::uint64_t>>& present);
     static void CheckDepthItem(QMenu& menu, int depth);
 
     TListButtons buttons_{*this};

@@ -276,6 +276,10 @@ void TFrameLoansView::Localize() {
     LoansTree->setFont(treeFont);
     FrameFilters1->Localize();
     FrameActions1->Localize();
+    // The actions panel sizes its own buttons once attached; the column must not cut them.
+    if (FrameActions1->IsAttached())
+        ButtonsPanel->setFixedWidth(
+            std::max(ButtonsPanel->minimumWidth(), FrameActions1->BtCategorize->width() + 8));
     TransactionsFrame1->Localize();
 }
 

@@ -123,6 +123,8 @@ void TFrameReportsView::Initialize(TDataBase* dataBase, int firstDayOfWeek, cons
 }
 
 void TFrameReportsView::Attached() {
+    // The tool bar and the filter bar take their captions only once attached.
+    Localize();
     // Texts handed to Initialize stay; otherwise they come in the program's language.
     if (textsGiven_) return;
     firstDayOfWeek_ = db_->dataBaseHeader.firstDayOfWeek;

@@ -5,6 +5,7 @@
 #include "ToolBarParts.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QMenu>
@@ -90,6 +91,11 @@ bool BindToOpenDataBase(TDataBase*& bound, const std::function<void()>& detach,
         attach();
     }
     return true;
+}
+
+bool HoldsKeys(const QWidget& widget) {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus != nullptr && (focus == &widget || widget.isAncestorOf(focus));
 }
 
 void SetSideWidth(QSplitter& splitter, int width, int total) {

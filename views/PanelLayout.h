@@ -86,6 +86,9 @@ void SetSideWidth(QSplitter& splitter, int width);
 void ConnectSideSplitter(QSplitter* splitter, QObject* context, std::function<bool(int&)> canResize,
                          std::function<void()> moved);
 
+// Whether the keys are in `widget` or below it: a list about to be hidden hands them on.
+bool HoldsKeys(const QWidget& widget);
+
 // A key of a window of its own: the action `name` on `window`, answering `keys` while the window
 // is active, runs `handler`.
 QAction* AddWindowShortcut(QWidget& window, const char* name, const QKeySequence& keys,

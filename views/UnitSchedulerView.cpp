@@ -143,6 +143,8 @@ void TSchedulerViewFrame::Reload() {
     bar.BtCustomizeColumns->setEnabled(listThere);
     bar.BtFilters->setEnabled(listThere);
     if (transactions) {
+        // The keys go with the list shown in place of the one that had them.
+        const bool keys = panellayout::HoldsKeys(*EventsFrame1);
         EventsFrame1->hide();
         TransactionsFrame1->show();
         if (TransactionsFrame1->FilterPanelShown()) FrameFilters1->Refresh();
@@ -155,14 +157,20 @@ void TSchedulerViewFrame::Reload() {
                                          .ByPayee = bar.BtPayee->isChecked(),
                                          .ByProject = bar.BtProjects->isChecked()});
         TransactionsFrame1->ShowScheduled(bar.StatusFilterActive(), bar.ActiveWanted());
+        if (keys) {
+            TransactionsFrame1->Tree().setFocus();
+            PickFirstEntryRowIfNone(TransactionsFrame1->Tree());
+        }
         return;
     }
+    const bool keys = panellayout::HoldsKeys(*TransactionsFrame1);
     TransactionsFrame1->hide();
     EventsFrame1->show();
     if (eventsList_ == nullptr) return;
     eventsList_->SetKindGrouping(true, false);
     eventsList_->SetGroupBy(bar.CheckedGroupBy());
     eventsList_->ShowScheduledEvents(bar.StatusFilterActive(), bar.ActiveWanted());
+    if (keys) eventsList_->FocusList();
 }
 
 bool TSchedulerViewFrame::HasPrintableList() const {

@@ -318,6 +318,8 @@ void TTodayViewFrame::Reload() {
     CalendarFrame1->Fill({}, false, calendarFirst, calendarLast, db.defaultCurrency, 0, false, 0);
 
     if (transactions) {
+        // The keys go with the list shown in place of the one that had them.
+        const bool keys = panellayout::HoldsKeys(*EventsFrame1);
         EventsFrame1->hide();
         TransactionsFrame1->show();
         TransactionsFrame1->SetContentFlags({.DateRows = true, .FutureEntries = true});
@@ -329,7 +331,12 @@ void TTodayViewFrame::Reload() {
                                          .ByProject = bar.BtProjects->isChecked()});
         TransactionsFrame1->ShowAccounts({}, bar.StatusFilterActive(), firstDay, lastDay, db.defaultCurrency,
                                          static_cast<std::uint8_t>(bar.GetStatusFilter()));
+        if (keys) {
+            TransactionsFrame1->Tree().setFocus();
+            PickFirstEntryRowIfNone(TransactionsFrame1->Tree());
+        }
     } else {
+        const bool keys = panellayout::HoldsKeys(*TransactionsFrame1);
         TransactionsFrame1->hide();
         EventsFrame1->show();
         if (eventsList_ == nullptr) return;
@@ -337,6 +344,7 @@ void TTodayViewFrame::Reload() {
         eventsList_->SetDayNodeOptions(bar.BtAllDays->isChecked(), bar.BtAscending->isChecked());
         eventsList_->SetGroupBy(bar.CheckedGroupBy());
         eventsList_->ShowEvents(bar.StatusFilterActive(), bar.GetStatusFilter(), firstDay, lastDay);
+        if (keys) eventsList_->FocusList();
     }
 }
 

@@ -13,6 +13,7 @@
 #include "UnitFrameActions.h"
 #include "UnitFrameFilters.h"
 #include "UnitLoansViewFrame.h"
+#include "UnitReportsView.h"
 #include "UnitSchedulerFilters.h"
 #include "UnitSchedulerView.h"
 #include "UnitTodayFilters.h"
@@ -496,6 +497,41 @@ TEST_F(PanelKeyboardFocus, EditItemsFollowTheEventsListsRow) {
     }
 }
 
+// The View menu's Transactions and Events and tasks swap the list in place: the keys go with it, so
+// that the next Down walks the list now shown. The list that had them was hidden under them and
+// they fell to the tool bar's next button.
+TEST_F(PanelKeyboardFocus, SwitchingTheViewHandsTheKeysToTheListShown) {
+    TFormMain& main = StartDemoActive();
+    ASSERT_TRUE(Db().IsOpen());
+    const struct {
+        PanelKey key;
+        QAction* transactions;
+        QAction* events;
+    } cases[] = {
+        {kOverview, main.findChild<TTodayFiltersFrame*>()->BtTransactions,
+         main.findChild<TTodayFiltersFrame*>()->BtEvents},
+        {kScheduler, main.findChild<TSchedulerFiltersFrame*>()->BtTransactions,
+         main.findChild<TSchedulerFiltersFrame*>()->BtEvents},
+    };
+    for (const auto& [key, transactions, events] : cases) {
+        SCOPED_TRACE(key.name);
+        PressPanelKey(main, key);
+        Settle();
+        QWidget* panel = main.PanelHost(key.panel);
+        TVirtualDrawTree& eventsTree = *panel->findChild<TEventsFrame*>()->EventsTree;
+        TVirtualDrawTree& register_ = panel->findChild<TTransactionsFrame*>()->Tree();
+        ASSERT_EQ(QApplication::focusWidget(), &register_);
+        events->trigger();
+        Settle();
+        ASSERT_TRUE(eventsTree.isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), &eventsTree);
+        transactions->trigger();
+        Settle();
+        ASSERT_TRUE(register_.isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), &register_);
+    }
+}
+
 // The quick-filter bar stands over the panel's list: Tab from its search box or its last button goes
 // on to that list, and Shift+Tab from the list back into the bar. The bar, made after the list,
 // came last in the window's order: Tab from it went to the accounts tree or round to the tool bar.
@@ -536,6 +572,64 @@ TEST_F(PanelKeyboardFocus, TabFromTheFilterBarGoesOnToTheListBelowIt) {
         QTest::keyClick(button, Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), list)
             << QApplication::focusWidget()->objectName().toStdString();
+    }
+}
+
+// The bulk-action buttons and the quick-filter bar of the Budget, Loans and Reports panels carry
+// their captions from the first time the panel is shown: the Budget panel's had kept the bare
+// design texts ("Category" for Categorize, "Access" for Read/write), and its Status filter button,
+// as the Reports panel's Status and custom-field buttons, showed an icon without a caption. The
+// captioned split buttons are wider than the plain column: it widens, or their arrows are cut.
+TEST_F(PanelKeyboardFocus, TheListPanelsShowTheirActionAndFilterCaptions) {
+    TFormMain& main = StartDemoActive();
+    ASSERT_TRUE(Db().IsOpen());
+    // Each page's own actions panel (the Reports page has none) and filter bar: the Loans page
+    // holds a second register below.
+    struct Parts {
+        QWidget* page;
+        TFrameActions* actions;
+        TFrameFilters* filters;
+        TFrameFilters::Dimension status;
+    };
+    const struct {
+        PanelKey key;
+        std::function<Parts()> parts;
+    } cases[] = {
+        {kBudget,
+         [&main] {
+             auto* page = main.findChild<TFrameBudgetView*>();
+             return Parts{page, page->FrameActions1, page->FrameFilters1, TFrameFilters::kLoanStatus};
+         }},
+        {kLoans,
+         [&main] {
+             auto* page = main.findChild<TFrameLoansView*>();
+             return Parts{page, page->FrameActions1, page->FrameFilters1, TFrameFilters::kLoanStatus};
+         }},
+        {kReports,
+         [&main] {
+             auto* page = main.findChild<TFrameReportsView*>();
+             return Parts{page, nullptr, page->FrameFilters1, TFrameFilters::kTransactionStatus};
+         }},
+    };
+    for (const auto& [key, parts] : cases) {
+        SCOPED_TRACE(key.name);
+        PressPanelKey(main, key);
+        Settle();
+        const auto [page, actions, filters, status] = parts();
+        ASSERT_TRUE(page->isVisible());
+        if (actions != nullptr) {
+            EXPECT_EQ(actions->BtCategorize->text(), QStringLiteral("Categorize"));
+            // The split buttons fit in the column beside the list, their arrows included.
+            const QWidget* column = actions->parentWidget();
+            for (const QToolButton* button : {actions->BtCategorize, actions->BtRename, actions->BtAccess})
+                EXPECT_LE(button->mapTo(column, QPoint(button->width(), 0)).x(), column->width())
+                    << button->objectName().toStdString();
+            const QList<QAction*> access = actions->AccessMenu->actions();
+            ASSERT_FALSE(access.isEmpty());
+            EXPECT_EQ(access.front()->text(), QStringLiteral("Read/write"));
+        }
+        EXPECT_EQ(filters->Buttons[status]->text(), QStringLiteral("Status"));
+        EXPECT_EQ(filters->Buttons[TFrameFilters::kFamily]->toolTip(), QStringLiteral("Family members"));
     }
 }
 

@@ -482,6 +482,38 @@ TEST_F(BudgetPage, AddAndEditLeaveTheFocusOnTheBudgetTheyStored) {
     EXPECT_TRUE(page.BtDelete->isEnabled());
 }
 
+// A group row that goes with its last budget and comes back (Undo of the Delete) is a new group
+// again: it opens, so the budget brought back is seen where the keys are. A group the user
+// closed stays closed while it is there.
+TEST_F(BudgetPage, AGroupThatComesBackWithItsBudgetOpensAgain) {
+    const auto shown = [this](const TVTNode* row) {
+        if (row == nullptr) return false;
+        for (const TVTNode* up = row->Parent; up != nullptr && up != Nodes().Root(); up = up->Parent)
+            if (!up->Expanded) return false;
+        return true;
+    };
+    ASSERT_TRUE(shown(BudgetRow(groceriesBudget)));
+
+    Select({BudgetRow(groceriesBudget)});
+    page.ExecuteCommand(static_cast<int>(PanelCommand::Delete));
+    Settle();
+    ASSERT_EQ(Row({kBudgetIntervalMonth, food, groceries}), nullptr) << "the group went with its budget";
+    db->Undo();
+    page.Refresh(false);
+    Settle();
+    ASSERT_NE(Row({kBudgetIntervalMonth, food, groceries}), nullptr);
+    EXPECT_TRUE(Row({kBudgetIntervalMonth, food, groceries})->Expanded);
+    EXPECT_TRUE(shown(BudgetRow(groceriesBudget)));
+
+    TVTNode* foodGroup = Row({kBudgetIntervalMonth, food});
+    ASSERT_NE(foodGroup, nullptr);
+    Nodes().SetExpanded(foodGroup, false);
+    page.Refresh(false);
+    Settle();
+    ASSERT_NE(Row({kBudgetIntervalMonth, food}), nullptr);
+    EXPECT_FALSE(Row({kBudgetIntervalMonth, food})->Expanded) << "the user's choice stays";
+}
+
 TEST_F(BudgetPage, TheHistoryPaneFollowsTheSelection) {
     ASSERT_NE(chart, nullptr) << "the installed chart fills the pane";
     EXPECT_FALSE(page.ChartPlaceholder->isVisible());
