@@ -167,6 +167,31 @@ protected:
         CollectComparisonList(db, eur, copies, comparison);
         MarkDuplicates(copies, comparison, &db);
     }
+
+    // The statement's lines holding `transactions`.
+    static std::vector<TImportCandidate> Lines(const std::vector<tavix::TTransaction>& transactions) {
+        std::vector<TImportCandidate> lines(transactions.size());
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            lines[i].transaction = transactions[i];
+        return lines;
+    }
+
+    // The lines marked both ways: each is a likely duplicate, and unchecked, as `duplicate` says,
+    // over the comparison list as well. The list is kept in `comparisonOut` where one is given.
+    void ExpectMarked(std::vector<TImportCandidate> lines, const std::vector<bool>& duplicate,
+                      std::vector<tavix::TTransaction>* comparisonOut = nullptr) {
+        ASSERT_EQ(lines.size(), duplicate.size());
+        std::vector<TImportCandidate> copies;
+        std::vector<tavix::TTransaction> comparison;
+        ASSERT_NO_FATAL_FAILURE(MarkBothWays(lines, copies, comparison));
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(lines[i].duplicate, duplicate[i]);
+            EXPECT_EQ(lines[i].selected, !duplicate[i]);
+            EXPECT_EQ(copies[i].duplicate, duplicate[i]) << "over the comparison list";
+        }
+        if (comparisonOut != nullptr) *comparisonOut = std::move(comparison);
+    }
 };
 
 TEST_F(DuplicateCheckTest, OneQueryOverTheSpanUnchecksWhatIsStored) {
@@ -349,16 +374,7 @@ TEST_F(DuplicateCheckTest, RowsReadInPlaceMarkAsTheCopiesDo) {
     lines[3].transaction = Outgoing(2, 5, u"Bread", u"");
     lines[4].transaction = Outgoing(2, 5, u"Bread", u"x"); // a note the stored one lacks
     lines[5].transaction = Outgoing(2, 5, u"bread", u"");  // case counts
-    std::vector<TImportCandidate> copies;
-    std::vector<tavix::TTransaction> comparison;
-    ASSERT_NO_FATAL_FAILURE(MarkBothWays(lines, copies, comparison));
-    const bool expected[] = {true, true, false, true, false, false};
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(lines[i].duplicate, expected[i]);
-        EXPECT_EQ(copies[i].duplicate, expected[i]);
-        EXPECT_EQ(lines[i].selected, !expected[i]);
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectMarked(lines, {true, true, false, true, false, false}));
     // Progress that gives up stops the marking.
     EXPECT_FALSE(MarkDuplicates(db, eur, lines, [](std::size_t) { return false; }));
 }
@@ -397,12 +413,7 @@ TEST_F(DuplicateCheckTest, APartsNotesMatchTheMemoOfItsStoredSplit) {
         std::vector<TImportCandidate> lines(1);
         lines[0].transaction = c.candidate;
         lines[0].transaction.splitId = c.splitGroup;
-        std::vector<TImportCandidate> copies;
-        std::vector<tavix::TTransaction> comparison;
-        ASSERT_NO_FATAL_FAILURE(MarkBothWays(lines, copies, comparison));
-        EXPECT_EQ(lines[0].duplicate, c.duplicate);
-        EXPECT_EQ(lines[0].selected, !c.duplicate);
-        EXPECT_EQ(copies[0].duplicate, c.duplicate) << "over the comparison list";
+        ASSERT_NO_FATAL_FAILURE(ExpectMarked(std::move(lines), {c.duplicate}));
     }
 }
 
@@ -447,18 +458,8 @@ TEST_F(DuplicateCheckTest, ALineNamingNoOtherAccountIsTheOtherSideOfAStoredTrans
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<TImportCandidate> lines(c.lines.size());
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            lines[i].transaction = c.lines[i];
-        std::vector<TImportCandidate> copies;
         std::vector<tavix::TTransaction> comparison;
-        ASSERT_NO_FATAL_FAILURE(MarkBothWays(lines, copies, comparison));
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_EQ(lines[i].duplicate, c.duplicate[i]);
-            EXPECT_EQ(lines[i].selected, !c.duplicate[i]);
-            EXPECT_EQ(copies[i].duplicate, c.duplicate[i]) << "over the comparison list";
-        }
+        ASSERT_NO_FATAL_FAILURE(ExpectMarked(Lines(c.lines), c.duplicate, &comparison));
         // Walking the list, each line alone, finds the side of its own day only: a side days apart
         // is taken only where no other line or stored transaction may be it.
         EXPECT_EQ(IsDuplicate(c.lines[0], comparison), c.duplicate[0] && c.lines[0].date == transfer.date)
@@ -513,12 +514,7 @@ TEST_F(DuplicateCheckTest, TheBanksIdFindsItsLineOnAnotherDay) {
         (c.bankId == TCompared::CustomText2 ? lines[0].transaction.customText2
                                             : lines[0].transaction.customText1) = c.id;
         lines[0].bankId = c.bankId;
-        std::vector<TImportCandidate> copies;
-        std::vector<tavix::TTransaction> comparison;
-        ASSERT_NO_FATAL_FAILURE(MarkBothWays(lines, copies, comparison));
-        EXPECT_EQ(lines[0].duplicate, c.duplicate);
-        EXPECT_EQ(lines[0].selected, !c.duplicate);
-        EXPECT_EQ(copies[0].duplicate, c.duplicate) << "over the comparison list";
+        ASSERT_NO_FATAL_FAILURE(ExpectMarked(std::move(lines), {c.duplicate}));
     }
 
     // The stored line goes to the line of its own day first, whatever the row order.
@@ -681,18 +677,7 @@ TEST_F(DuplicateCheckTest, OfTwoLinesOfTheAmountTheOneLikeTheTransferIsItsSide) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<TImportCandidate> lines(c.lines.size());
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            lines[i].transaction = c.lines[i];
-        std::vector<TImportCandidate> copies;
-        std::vector<tavix::TTransaction> comparison;
-        ASSERT_NO_FATAL_FAILURE(MarkBothWays(lines, copies, comparison));
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_EQ(lines[i].duplicate, c.duplicate[i]);
-            EXPECT_EQ(lines[i].selected, !c.duplicate[i]);
-            EXPECT_EQ(copies[i].duplicate, c.duplicate[i]) << "over the comparison list";
-        }
+        ASSERT_NO_FATAL_FAILURE(ExpectMarked(Lines(c.lines), c.duplicate));
     }
 }
 
@@ -739,17 +724,7 @@ TEST_F(DuplicateCheckTest, ACreditDaysAfterTheDebitIsTheSideOnlyWhereNoPaymentMa
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<TImportCandidate> lines(c.lines.size());
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            lines[i].transaction = c.lines[i];
-        std::vector<TImportCandidate> copies;
-        std::vector<tavix::TTransaction> comparison;
-        ASSERT_NO_FATAL_FAILURE(MarkBothWays(lines, copies, comparison));
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_EQ(lines[i].duplicate, c.duplicate[i]);
-            EXPECT_EQ(copies[i].duplicate, c.duplicate[i]) << "over the comparison list";
-        }
+        ASSERT_NO_FATAL_FAILURE(ExpectMarked(Lines(c.lines), c.duplicate));
     }
 }
 
@@ -791,19 +766,9 @@ TEST_F(DuplicateCheckTest, ALineTheBankGaveANewIdWhenPostingIsTheStoredPendingLi
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<TImportCandidate> lines(c.lines.size());
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            lines[i].transaction = c.lines[i];
-            lines[i].bankId = TCompared::CustomText1;
-        }
-        std::vector<TImportCandidate> copies;
-        std::vector<tavix::TTransaction> comparison;
-        ASSERT_NO_FATAL_FAILURE(MarkBothWays(lines, copies, comparison));
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_EQ(lines[i].duplicate, c.duplicate[i]);
-            EXPECT_EQ(lines[i].selected, !c.duplicate[i]);
-            EXPECT_EQ(copies[i].duplicate, c.duplicate[i]) << "over the comparison list";
-        }
+        std::vector<TImportCandidate> lines = Lines(c.lines);
+        for (TImportCandidate& line : lines)
+            line.bankId = TCompared::CustomText1;
+        ASSERT_NO_FATAL_FAILURE(ExpectMarked(std::move(lines), c.duplicate));
     }
 }
