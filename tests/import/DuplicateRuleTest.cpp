@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "DuplicateRule.h"
@@ -191,6 +192,21 @@ protected:
             EXPECT_EQ(copies[i].duplicate, duplicate[i]) << "over the comparison list";
         }
         if (comparisonOut != nullptr) *comparisonOut = std::move(comparison);
+    }
+
+    // A statement's lines, and whether each is a likely duplicate.
+    struct LinesCase {
+        const char* name;
+        std::vector<tavix::TTransaction> lines;
+        std::vector<bool> duplicate;
+    };
+
+    // Each case's lines marked and checked as ExpectMarked does.
+    void ExpectCases(std::span<const LinesCase> cases) {
+        for (const LinesCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            ExpectMarked(Lines(c.lines), c.duplicate);
+        }
     }
 };
 
@@ -436,12 +452,7 @@ TEST_F(DuplicateCheckTest, ALineNamingNoOtherAccountIsTheOtherSideOfAStoredTrans
         t.category = food; // a category of its own does not keep it apart
         return t;
     };
-    struct Case {
-        const char* name;
-        std::vector<tavix::TTransaction> lines;
-        std::vector<bool> duplicate;
-    };
-    const Case cases[] = {
+    const LinesCase cases[] = {
         {"the savings income", {line(1, 0, b, 500, u"CREDIT FROM 4711")}, {true}},
         {"the checking expense", {line(1, a, 0, 500, u"DEBIT TO 0815")}, {true}},
         {"another amount", {line(1, 0, b, 499, u"CREDIT")}, {false}},
@@ -456,7 +467,7 @@ TEST_F(DuplicateCheckTest, ALineNamingNoOtherAccountIsTheOtherSideOfAStoredTrans
          {line(1, 0, b, 500, u"CREDIT"), line(1, 0, b, 500, u"CREDIT")},
          {true, false}},
     };
-    for (const Case& c : cases) {
+    for (const LinesCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<tavix::TTransaction> comparison;
         ASSERT_NO_FATAL_FAILURE(ExpectMarked(Lines(c.lines), c.duplicate, &comparison));
@@ -647,12 +658,7 @@ TEST_F(DuplicateCheckTest, OfTwoLinesOfTheAmountTheOneLikeTheTransferIsItsSide) 
         t.payee = payee;
         return t;
     };
-    struct Case {
-        const char* name;
-        std::vector<tavix::TTransaction> lines;
-        std::vector<bool> duplicate;
-    };
-    const Case cases[] = {
+    const LinesCase cases[] = {
         {"the credit that names the paying account",
          {line(0, savings, u"GIFT FROM GRANDMA"), line(0, savings, u"CREDIT TRANSFER CHECKING 4711")},
          {false, true}},
@@ -675,10 +681,7 @@ TEST_F(DuplicateCheckTest, OfTwoLinesOfTheAmountTheOneLikeTheTransferIsItsSide) 
          {line(checking, 0, u"TO 4711"), line(0, savings, u"FROM 0815"), line(0, savings, u"FROM 0815")},
          {true, true, false}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_NO_FATAL_FAILURE(ExpectMarked(Lines(c.lines), c.duplicate));
-    }
+    ExpectCases(cases);
 }
 
 // The savings bank credits a transfer up to kTransferDays after checking was debited. A credit that
@@ -702,12 +705,7 @@ TEST_F(DuplicateCheckTest, ACreditDaysAfterTheDebitIsTheSideOnlyWhereNoPaymentMa
         t.description = words;
         return t;
     };
-    struct Case {
-        const char* name;
-        std::vector<tavix::TTransaction> lines;
-        std::vector<bool> duplicate;
-    };
-    const Case cases[] = {
+    const LinesCase cases[] = {
         {"credited on Monday", {credit(3, u"CREDIT")}, {true}},
         {"credited four days on", {credit(4, u"CREDIT")}, {false}},
         {"credited before the debit", {credit(-1, u"CREDIT")}, {false}},
@@ -722,10 +720,7 @@ TEST_F(DuplicateCheckTest, ACreditDaysAfterTheDebitIsTheSideOnlyWhereNoPaymentMa
          {credit(1, u"CREDIT"), credit(2, u"SAVINGS PLAN")},
          {false, true}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_NO_FATAL_FAILURE(ExpectMarked(Lines(c.lines), c.duplicate));
-    }
+    ExpectCases(cases);
 }
 
 // A card line downloaded pending under one id and posted days later under another: the posted
@@ -745,12 +740,7 @@ TEST_F(DuplicateCheckTest, ALineTheBankGaveANewIdWhenPostingIsTheStoredPendingLi
     const auto posted = [&](int day, double amount = 42.9) {
         return card(day, amount, u"Y-1", u"GROCER 0815");
     };
-    struct Case {
-        const char* name;
-        std::vector<tavix::TTransaction> lines;
-        std::vector<bool> duplicate;
-    };
-    const Case cases[] = {
+    const LinesCase cases[] = {
         {"posted two days on", {cafe, posted(12)}, {true, true}},
         {"posted the same day", {cafe, posted(10)}, {true, true}},
         {"the pending id still listed",
@@ -764,7 +754,7 @@ TEST_F(DuplicateCheckTest, ALineTheBankGaveANewIdWhenPostingIsTheStoredPendingLi
         {"posted too long after", {cafe, posted(11 + kBankIdDays)}, {true, false}},
         {"dated before the pending line", {cafe, posted(9)}, {true, false}},
     };
-    for (const Case& c : cases) {
+    for (const LinesCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<TImportCandidate> lines = Lines(c.lines);
         for (TImportCandidate& line : lines)
