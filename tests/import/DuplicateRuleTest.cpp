@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "DuplicateRule.h"
@@ -166,6 +167,46 @@ protected:
         ASSERT_TRUE(MarkDuplicates(db, eur, lines));
         CollectComparisonList(db, eur, copies, comparison);
         MarkDuplicates(copies, comparison, &db);
+    }
+
+    // The statement's lines holding `transactions`.
+    static std::vector<TImportCandidate> Lines(const std::vector<tavix::TTransaction>& transactions) {
+        std::vector<TImportCandidate> lines(transactions.size());
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            lines[i].transaction = transactions[i];
+        return lines;
+    }
+
+    // The lines marked both ways: each is a likely duplicate, and unchecked, as `duplicate` says,
+    // over the comparison list as well. The list is kept in `comparisonOut` where one is given.
+    void ExpectMarked(std::vector<TImportCandidate> lines, const std::vector<bool>& duplicate,
+                      std::vector<tavix::TTransaction>* comparisonOut = nullptr) {
+        ASSERT_EQ(lines.size(), duplicate.size());
+        std::vector<TImportCandidate> copies;
+        std::vector<tavix::TTransaction> comparison;
+        ASSERT_NO_FATAL_FAILURE(MarkBothWays(lines, copies, comparison));
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(lines[i].duplicate, duplicate[i]);
+            EXPECT_EQ(lines[i].selected, !duplicate[i]);
+            EXPECT_EQ(copies[i].duplicate, duplicate[i]) << "over the comparison list";
+        }
+        if (comparisonOut != nullptr) *comparisonOut = std::move(comparison);
+    }
+
+    // A statement's lines, and whether each is a likely duplicate.
+    struct LinesCase {
+        const char* name;
+        std::vector<tavix::TTransaction> lines;
+        std::vector<bool> duplicate;
+    };
+
+    // Each case's lines marked and checked as ExpectMarked does.
+    void ExpectCases(std::span<const LinesCase> cases) {
+        for (const LinesCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            ExpectMarked(Lines(c.lines), c.duplicate);
+        }
     }
 };
 
@@ -349,16 +390,7 @@ TEST_F(DuplicateCheckTest, RowsReadInPlaceMarkAsTheCopiesDo) {
     lines[3].transaction = Outgoing(2, 5, u"Bread", u"");
     lines[4].transaction = Outgoing(2, 5, u"Bread", u"x"); // a note the stored one lacks
     lines[5].transaction = Outgoing(2, 5, u"bread", u"");  // case counts
-    std::vector<TImportCandidate> copies;
-    std::vector<tavix::TTransaction> comparison;
-    ASSERT_NO_FATAL_FAILURE(MarkBothWays(lines, copies, comparison));
-    const bool expected[] = {true, true, false, true, false, false};
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(lines[i].duplicate, expected[i]);
-        EXPECT_EQ(copies[i].duplicate, expected[i]);
-        EXPECT_EQ(lines[i].selected, !expected[i]);
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectMarked(lines, {true, true, false, true, false, false}));
     // Progress that gives up stops the marking.
     EXPECT_FALSE(MarkDuplicates(db, eur, lines, [](std::size_t) { return false; }));
 }
@@ -397,12 +429,7 @@ TEST_F(DuplicateCheckTest, APartsNotesMatchTheMemoOfItsStoredSplit) {
         std::vector<TImportCandidate> lines(1);
         lines[0].transaction = c.candidate;
         lines[0].transaction.splitId = c.splitGroup;
-        std::vector<TImportCandidate> copies;
-        std::vector<tavix::TTransaction> comparison;
-        ASSERT_NO_FATAL_FAILURE(MarkBothWays(lines, copies, comparison));
-        EXPECT_EQ(lines[0].duplicate, c.duplicate);
-        EXPECT_EQ(lines[0].selected, !c.duplicate);
-        EXPECT_EQ(copies[0].duplicate, c.duplicate) << "over the comparison list";
+        ASSERT_NO_FATAL_FAILURE(ExpectMarked(std::move(lines), {c.duplicate}));
     }
 }
 
@@ -425,12 +452,7 @@ TEST_F(DuplicateCheckTest, ALineNamingNoOtherAccountIsTheOtherSideOfAStoredTrans
         t.category = food; // a category of its own does not keep it apart
         return t;
     };
-    struct Case {
-        const char* name;
-        std::vector<tavix::TTransaction> lines;
-        std::vector<bool> duplicate;
-    };
-    const Case cases[] = {
+    const LinesCase cases[] = {
         {"the savings income", {line(1, 0, b, 500, u"CREDIT FROM 4711")}, {true}},
         {"the checking expense", {line(1, a, 0, 500, u"DEBIT TO 0815")}, {true}},
         {"another amount", {line(1, 0, b, 499, u"CREDIT")}, {false}},
@@ -445,20 +467,10 @@ TEST_F(DuplicateCheckTest, ALineNamingNoOtherAccountIsTheOtherSideOfAStoredTrans
          {line(1, 0, b, 500, u"CREDIT"), line(1, 0, b, 500, u"CREDIT")},
          {true, false}},
     };
-    for (const Case& c : cases) {
+    for (const LinesCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<TImportCandidate> lines(c.lines.size());
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            lines[i].transaction = c.lines[i];
-        std::vector<TImportCandidate> copies;
         std::vector<tavix::TTransaction> comparison;
-        ASSERT_NO_FATAL_FAILURE(MarkBothWays(lines, copies, comparison));
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_EQ(lines[i].duplicate, c.duplicate[i]);
-            EXPECT_EQ(lines[i].selected, !c.duplicate[i]);
-            EXPECT_EQ(copies[i].duplicate, c.duplicate[i]) << "over the comparison list";
-        }
+        ASSERT_NO_FATAL_FAILURE(ExpectMarked(Lines(c.lines), c.duplicate, &comparison));
         // Walking the list, each line alone, finds the side of its own day only: a side days apart
         // is taken only where no other line or stored transaction may be it.
         EXPECT_EQ(IsDuplicate(c.lines[0], comparison), c.duplicate[0] && c.lines[0].date == transfer.date)
@@ -513,12 +525,7 @@ TEST_F(DuplicateCheckTest, TheBanksIdFindsItsLineOnAnotherDay) {
         (c.bankId == TCompared::CustomText2 ? lines[0].transaction.customText2
                                             : lines[0].transaction.customText1) = c.id;
         lines[0].bankId = c.bankId;
-        std::vector<TImportCandidate> copies;
-        std::vector<tavix::TTransaction> comparison;
-        ASSERT_NO_FATAL_FAILURE(MarkBothWays(lines, copies, comparison));
-        EXPECT_EQ(lines[0].duplicate, c.duplicate);
-        EXPECT_EQ(lines[0].selected, !c.duplicate);
-        EXPECT_EQ(copies[0].duplicate, c.duplicate) << "over the comparison list";
+        ASSERT_NO_FATAL_FAILURE(ExpectMarked(std::move(lines), {c.duplicate}));
     }
 
     // The stored line goes to the line of its own day first, whatever the row order.
@@ -651,12 +658,7 @@ TEST_F(DuplicateCheckTest, OfTwoLinesOfTheAmountTheOneLikeTheTransferIsItsSide) 
         t.payee = payee;
         return t;
     };
-    struct Case {
-        const char* name;
-        std::vector<tavix::TTransaction> lines;
-        std::vector<bool> duplicate;
-    };
-    const Case cases[] = {
+    const LinesCase cases[] = {
         {"the credit that names the paying account",
          {line(0, savings, u"GIFT FROM GRANDMA"), line(0, savings, u"CREDIT TRANSFER CHECKING 4711")},
          {false, true}},
@@ -679,21 +681,7 @@ TEST_F(DuplicateCheckTest, OfTwoLinesOfTheAmountTheOneLikeTheTransferIsItsSide) 
          {line(checking, 0, u"TO 4711"), line(0, savings, u"FROM 0815"), line(0, savings, u"FROM 0815")},
          {true, true, false}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<TImportCandidate> lines(c.lines.size());
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            lines[i].transaction = c.lines[i];
-        std::vector<TImportCandidate> copies;
-        std::vector<tavix::TTransaction> comparison;
-        ASSERT_NO_FATAL_FAILURE(MarkBothWays(lines, copies, comparison));
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_EQ(lines[i].duplicate, c.duplicate[i]);
-            EXPECT_EQ(lines[i].selected, !c.duplicate[i]);
-            EXPECT_EQ(copies[i].duplicate, c.duplicate[i]) << "over the comparison list";
-        }
-    }
+    ExpectCases(cases);
 }
 
 // The savings bank credits a transfer up to kTransferDays after checking was debited. A credit that
@@ -717,12 +705,7 @@ TEST_F(DuplicateCheckTest, ACreditDaysAfterTheDebitIsTheSideOnlyWhereNoPaymentMa
         t.description = words;
         return t;
     };
-    struct Case {
-        const char* name;
-        std::vector<tavix::TTransaction> lines;
-        std::vector<bool> duplicate;
-    };
-    const Case cases[] = {
+    const LinesCase cases[] = {
         {"credited on Monday", {credit(3, u"CREDIT")}, {true}},
         {"credited four days on", {credit(4, u"CREDIT")}, {false}},
         {"credited before the debit", {credit(-1, u"CREDIT")}, {false}},
@@ -737,20 +720,7 @@ TEST_F(DuplicateCheckTest, ACreditDaysAfterTheDebitIsTheSideOnlyWhereNoPaymentMa
          {credit(1, u"CREDIT"), credit(2, u"SAVINGS PLAN")},
          {false, true}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<TImportCandidate> lines(c.lines.size());
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            lines[i].transaction = c.lines[i];
-        std::vector<TImportCandidate> copies;
-        std::vector<tavix::TTransaction> comparison;
-        ASSERT_NO_FATAL_FAILURE(MarkBothWays(lines, copies, comparison));
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_EQ(lines[i].duplicate, c.duplicate[i]);
-            EXPECT_EQ(copies[i].duplicate, c.duplicate[i]) << "over the comparison list";
-        }
-    }
+    ExpectCases(cases);
 }
 
 // A card line downloaded pending under one id and posted days later under another: the posted
@@ -770,12 +740,7 @@ TEST_F(DuplicateCheckTest, ALineTheBankGaveANewIdWhenPostingIsTheStoredPendingLi
     const auto posted = [&](int day, double amount = 42.9) {
         return card(day, amount, u"Y-1", u"GROCER 0815");
     };
-    struct Case {
-        const char* name;
-        std::vector<tavix::TTransaction> lines;
-        std::vector<bool> duplicate;
-    };
-    const Case cases[] = {
+    const LinesCase cases[] = {
         {"posted two days on", {cafe, posted(12)}, {true, true}},
         {"posted the same day", {cafe, posted(10)}, {true, true}},
         {"the pending id still listed",
@@ -789,21 +754,11 @@ TEST_F(DuplicateCheckTest, ALineTheBankGaveANewIdWhenPostingIsTheStoredPendingLi
         {"posted too long after", {cafe, posted(11 + kBankIdDays)}, {true, false}},
         {"dated before the pending line", {cafe, posted(9)}, {true, false}},
     };
-    for (const Case& c : cases) {
+    for (const LinesCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<TImportCandidate> lines(c.lines.size());
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            lines[i].transaction = c.lines[i];
-            lines[i].bankId = TCompared::CustomText1;
-        }
-        std::vector<TImportCandidate> copies;
-        std::vector<tavix::TTransaction> comparison;
-        ASSERT_NO_FATAL_FAILURE(MarkBothWays(lines, copies, comparison));
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_EQ(lines[i].duplicate, c.duplicate[i]);
-            EXPECT_EQ(lines[i].selected, !c.duplicate[i]);
-            EXPECT_EQ(copies[i].duplicate, c.duplicate[i]) << "over the comparison list";
-        }
+        std::vector<TImportCandidate> lines = Lines(c.lines);
+        for (TImportCandidate& line : lines)
+            line.bankId = TCompared::CustomText1;
+        ASSERT_NO_FATAL_FAILURE(ExpectMarked(std::move(lines), c.duplicate));
     }
 }

@@ -132,6 +132,16 @@ protected:
         return all;
     }
 
+    // What each account holds after all that is stored.
+    std::map<uint64_t, double> Balances() {
+        std::map<uint64_t, double> balance;
+        for (const auto& t : Stored()) {
+            balance[t.sourceAccount] -= t.amountOut;
+            balance[t.targetAccount] += t.amountIn;
+        }
+        return balance;
+    }
+
     // The store written out whole, to compare before and after.
     std::string Bytes(const char* name) {
         const auto path = folder / name;
@@ -188,6 +198,51 @@ protected:
         for (const auto& t : Stored())
             out += t.amountOut;
         return out;
+    }
+
+    // The checking account's QIF, its dates month first, imported whole: one transaction.
+    void ImportCheckingQif(const std::string& qif) {
+        const auto file = folder / "checking.qif";
+        WriteBytes(file, qif);
+        TTestResponder responder(FailTheTest());
+        responder
+            .ExpectModal(
+                QStringLiteral("FormImportFromQIF"),
+                [&](QDialog& form) {
+                    Child<QComboBox>(form, "CBDateFormat")->setCurrentText(QStringLiteral("MM/dd/yyyy"));
+                    PickAccount(form, "Checking");
+                    Click(form, "BtOK");
+                })
+            .ExpectModal(QStringLiteral("FormImportPreview"), Preview({}))
+            .ExpectMessage(QStringLiteral("Transactions imported: 1"), MessageButton::Ok);
+        EXPECT_TRUE(Import(StatementKind::Qif, file));
+        responder.VerifyAllAnswered();
+    }
+
+    // The savings bank's OFX download holding the transaction `lines`.
+    static std::string SavingsDownload(const char* lines) {
+        return std::string("OFXHEADER:100\r\nDATA:OFXSGML\r\n\r\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS>"
+                           "<BANKACCTFROM><ACCTID>7788<ACCTTYPE>SAVINGS</BANKACCTFROM><BANKTRANLIST>\r\n") +
+               lines + "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\r\n";
+    }
+
+    // Imports the OFX `bytes` into Savings, the preview checked by `check` and confirmed: `added`
+    // transactions are booked.
+    void ImportToSavings(const std::string& bytes, std::function<void(TFormImportPreview&)> check,
+                         int added) {
+        const auto file = folder / "savings.ofx";
+        WriteBytes(file, bytes);
+        TTestResponder responder(FailTheTest());
+        responder
+            .ExpectModal(QStringLiteral("FormImportFromOFX"),
+                         [&](QDialog& form) {
+                             PickAccount(form, "Savings");
+                             Click(form, "BtOK");
+                         })
+            .ExpectModal(QStringLiteral("FormImportPreview"), Preview(std::move(check)))
+            .ExpectMessage(QStringLiteral("Transactions imported: %1").arg(added), MessageButton::Ok);
+        EXPECT_TRUE(Import(StatementKind::Ofx, file));
+        responder.VerifyAllAnswered();
     }
 
     // The CSV dialog, set by the script: `form` for its widgets, `dialog` for its columns' roles.
@@ -318,11 +373,7 @@ TEST_F(ImportGuiTest, QifAccountBlocksGoToTheirAccountsAndATransferComesInOnce) 
             }))
         .ExpectMessage(QStringLiteral("Transactions imported: 3"), MessageButton::Ok);
     EXPECT_TRUE(Import(StatementKind::Qif, file));
-    std::map<uint64_t, double> balance;
-    for (const auto& t : Stored()) {
-        balance[t.sourceAccount] -= t.amountOut;
-        balance[t.targetAccount] += t.amountIn;
-    }
+    std::map<uint64_t, double> balance = Balances();
     EXPECT_DOUBLE_EQ(balance[savings], 93);
     EXPECT_DOUBLE_EQ(balance[checking], -103);
 }
@@ -362,11 +413,7 @@ TEST_F(ImportGuiTest, QifTransferWhoseOtherSideIsBookedAddsOnlyItsOwnSide) {
         .ExpectMessage(QStringLiteral("Transactions imported: 2"), MessageButton::Ok);
     EXPECT_TRUE(Import(StatementKind::Qif, file));
     responder.VerifyAllAnswered();
-    std::map<uint64_t, double> balance;
-    for (const auto& t : Stored()) {
-        balance[t.sourceAccount] -= t.amountOut;
-        balance[t.targetAccount] += t.amountIn;
-    }
+    std::map<uint64_t, double> balance = Balances();
     EXPECT_DOUBLE_EQ(balance[savings], 100);
     EXPECT_DOUBLE_EQ(balance[checking], -107);
 }
@@ -1112,25 +1159,8 @@ TEST_F(ImportGuiTest, OfxLedgerBalanceIsHeldAgainstTheAccountAfterTheImport) {
 // two days on under the same FITID. Both arrive unchecked as likely duplicates and nothing is
 // booked twice.
 TEST_F(ImportGuiTest, OfxCreditOfAStoredTransferAndALinePostedLaterAreLikelyDuplicates) {
-    const auto checkingFile = folder / "checking.qif";
-    WriteBytes(checkingFile, "!Type:Bank\nD03/01/2026\nT-1,000.00\nPTransfer to savings\nL[Savings]\n^\n");
-    TTestResponder qif(FailTheTest());
-    qif.ExpectModal(QStringLiteral("FormImportFromQIF"),
-                    [&](QDialog& form) {
-                        Child<QComboBox>(form, "CBDateFormat")->setCurrentText(QStringLiteral("MM/dd/yyyy"));
-                        PickAccount(form, "Checking");
-                        Click(form, "BtOK");
-                    })
-        .ExpectModal(QStringLiteral("FormImportPreview"), Preview({}))
-        .ExpectMessage(QStringLiteral("Transactions imported: 1"), MessageButton::Ok);
-    EXPECT_TRUE(Import(StatementKind::Qif, checkingFile));
-    qif.VerifyAllAnswered();
+    ImportCheckingQif("!Type:Bank\nD03/01/2026\nT-1,000.00\nPTransfer to savings\nL[Savings]\n^\n");
 
-    const auto download = [](const char* lines) {
-        return std::string("OFXHEADER:100\r\nDATA:OFXSGML\r\n\r\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS>"
-                           "<BANKACCTFROM><ACCTID>7788<ACCTTYPE>SAVINGS</BANKACCTFROM><BANKTRANLIST>\r\n") +
-               lines + "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\r\n";
-    };
     const struct {
         const char* name;
         std::string file;
@@ -1138,46 +1168,34 @@ TEST_F(ImportGuiTest, OfxCreditOfAStoredTransferAndALinePostedLaterAreLikelyDupl
         int added;
     } rounds[] = {
         {"the savings statement",
-         download("<STMTTRN><TRNTYPE>CREDIT<DTPOSTED>20260301<TRNAMT>1000.00<FITID>S1<NAME>XFER 0815\r\n"
-                  "<STMTTRN><TRNTYPE>INT<DTPOSTED>20260302<TRNAMT>1.25<FITID>S2<NAME>INTEREST PENDING\r\n"),
+         SavingsDownload(
+             "<STMTTRN><TRNTYPE>CREDIT<DTPOSTED>20260301<TRNAMT>1000.00<FITID>S1<NAME>XFER 0815\r\n"
+             "<STMTTRN><TRNTYPE>INT<DTPOSTED>20260302<TRNAMT>1.25<FITID>S2<NAME>INTEREST PENDING\r\n"),
          {true, false},
          1},
         {"the next download",
-         download("<STMTTRN><TRNTYPE>INT<DTPOSTED>20260304<TRNAMT>1.25<FITID>S2<NAME>INTEREST\r\n"
-                  "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20260304<TRNAMT>-2.00<FITID>S3<NAME>FEE\r\n"),
+         SavingsDownload("<STMTTRN><TRNTYPE>INT<DTPOSTED>20260304<TRNAMT>1.25<FITID>S2<NAME>INTEREST\r\n"
+                         "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20260304<TRNAMT>-2.00<FITID>S3<NAME>FEE\r\n"),
          {true, false},
          1},
     };
     for (const auto& round : rounds) {
         SCOPED_TRACE(round.name);
-        const auto file = folder / "savings.ofx";
-        WriteBytes(file, round.file);
-        TTestResponder responder(FailTheTest());
-        responder
-            .ExpectModal(QStringLiteral("FormImportFromOFX"),
-                         [&](QDialog& form) {
-                             PickAccount(form, "Savings");
-                             Click(form, "BtOK");
-                         })
-            .ExpectModal(QStringLiteral("FormImportPreview"), Preview([&](TFormImportPreview& preview) {
-                             const auto& rows = preview.Model()->Rows();
-                             ASSERT_EQ(rows.size(), round.duplicate.size());
-                             for (std::size_t i = 0; i < rows.size(); ++i) {
-                                 EXPECT_EQ(rows[i].duplicate, round.duplicate[i]) << i;
-                                 EXPECT_EQ(rows[i].selected, !round.duplicate[i]) << i;
-                             }
-                             EXPECT_TRUE(Summary(preview).contains(QStringLiteral("likely duplicates: 1")))
-                                 << Summary(preview).toStdString();
-                         }))
-            .ExpectMessage(QStringLiteral("Transactions imported: %1").arg(round.added), MessageButton::Ok);
-        EXPECT_TRUE(Import(StatementKind::Ofx, file));
-        responder.VerifyAllAnswered();
+        ImportToSavings(
+            round.file,
+            [&](TFormImportPreview& preview) {
+                const auto& rows = preview.Model()->Rows();
+                ASSERT_EQ(rows.size(), round.duplicate.size());
+                for (std::size_t i = 0; i < rows.size(); ++i) {
+                    EXPECT_EQ(rows[i].duplicate, round.duplicate[i]) << i;
+                    EXPECT_EQ(rows[i].selected, !round.duplicate[i]) << i;
+                }
+                EXPECT_TRUE(Summary(preview).contains(QStringLiteral("likely duplicates: 1")))
+                    << Summary(preview).toStdString();
+            },
+            round.added);
     }
-    std::map<uint64_t, double> balance;
-    for (const auto& t : Stored()) {
-        balance[t.sourceAccount] -= t.amountOut;
-        balance[t.targetAccount] += t.amountIn;
-    }
+    std::map<uint64_t, double> balance = Balances();
     EXPECT_DOUBLE_EQ(balance[checking], -1000);
     EXPECT_DOUBLE_EQ(balance[savings], 1000 + 1.25 - 2);
 }
@@ -1187,25 +1205,8 @@ TEST_F(ImportGuiTest, OfxCreditOfAStoredTransferAndALinePostedLaterAreLikelyDupl
 // Tuesday credit is the transfer's side, and the gift is booked. The next download re-sends the
 // gift under its FITID corrected to 55: held back unchecked, with the amount booked shown.
 TEST_F(ImportGuiTest, OfxCreditOfATransferTheDayAfterIsItsSideAndALineResentCorrectedIsHeldBack) {
-    const auto checkingFile = folder / "checking.qif";
-    WriteBytes(checkingFile, "!Type:Bank\nD03/02/2026\nT-50.00\nPTransfer to savings\nL[Savings]\n^\n");
-    TTestResponder qif(FailTheTest());
-    qif.ExpectModal(QStringLiteral("FormImportFromQIF"),
-                    [&](QDialog& form) {
-                        Child<QComboBox>(form, "CBDateFormat")->setCurrentText(QStringLiteral("MM/dd/yyyy"));
-                        PickAccount(form, "Checking");
-                        Click(form, "BtOK");
-                    })
-        .ExpectModal(QStringLiteral("FormImportPreview"), Preview({}))
-        .ExpectMessage(QStringLiteral("Transactions imported: 1"), MessageButton::Ok);
-    EXPECT_TRUE(Import(StatementKind::Qif, checkingFile));
-    qif.VerifyAllAnswered();
+    ImportCheckingQif("!Type:Bank\nD03/02/2026\nT-50.00\nPTransfer to savings\nL[Savings]\n^\n");
 
-    const auto download = [](const char* lines) {
-        return std::string("OFXHEADER:100\r\nDATA:OFXSGML\r\n\r\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS>"
-                           "<BANKACCTFROM><ACCTID>7788<ACCTTYPE>SAVINGS</BANKACCTFROM><BANKTRANLIST>\r\n") +
-               lines + "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\r\n";
-    };
     const QString booked = QStringLiteral("The bank's id is booked with %1").arg(Figure(50, savings));
     const struct {
         const char* name;
@@ -1214,7 +1215,7 @@ TEST_F(ImportGuiTest, OfxCreditOfATransferTheDayAfterIsItsSideAndALineResentCorr
         int added;
     } rounds[] = {
         {"the savings statement",
-         download(
+         SavingsDownload(
              "<STMTTRN><TRNTYPE>CREDIT<DTPOSTED>20260302<TRNAMT>50.00<FITID>S1<NAME>GIFT FROM GRANDMA\r\n"
              "<STMTTRN><TRNTYPE>CREDIT<DTPOSTED>20260303<TRNAMT>50.00<FITID>S2<NAME>TRANSFER CHECKING "
              "0815\r\n"
@@ -1222,7 +1223,7 @@ TEST_F(ImportGuiTest, OfxCreditOfATransferTheDayAfterIsItsSideAndALineResentCorr
          {QString(), QStringLiteral("Likely duplicate"), QString()},
          2},
         {"the next download",
-         download(
+         SavingsDownload(
              "<STMTTRN><TRNTYPE>CREDIT<DTPOSTED>20260302<TRNAMT>55.00<FITID>S1<NAME>GIFT FROM GRANDMA\r\n"
              "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20260304<TRNAMT>-2.00<FITID>S4<NAME>FEE\r\n"),
          {QStringLiteral("Likely duplicate, ") + booked, QString()},
@@ -1230,35 +1231,22 @@ TEST_F(ImportGuiTest, OfxCreditOfATransferTheDayAfterIsItsSideAndALineResentCorr
     };
     for (const auto& round : rounds) {
         SCOPED_TRACE(round.name);
-        const auto file = folder / "savings.ofx";
-        WriteBytes(file, round.file);
-        TTestResponder responder(FailTheTest());
-        responder
-            .ExpectModal(QStringLiteral("FormImportFromOFX"),
-                         [&](QDialog& form) {
-                             PickAccount(form, "Savings");
-                             Click(form, "BtOK");
-                         })
-            .ExpectModal(QStringLiteral("FormImportPreview"), Preview([&](TFormImportPreview& preview) {
-                             const auto& rows = preview.Model()->Rows();
-                             ASSERT_EQ(rows.size(), round.marks.size());
-                             for (std::size_t i = 0; i < rows.size(); ++i) {
-                                 const int row = static_cast<int>(i);
-                                 EXPECT_EQ(preview.Model()->Text(row, TPreviewModel::kMark).toStdString(),
-                                           round.marks[i].toStdString())
-                                     << i;
-                                 EXPECT_EQ(rows[i].selected, round.marks[i].isEmpty()) << i;
-                             }
-                         }))
-            .ExpectMessage(QStringLiteral("Transactions imported: %1").arg(round.added), MessageButton::Ok);
-        EXPECT_TRUE(Import(StatementKind::Ofx, file));
-        responder.VerifyAllAnswered();
+        ImportToSavings(
+            round.file,
+            [&](TFormImportPreview& preview) {
+                const auto& rows = preview.Model()->Rows();
+                ASSERT_EQ(rows.size(), round.marks.size());
+                for (std::size_t i = 0; i < rows.size(); ++i) {
+                    const int row = static_cast<int>(i);
+                    EXPECT_EQ(preview.Model()->Text(row, TPreviewModel::kMark).toStdString(),
+                              round.marks[i].toStdString())
+                        << i;
+                    EXPECT_EQ(rows[i].selected, round.marks[i].isEmpty()) << i;
+                }
+            },
+            round.added);
     }
-    std::map<uint64_t, double> balance;
-    for (const auto& t : Stored()) {
-        balance[t.sourceAccount] -= t.amountOut;
-        balance[t.targetAccount] += t.amountIn;
-    }
+    std::map<uint64_t, double> balance = Balances();
     EXPECT_DOUBLE_EQ(balance[checking], -50);
     EXPECT_DOUBLE_EQ(balance[savings], 50 + 50 + 0.1 - 2);
 }

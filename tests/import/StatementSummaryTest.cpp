@@ -10,15 +10,25 @@
 using namespace ExportUtils;
 using namespace importtest;
 
+namespace {
+
+// The figures of a statement's records as the reader adds them up.
+TStatementSummary SummaryOf(StatementFormat format, const ImportRecords& records) {
+    TStatementSummary summary(format);
+    for (const ImportTransactionInfo& r : records)
+        summary.Add(r);
+    return summary;
+}
+
+} // namespace
+
 TEST(StatementSummaryTest, QifTransfersAndSplitsStayUnderTheStatementsAccount) {
     // Without an account list the file names no account: a transfer's or split line's bracketed
     // account is the other side and must not become an account of the statement.
     QifContent content;
     ParseQifText(U("!Type:Bank\nT-5\nL[Savings]\n^\nT-10\nS[Savings]\n$-4\nSFood\n$-6\n^\nT2\n^"), Options(),
                  content);
-    TStatementSummary summary(StatementFormat::Qif);
-    for (const ImportTransactionInfo& r : content.records)
-        summary.Add(r);
+    const TStatementSummary summary = SummaryOf(StatementFormat::Qif, content.records);
     ASSERT_EQ(summary.Accounts().size(), 1u);
     const auto& [account, totals] = *summary.Accounts().begin();
     EXPECT_EQ(account, u"(Bank)");
@@ -43,9 +53,7 @@ TEST(StatementSummaryTest, AccountsOfCsvAndOfxRecords) {
                    "</STMTTRN></BANKTRANLIST></STMTRS><STMTRS><BANKACCTFROM><ACCTID>2</BANKACCTFROM>"
                    "<BANKTRANLIST><STMTTRN><TRNAMT>4</STMTTRN></BANKTRANLIST></STMTRS></OFX>"),
                  Options(), ofx);
-    TStatementSummary summary(StatementFormat::Ofx);
-    for (const ImportTransactionInfo& r : ofx.records)
-        summary.Add(r);
+    const TStatementSummary summary = SummaryOf(StatementFormat::Ofx, ofx.records);
     ASSERT_EQ(summary.Accounts().size(), 2u);
     EXPECT_DOUBLE_EQ(summary.Accounts().at(u"1 (Bank)").sum, -1);
     EXPECT_DOUBLE_EQ(summary.Accounts().at(u"2 (Bank)").sum, 4);
@@ -62,9 +70,7 @@ TEST(StatementSummaryTest, ABalanceLineIsCountedApartAndAddsNothingToTheSum) {
     ASSERT_TRUE(ParseCsvRows(rows, {kRoleDate, kRoleDescription, kRoleAmount}, 1, u"dd/MM/yyyy", u',',
                              records, {}, Today()));
     ASSERT_TRUE(records.at(2).BalanceLine);
-    TStatementSummary summary(StatementFormat::Csv);
-    for (const ImportTransactionInfo& r : records)
-        summary.Add(r);
+    const TStatementSummary summary = SummaryOf(StatementFormat::Csv, records);
     ASSERT_EQ(summary.Accounts().size(), 1u);
     const TStatementSummary::Totals& totals = summary.Accounts().begin()->second;
     EXPECT_EQ(totals.transactions, 2u);
@@ -83,9 +89,7 @@ TEST(StatementSummaryTest, ALineWithDebitAndCreditCountsAsItsDebit) {
     const std::vector<int32_t> roles{kRoleDate, kRoleDescription, kRoleDebit, kRoleCredit};
     ImportRecords records;
     ASSERT_TRUE(ParseCsvRows(rows, roles, 1, u"dd.MM.yyyy", u',', records, {}, Today()));
-    TStatementSummary summary(StatementFormat::Csv);
-    for (const ImportTransactionInfo& r : records)
-        summary.Add(r);
+    const TStatementSummary summary = SummaryOf(StatementFormat::Csv, records);
     ASSERT_EQ(summary.Accounts().size(), 1u);
     const TStatementSummary::Totals& totals = summary.Accounts().begin()->second;
     EXPECT_EQ(totals.transactions, 2u);
@@ -110,9 +114,7 @@ TEST(StatementSummaryTest, ALineWithAnUnreadableAmountIsCountedApart) {
                  Options(), ofx);
     ASSERT_EQ(ofx.records.size(), 2u);
     ASSERT_TRUE(ofx.records[1].AmountUnreadable);
-    TStatementSummary summary(StatementFormat::Ofx);
-    for (const ImportTransactionInfo& r : ofx.records)
-        summary.Add(r);
+    const TStatementSummary summary = SummaryOf(StatementFormat::Ofx, ofx.records);
     const TStatementSummary::Totals& totals = summary.Accounts().at(u"1 (Bank)");
     EXPECT_EQ(totals.transactions, 1u);
     EXPECT_DOUBLE_EQ(totals.sum, -10);

@@ -11,14 +11,29 @@
 using namespace ExportUtils;
 using namespace importtest;
 
+namespace {
+
+// An amount as a bank writes it, the decimal mark it is read with and what it reads as.
+struct AmountCase {
+    const char* text; // UTF-8
+    char16_t decimal;
+    std::optional<double> value; // nullopt: no plain amount with this decimal mark
+};
+
+// Each amount read, and parsed as the import books it: 0 where it does not read.
+void ExpectAmounts(std::span<const AmountCase> cases) {
+    for (const AmountCase& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " with " + static_cast<char>(c.decimal));
+        EXPECT_EQ(ReadStatementAmount(U(c.text), c.decimal), c.value);
+        EXPECT_DOUBLE_EQ(ParseStatementAmount(U(c.text), c.decimal), c.value.value_or(0));
+    }
+}
+
+} // namespace
+
 TEST(StatementAmountTest, ReadsThePlainAmountsBanksWriteAndNothingElse) {
     const std::string huge(400, '9');
-    struct Case {
-        const char* text;
-        char16_t decimal;
-        std::optional<double> value; // nullopt: no plain amount with this decimal mark
-    };
-    const Case cases[] = {
+    const AmountCase cases[] = {
         {"1,234.56", u'.', 1234.56},
         {"1.234,56", u',', 1234.56},
         {"-12.50", u'.', -12.5},
@@ -92,11 +107,7 @@ TEST(StatementAmountTest, ReadsThePlainAmountsBanksWriteAndNothingElse) {
         {"n/a", u'.', std::nullopt},
         {"-", u'.', std::nullopt},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.text) + " with " + static_cast<char>(c.decimal));
-        EXPECT_EQ(ReadStatementAmount(U(c.text), c.decimal), c.value);
-        EXPECT_DOUBLE_EQ(ParseStatementAmount(U(c.text), c.decimal), c.value.value_or(0));
-    }
+    ExpectAmounts(cases);
 }
 
 TEST(StatementAmountTest, TheDecimalMarkIsSuggestedByTheCellsThatReadOnlyOneWay) {
@@ -335,12 +346,7 @@ TEST(StatementDateTest, OfxDatesTakeTheFirstEightDigits) {
 // The Soll/Haben mark after the currency as well as after the digits, in the orders banks write,
 // and the Swiss apostrophe as thousands mark; a letter after a word stays unread.
 TEST(StatementAmountTest, TheCreditMarkAfterTheCurrencyAndTheSwissApostrophe) {
-    struct Case {
-        const char* text;
-        char16_t decimal;
-        std::optional<double> value;
-    };
-    const Case cases[] = {
+    const AmountCase cases[] = {
         {"1.234,56 EUR S", u',', -1234.56},
         {"1.234,56 EUR H", u',', 1234.56},
         {"12,50 \xe2\x82\xac S", u',', -12.5},
@@ -362,21 +368,13 @@ TEST(StatementAmountTest, TheCreditMarkAfterTheCurrencyAndTheSwissApostrophe) {
         {"1'23.45", u'.', std::nullopt},
         {"1'234,56", u'.', std::nullopt},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.text) + " with " + static_cast<char>(c.decimal));
-        EXPECT_EQ(ReadStatementAmount(U(c.text), c.decimal), c.value);
-    }
+    ExpectAmounts(cases);
 }
 
 // German banks write the whole word after the amount as well as its letter, and some exports write
 // the minus as the typographic minus or an en dash; each still says money out (or in) once.
 TEST(StatementAmountTest, SollHabenWordsAndTypographicMinusesGiveTheSign) {
-    struct Case {
-        const char* text;
-        char16_t decimal;
-        std::optional<double> value;
-    };
-    const Case cases[] = {
+    const AmountCase cases[] = {
         {"1.234,56 Soll", u',', -1234.56},
         {"1.234,56 Haben", u',', 1234.56},
         {"1.234,56 SOLL", u',', -1234.56},
@@ -413,8 +411,5 @@ TEST(StatementAmountTest, SollHabenWordsAndTypographicMinusesGiveTheSign) {
          "12,50",
          u',', std::nullopt}, // an em dash is no minus
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.text) + " with " + static_cast<char>(c.decimal));
-        EXPECT_EQ(ReadStatementAmount(U(c.text), c.decimal), c.value);
-    }
+    ExpectAmounts(cases);
 }

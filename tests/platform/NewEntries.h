@@ -23,6 +23,14 @@ struct TEntryMarks {
     std::int32_t icon = 0;
 };
 
+// Stores `entry` under a new id with the icon and the access `marks` give it.
+template <typename DataBase, typename Entry>
+std::uint64_t AddMarked(DataBase& db, std::unique_ptr<Entry>& entry, const TEntryMarks& marks) {
+    entry->icon = marks.icon;
+    entry->SetAccess(marks.readOnly, marks.hidden, marks.owner);
+    return db.AddEntry(entry, tavix::NewEntryId());
+}
+
 // A category, event kind, family member, payee, project or tag below `parent`.
 template <typename DataBase>
 std::uint64_t AddCategoryBelow(DataBase& db, std::uint64_t parent, const std::u16string& name,
@@ -30,9 +38,7 @@ std::uint64_t AddCategoryBelow(DataBase& db, std::uint64_t parent, const std::u1
     auto category = std::make_unique<tavix::TCategory>();
     category->parentId = parent;
     category->name = name;
-    category->icon = marks.icon;
-    category->SetAccess(marks.readOnly, marks.hidden, marks.owner);
-    return db.AddEntry(category, tavix::NewEntryId());
+    return AddMarked(db, category, marks);
 }
 
 // A category below `parent` with an icon (so that rows draw it) and its access marks.
@@ -55,9 +61,7 @@ std::uint64_t AddAccountIn(DataBase& db, const char16_t* name, std::uint64_t cur
     auto account = std::make_unique<tavix::TAccount>();
     account->name = name;
     account->currencyId = currency;
-    account->icon = marks.icon;
-    account->SetAccess(marks.readOnly, marks.hidden, marks.owner);
-    return db.AddEntry(account, tavix::NewEntryId());
+    return AddMarked(db, account, marks);
 }
 
 // A currency whose name is its symbol.

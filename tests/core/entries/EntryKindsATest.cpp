@@ -45,15 +45,7 @@ TEST_F(NewEntryTest, HeaderCarriesTheConstantsOfItsKind) {
     for (const KindRow& row : kKindRows) {
         SCOPED_TRACE(row.name);
         const auto e = row.make();
-        EXPECT_EQ(e->header.id, 0u);
-        EXPECT_EQ(e->header.stamp, 0u);
-        EXPECT_EQ(e->header.owner, 0u);
-        EXPECT_EQ(e->header.hidden, 0);
-        EXPECT_EQ(e->header.readOnly, 0);
-        EXPECT_EQ(e->header.typeCode, row.typeCode);
-        EXPECT_EQ(e->header.layoutVersion, row.layoutVersion);
-        EXPECT_EQ(e->header.bodySize, row.bodySize);
-        EXPECT_EQ(e->GetTable(), row.table);
+        ExpectNewHeader(*e, row.typeCode, row.layoutVersion, row.bodySize, row.table);
         EXPECT_EQ(e->GetParentId(), 0u);
 
         const auto copy = e->Clone();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Budget.h"
+#include "KindsSupport.h"
 #include "RecordBytes.h"
 #include "ScheduledTransaction.h"
 #include "Transaction.h"
@@ -211,15 +212,7 @@ TEST(KindRecords, NewObjectHasEmptyHeaderAndTheKindsConstants) {
     for (const KindCase& c : Kinds()) {
         SCOPED_TRACE(c.name);
         const auto entry = c.fresh();
-        EXPECT_EQ(entry->header.id, 0u);
-        EXPECT_EQ(entry->header.stamp, 0u);
-        EXPECT_EQ(entry->header.owner, 0u);
-        EXPECT_EQ(entry->header.hidden, 0);
-        EXPECT_EQ(entry->header.readOnly, 0);
-        EXPECT_EQ(entry->header.typeCode, c.typeCode);
-        EXPECT_EQ(entry->header.layoutVersion, c.layoutVersion);
-        EXPECT_EQ(entry->header.bodySize, c.bodySize);
-        EXPECT_EQ(entry->GetTable(), c.table);
+        testing::kinds::ExpectNewHeader(*entry, c.typeCode, c.layoutVersion, c.bodySize, c.table);
         EXPECT_EQ(BodyOf(*entry).size(), static_cast<size_t>(c.bodySize));
     }
 }

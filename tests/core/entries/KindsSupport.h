@@ -73,6 +73,20 @@ inline Bytes Concat(std::initializer_list<Bytes> parts) {
     return out;
 }
 
+// A new entry's header: no id, stamp, owner or access marks yet, and the constants of its kind.
+inline void ExpectNewHeader(const TBaseEntry& e, int32_t typeCode, int32_t layoutVersion, int32_t bodySize,
+                            uint8_t table) {
+    EXPECT_EQ(e.header.id, 0u);
+    EXPECT_EQ(e.header.stamp, 0u);
+    EXPECT_EQ(e.header.owner, 0u);
+    EXPECT_EQ(e.header.hidden, 0);
+    EXPECT_EQ(e.header.readOnly, 0);
+    EXPECT_EQ(e.header.typeCode, typeCode);
+    EXPECT_EQ(e.header.layoutVersion, layoutVersion);
+    EXPECT_EQ(e.header.bodySize, bodySize);
+    EXPECT_EQ(e.GetTable(), table);
+}
+
 // Makes the entry a case starts from: a new one of a kind, or one with fields set.
 using Make = std::function<std::unique_ptr<TBaseEntry>()>;
 template <typename Kind> Make New() {
