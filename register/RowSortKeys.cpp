@@ -1003,30 +1003,21 @@ std::optional<bool> SortByDistinctRanks(TVTNodeTree& tree, TVTNode* parent, TKep
         return std::nullopt;
     auto& order = list.Spare;
     order.resize(count);
-    // Written and compared with the present order in one pass.
-    const std::uint32_t* present = list.Current.data();
-    std::uint32_t* to = order.data();
-    std::uint32_t differ = 0;
-    const auto put = [&](std::size_t at, std::uint32_t slot) {
-        to[at] = slot;
-        differ |= slot ^ present[at];
-    };
-    for (std::size_t i = 0; i < before.size(); ++i)
-        put(i, before[i]);
-    const std::size_t from = before.size();
+    std::uint32_t* const to = order.data();
+    std::copy(before.begin(), before.end(), to);
+    std::uint32_t* const rowsTo = to + before.size();
     if (ascending) {
-        for (std::size_t k = 0; k < rows; ++k)
-            put(from + k, byRank[k]);
+        std::copy(byRank, byRank + rows, rowsTo);
     } else {
         const std::size_t others = kept.OtherRanks;
-        for (std::size_t k = 0; k < others; ++k)
-            put(from + k, byRank[others - 1 - k]);
-        for (std::size_t k = others; k < rows; ++k)
-            put(from + k, byRank[rows - 1 - (k - others)]);
+        std::reverse_copy(byRank, byRank + others, rowsTo);
+        std::reverse_copy(byRank + others, byRank + rows, rowsTo + others);
     }
-    for (std::size_t i = 0; i < after.size(); ++i)
-        put(from + rows + i, after[i]);
-    if (differ == 0) return false;
+    std::copy(after.begin(), after.end(), rowsTo + rows);
+    // Compared with the present order only up to the first place they differ: a sort that moves
+    // the rows reads next to nothing of it, where a million rows read in full took a third of the
+    // sort.
+    if (std::equal(order.begin(), order.end(), list.Current.begin())) return false;
     // The slots kept by rank are those of the rows, each once, and the sections are the list's,
     // each once: the order holds each child's slot once.
     if (!tree.PlaceKnownSlots(parent, order)) {
