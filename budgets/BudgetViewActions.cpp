@@ -6,6 +6,8 @@
 #include "UnitFrameActions.h"
 #include "VirtualTree.h"
 
+#include <algorithm>
+
 using namespace VTUtils;
 using namespace budgets;
 
@@ -29,4 +31,12 @@ std::vector<listrules::TListTarget> TFrameBudgetView::SelectedBudgets() const {
         if (node->Row.Kind == kRowEntry)
             targets.push_back({node->Row.Key, tavix::kTableGeneral, tavix::kTypeBudget});
     return targets;
+}
+
+bool TFrameBudgetView::AnySelectedBudgetDeletable() const {
+    if (!attached_ || db_ == nullptr) return false;
+    const std::vector<listrules::TListTarget> targets = SelectedBudgets();
+    return std::any_of(targets.begin(), targets.end(), [this](const listrules::TListTarget& target) {
+        return listrules::MayDeleteTarget<tavix::TBudget>(*db_, target, listrules::kNoOwnLock);
+    });
 }

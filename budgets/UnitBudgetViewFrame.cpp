@@ -532,7 +532,10 @@ TVTNode* TFrameBudgetView::FocusedBudgetNode() const {
 }
 
 void TFrameBudgetView::UpdateButtons() {
-    buttons_.Enable(ListCommandState(BudgetTree->Nodes()));
+    TListCommandState state = ListCommandState(BudgetTree->Nodes());
+    // Delete says nothing about the budgets it leaves: it is on only while it has one to take.
+    if (state.remove) state.remove = AnySelectedBudgetDeletable();
+    buttons_.Enable(state);
     CommandsChanged();
 }
 

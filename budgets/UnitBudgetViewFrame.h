@@ -147,6 +147,8 @@ private:
     std::vector<TVTNode*> SelectedNodes() const;
     // The budgets of the selected rows, in the tree's order; group rows stand for none.
     std::vector<listrules::TListTarget> SelectedBudgets() const;
+    // Whether Delete would take one of the selected budgets: it passes over the others silently.
+    bool AnySelectedBudgetDeletable() const;
     TVTNode* FocusedBudgetNode() const;
     // Focuses the first row of the budget, where the next command (Edit, Delete) is meant to go.
     void FocusBudgetRow(std::uint64_t id);

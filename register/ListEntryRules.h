@@ -131,6 +131,16 @@ int ChangeEntries(TDataBase& db, const std::vector<TListTarget>& targets, Locked
     return stored;
 }
 
+// Whether Delete takes the target: it is stored, of its kind, and neither the rights check nor the
+// list's own lock keeps it from the user.
+template <class Entry, class Locked>
+bool MayDeleteTarget(const TDataBase& db, const TListTarget& target, Locked&& locked) {
+    const tavix::TBaseEntry* stored = db.FindEntry(target.id, target.table);
+    if (stored == nullptr || stored->header.typeCode != target.typeCode) return false;
+    const auto& entry = static_cast<const Entry&>(*stored);
+    return MayChangeEntry(db, entry) && !locked(entry);
+}
+
 // Deletes the targets the user may change, each with its texts and tags, in one undo step; an
 // entry already gone (a second occurrence of one schedule) is passed over.
 template <class Entry, class Locked>
@@ -138,9 +148,7 @@ int DeleteEntries(TDataBase& db, const std::vector<TListTarget>& targets, Locked
     int deleted = 0;
     tavix::UndoStepScope step(db, tavix::kUndoDelete);
     for (const TListTarget& target : targets) {
-        const std::unique_ptr<Entry> stored =
-            StoredEntryEditing::Clone<Entry>(db, target.id, target.table, target.typeCode);
-        if (!stored || !MayChangeEntry(db, *stored) || locked(*stored)) continue;
+        if (!MayDeleteTarget<Entry>(db, target, locked)) continue;
         if (db.DeleteEntry(target.table, target.id, true)) ++deleted;
     }
     return deleted;

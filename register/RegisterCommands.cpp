@@ -83,6 +83,10 @@ void ApplySharedAction(int code, const listrules::TActionValues& values, bool ad
     }
 }
 
+// What the register's entry rows stand for: a transaction, or an occurrence's schedule.
+constexpr listrules::TListTarget kEntryTarget{0, tavix::kTableTransactions, tavix::kTypeTransaction};
+constexpr listrules::TListTarget kScheduleTarget{0, tavix::kTableGeneral, tavix::kTypeScheduledTransaction};
+
 QString Tr(std::uint32_t id, std::u16string_view fallback) {
     return QString::fromStdU16String(Translate(id, fallback));
 }
@@ -229,8 +233,7 @@ bool TRegisterCommands::IsEntryLocked(const tavix::TTransaction& entry) const {
 }
 
 std::vector<listrules::TListTarget> TRegisterCommands::SelectedEntries() const {
-    return SelectedListTargets(tree_.Nodes().Root(), {0, tavix::kTableTransactions, tavix::kTypeTransaction},
-                               {0, tavix::kTableGeneral, tavix::kTypeScheduledTransaction});
+    return SelectedListTargets(tree_.Nodes().Root(), kEntryTarget, kScheduleTarget);
 }
 
 int TRegisterCommands::ChangeSelected(const std::vector<listrules::TListTarget>& targets,
@@ -251,6 +254,18 @@ std::uint64_t TRegisterCommands::Delete() {
     const std::uint64_t key = KeyAfterDelete(tree_.Nodes(), next, deleted != 0, true);
     changed_();
     return key;
+}
+
+bool TRegisterCommands::AnySelectedDeletable() const {
+    if (db_ == nullptr) return false;
+    const auto locked = [this](const tavix::TTransaction& entry) { return IsEntryLocked(entry); };
+    // The selection itself, not a walk of every row: asked at each move of the keys.
+    const auto& selected = tree_.Nodes().SelectedNodes();
+    return std::any_of(selected.begin(), selected.end(), [&](const TVTNode* node) {
+        return node->Row.Kind == kRowEntry &&
+               listrules::MayDeleteTarget<tavix::TTransaction>(
+                   *db_, ListTargetOf(node->Row, kEntryTarget, kScheduleTarget), locked);
+    });
 }
 
 // ---- Bulk actions ----

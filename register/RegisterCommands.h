@@ -49,6 +49,8 @@ public:
     // Returns the entry row the keys go to next: the row after the deleted ones (or before them at
     // the end), or the focused row when nothing could be deleted; 0 for none.
     std::uint64_t Delete();
+    // Whether Delete would take one of the selected rows: it passes over the others silently.
+    bool AnySelectedDeletable() const;
     // One of the actions panel's codes, with the choice the panel holds, over the selected rows.
     void ApplyBatchAction(int code, const TFrameActions& choices);
 

@@ -220,6 +220,12 @@ void CollectSelectedNodes(TVTNode* node, std::vector<TVTNode*>& out) {
         CollectSelectedNodes(child.get(), out);
 }
 
+listrules::TListTarget ListTargetOf(const VTRow& row, const listrules::TListTarget& entry,
+                                    const listrules::TListTarget& schedule) {
+    return row.OwnerFlag ? listrules::TListTarget{row.OwnerId, schedule.table, schedule.typeCode}
+                         : listrules::TListTarget{row.Key, entry.table, entry.typeCode};
+}
+
 std::vector<listrules::TListTarget> SelectedListTargets(TVTNode* root, const listrules::TListTarget& entry,
                                                         const listrules::TListTarget& schedule) {
     std::vector<TVTNode*> selected;
@@ -229,10 +235,8 @@ std::vector<listrules::TListTarget> SelectedListTargets(TVTNode* root, const lis
     for (const TVTNode* node : selected) {
         const VTRow& row = node->Row;
         if (row.Kind != kRowEntry) continue;
-        if (!row.OwnerFlag)
-            targets.push_back({row.Key, entry.table, entry.typeCode});
-        else if (schedules.insert(row.OwnerId).second)
-            targets.push_back({row.OwnerId, schedule.table, schedule.typeCode});
+        if (!row.OwnerFlag || schedules.insert(row.OwnerId).second)
+            targets.push_back(ListTargetOf(row, entry, schedule));
     }
     return targets;
 }

@@ -117,6 +117,10 @@ void DeleteUnmarkedRows(TVTNodeTree& tree, TVTNode* node);
 void SetStripeFlags(TVTNodeTree& tree, TVTNode* node, bool start);
 VTRow* FindChildByText(TVTNodeTree& tree, TVTNode* parent, std::u16string_view text);
 void CollectSelectedNodes(TVTNode* node, std::vector<TVTNode*>& out);
+// The stored entry of an entry row, as `entry` and `schedule` name it: an occurrence stands for its
+// schedule.
+listrules::TListTarget ListTargetOf(const VTRow& row, const listrules::TListTarget& entry,
+                                    const listrules::TListTarget& schedule);
 // The stored entries of the selected entry rows, as `entry` and `schedule` name them: the
 // occurrences of one schedule stand for the schedule, once.
 std::vector<listrules::TListTarget> SelectedListTargets(TVTNode* root, const listrules::TListTarget& entry,

@@ -646,7 +646,9 @@ void TTransactionsFrame::EnableCommands() {
     BtMenuAddSplit->setEnabled(BtAddSplit->isEnabled());
     BtCopy->setEnabled(editor && copy);
     BtEdit->setEnabled(editor && edit);
-    BtDelete->setEnabled(remove);
+    // Delete passes over silently the rows the user may not change: it is on only while it has
+    // one to take.
+    BtDelete->setEnabled(remove && commands_->AnySelectedDeletable());
     BtApply->setVisible(apply);
     BtApply->setEnabled(apply);
     BtMenuCopy->setEnabled(BtCopy->isEnabled());

@@ -13,6 +13,7 @@
 #include "QifReader.h"
 #include "ScreenshotFolder.h"
 #include "TreeRows.h"
+#include "UnitAccountsFrame.h"
 #include "UnitExport.h"
 #include "UnitFrameFilters.h"
 #include "UnitLoansViewFrame.h"
@@ -21,6 +22,7 @@
 #include "UnitReportsView.h"
 #include "UnitTextInput.h"
 #include "UnitTransactionsFrame.h"
+#include "UnitTransactionsView.h"
 #include "UnitUsers.h"
 #include "UserAccounts.h"
 #include "VirtualTree.h"
@@ -37,6 +39,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -94,6 +97,7 @@ protected:
     }
 
     void EditItemsFollowTheLoansPanelsFocusedList(const QString& user, const QString& password);
+    void DeleteFollowsWhatTheTransactionsPanelMayDelete(const QString& user, const QString& password);
 
     TPlainUserBase base;
 };
@@ -541,6 +545,62 @@ TEST_F(PlainUserCommands, EditItemsFollowTheLoansPanelsFocusedListForTheAdminist
 
 TEST_F(PlainUserCommands, EditItemsFollowTheLoansPanelsFocusedListForBob) {
     EditItemsFollowTheLoansPanelsFocusedList(QStringLiteral("Bob"), QStringLiteral("bob's"));
+}
+
+// The window's Delete follows the Transactions panel's register: it passes over silently what the
+// user may not change, so over a transaction Bob may only read it is off for him, and on again once
+// one of his is picked with it, which it then takes alone. The administrator may delete either.
+void PlainUserCommands::DeleteFollowsWhatTheTransactionsPanelMayDelete(const QString& user,
+                                                                       const QString& password) {
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartAs(dialogs, user, password);
+    ASSERT_TRUE(Db().IsOpen());
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    main.ActivatePanel(1);
+    Settle();
+    auto* panel = main.findChild<TTransactionsViewFrame*>();
+    ASSERT_NE(panel, nullptr);
+    // The shared account, as he picks it in the panel's account tree.
+    auto* accounts = main.findChild<TAccountsFrame*>();
+    ASSERT_NE(accounts, nullptr);
+    accounts->SelectAccount(base.openAccount);
+    Settle();
+    TVirtualDrawTree& tree = panel->TransactionsFrame1->Tree();
+    QAction* deleteItem = main.Action("BtDeleteEntry");
+    const bool administrator = Db().currentUser == 0;
+    const auto click = [&tree](std::uint64_t id, Qt::KeyboardModifiers keys = {}) {
+        TVTNode* row = FindRowBelow(tree.Nodes().Root(), VTUtils::kRowEntry, id);
+        ASSERT_NE(row, nullptr) << id;
+        tree.scrollTo(tree.IndexOf(row));
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, keys, tree.visualRect(tree.IndexOf(row)).center());
+        Settle();
+    };
+    const auto readOnly =
+        std::find_if(base.closed.begin(), base.closed.end(), [this](const TClosedCase& closed) {
+            return !closed.hidden && closed.account == base.openAccount;
+        });
+    ASSERT_NE(readOnly, base.closed.end());
+
+    click(readOnly->transaction);
+    EXPECT_EQ(deleteItem->isEnabled(), administrator);
+    click(base.openTransaction, Qt::ControlModifier);
+    ASSERT_EQ(tree.Nodes().SelectedCount(), 2u);
+    EXPECT_TRUE(deleteItem->isEnabled());
+    deleteItem->trigger();
+    Settle();
+    EXPECT_EQ(Db().FindEntry(base.openTransaction, tavix::kTableTransactions), nullptr);
+    EXPECT_EQ(Db().FindEntry(readOnly->transaction, tavix::kTableTransactions) == nullptr, administrator);
+}
+
+TEST_F(PlainUserCommands, DeleteFollowsWhatTheTransactionsPanelMayDeleteForTheAdministrator) {
+    DeleteFollowsWhatTheTransactionsPanelMayDelete(QStringLiteral("Administrator"),
+                                                   QStringLiteral("admin's"));
+}
+
+TEST_F(PlainUserCommands, DeleteFollowsWhatTheTransactionsPanelMayDeleteForBob) {
+    DeleteFollowsWhatTheTransactionsPanelMayDelete(QStringLiteral("Bob"), QStringLiteral("bob's"));
 }
 
 TEST_F(PlainUserCommands, NoPanelShowsBobWhatTheAdministratorSawBeforeHim) {

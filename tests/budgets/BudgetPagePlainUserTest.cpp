@@ -119,6 +119,46 @@ TEST_F(BudgetPagePlainUser, DeleteTakesOnlyTheBudgetHeMayChange) {
         EXPECT_NE(db->FindEntry(closed.id, kTableGeneral), nullptr) << closed.name;
 }
 
+// Delete passes over silently the budgets he may not change, so it is on only while a picked row
+// is a budget it takes: not over his read-only budgets alone, nor over interval rows. The
+// administrator may delete every budget.
+TEST_F(BudgetPagePlainUser, DeleteIsOnOnlyWhileAPickedBudgetIsOneHeMayDelete) {
+    for (const bool administrator : {false, true}) {
+        SCOPED_TRACE(administrator ? "administrator" : "plain user");
+        if (administrator) {
+            db->currentUser = 0;
+            page.Refresh(false);
+            Settle();
+        }
+        std::vector<TVTNode*> readOnly;
+        for (const TClosedBudget& closed : closedBudgets)
+            if (!closed.hidden)
+                readOnly.push_back(FindRowBelow(Nodes().Root(), VTUtils::kRowEntry, closed.id));
+        ASSERT_FALSE(readOnly.empty());
+        std::vector<TVTNode*> withHis = readOnly;
+        withHis.push_back(FindRowBelow(Nodes().Root(), VTUtils::kRowEntry, openBudget));
+        const std::vector<TVTNode*> intervals = RowsBelow(Nodes().Root(), VTUtils::kRowSection);
+        ASSERT_FALSE(intervals.empty());
+        const struct {
+            const char* name;
+            std::vector<TVTNode*> rows;
+            bool forHim, forTheAdministrator;
+        } cases[] = {
+            {"one read-only budget", {readOnly.front()}, false, true},
+            {"every read-only budget", readOnly, false, true},
+            {"read-only budgets and one of his", withHis, true, true},
+            {"interval rows and a read-only budget", {intervals.front(), readOnly.front()}, false, true},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            SelectOnlyRows(*page.BudgetTree, c.rows);
+            EXPECT_EQ(page.BtDelete->isEnabled(), administrator ? c.forTheAdministrator : c.forHim);
+            EXPECT_EQ(page.CommandAvailable(static_cast<int>(PanelCommand::Delete)),
+                      page.BtDelete->isEnabled());
+        }
+    }
+}
+
 // His user entry names no currency, as one made by an import or a merge may: the group row still
 // adds his budgets converted into the data base's default currency, one dollar being half a euro.
 TEST_F(BudgetPagePlainUser, GroupRowsConvertWhenHisEntryNamesNoCurrency) {

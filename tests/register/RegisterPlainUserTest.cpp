@@ -141,6 +141,98 @@ TEST_F(RegisterPlainUser, EachCommandChangesOnlyWhatHeMayChange) {
     }
 }
 
+// Delete passes over silently what he may not change, so it is on only while a picked row is one
+// it takes: not over his read-only rows alone, nor over group rows, which stand for no entry. The
+// administrator may delete every row. The button, its menu item and the window's command agree.
+TEST_F(RegisterPlainUser, DeleteIsOnOnlyWhileAPickedRowIsOneHeMayDelete) {
+    const auto deleteState = [&] {
+        const bool button = Named<QPushButton>(frame, "BtDelete")->isEnabled();
+        EXPECT_EQ(Named<QAction>(frame, "BtMenuDelete")->isEnabled(), button);
+        EXPECT_EQ(frame.CommandAvailable(static_cast<int>(PanelCommand::Delete)), button);
+        return button;
+    };
+    for (const bool administrator : {false, true}) {
+        SCOPED_TRACE(administrator ? "administrator" : "plain user");
+        if (administrator) db->currentUser = 0;
+        Show();
+        std::vector<TVTNode*> readOnly;
+        for (const auto& closed : base.closed)
+            if (!closed.hidden) readOnly.push_back(Find(kRowEntry, closed.transaction));
+        const std::vector<TVTNode*> groups = RowsBelow(frame.Tree().Nodes().Root(), kRowGroup);
+        ASSERT_GE(groups.size(), 2u);
+        std::vector<TVTNode*> withHis = readOnly;
+        withHis.push_back(Find(kRowEntry, base.openTransaction));
+        const struct {
+            const char* name;
+            std::vector<TVTNode*> rows;
+            bool forHim, forTheAdministrator;
+        } cases[] = {
+            {"one read-only row", {readOnly.front()}, false, true},
+            {"every read-only row", readOnly, false, true},
+            {"read-only rows and one of his", withHis, true, true},
+            {"group rows", {groups[0], groups[1]}, false, false},
+            {"his own row", {Find(kRowEntry, base.hisTransaction)}, true, true},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            SelectOnlyRows(frame.Tree(), c.rows);
+            EXPECT_EQ(deleteState(), administrator ? c.forTheAdministrator : c.forHim);
+        }
+    }
+}
+
+// The Scheduler's list is the register too: a schedule he may only read offers no Delete.
+TEST_F(RegisterPlainUser, TheSchedulesListOffersDeleteOnlyForAScheduleHeMayDelete) {
+    db->currentUser = 0;
+    const auto addSchedule = [&](std::uint64_t account, std::uint8_t readOnly) {
+        TScheduledTransaction schedule;
+        schedule.targetAccount = account;
+        schedule.amountIn = 20;
+        schedule.description = u"Rent";
+        schedule.recurrence.kind = TRecurrence::kEveryNDays;
+        schedule.recurrence.number = 7;
+        schedule.recurrence.startDate = Day(3);
+        schedule.SetAccess(readOnly, 0, 0);
+        return db->AddScheduledTransaction(schedule);
+    };
+    const std::uint64_t open = addSchedule(base.openAccount, 0);
+    const std::uint64_t ownFlag = addSchedule(base.openAccount, 1);
+    const std::uint64_t inReadOnlyAccount = addSchedule(base.readOnlyAccount, 0);
+    ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
+    TTransactionsFrame scheduler;
+    scheduler.SetServices(ProgramRegisterServices());
+    scheduler.Attach(owner.Handle(), "RegisterPlainUserScheduled", {.scheduled = true});
+    scheduler.Localize();
+    scheduler.show();
+    scheduler.SetContentFlags({.FutureEntries = true});
+    scheduler.ShowScheduled(false, true);
+    QCoreApplication::processEvents();
+    const auto rowsOf = [&](const std::vector<std::uint64_t>& schedules) {
+        std::vector<TVTNode*> rows;
+        for (TVTNode* row : RowsBelow(scheduler.Tree().Nodes().Root(), kRowEntry))
+            if (std::find(schedules.begin(), schedules.end(), row->Row.OwnerId) != schedules.end())
+                rows.push_back(row);
+        EXPECT_EQ(rows.size(), schedules.size());
+        return rows;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::uint64_t> schedules;
+        bool on;
+    } cases[] = {
+        {"read-only by its own flag", {ownFlag}, false},
+        {"in a read-only account", {inReadOnlyAccount}, false},
+        {"both read-only ones", {ownFlag, inReadOnlyAccount}, false},
+        {"with one he may change", {ownFlag, open}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SelectOnlyRows(scheduler.Tree(), rowsOf(c.schedules));
+        EXPECT_EQ(Named<QPushButton>(scheduler, "BtDelete")->isEnabled(), c.on);
+    }
+    scheduler.Detach();
+}
+
 // The Categorize menu of the actions panel offers disabled every category, family member, payee
 // and project read-only for him, a parent's children included: filing under one would change no
 // entry. What he may file under stays enabled.
