@@ -423,6 +423,9 @@ void TFrameBudgetView::Refresh(bool keep) {
     SetStripeFlags(nodes, nodes.Root(), true);
     nodes.EndUpdate();
     BudgetTree->ApplyExpansion();
+    // As in the other lists, the budgets an Undo or Redo put back or changed take the keys; a
+    // redisplay of the same figures leaves that to the next calculation.
+    if (!keep) SelectRows(*BudgetTree, EntryRowsOf(nodes, revertWatch_.TouchedSinceLastLook(*db_)));
     ShowBudgetDetails();
     UpdateButtons();
 }

@@ -13,6 +13,7 @@
 #include "ListEntryRules.h"
 #include "PanelBase.h"
 #include "RegisterServices.h"
+#include "RowSelection.h"
 #include "Settingsstorage.h"
 #include "Transactionstreeutils.h"
 
@@ -185,4 +186,5 @@ private:
     int wantedBottomHeight_ = 0;        // the pane's height as last set or dragged; 0 none
     int calculations_ = 0;
     std::set<std::pair<std::uint64_t, std::uint64_t>> knownGroups_; // parent key, group key
+    TRevertWatch revertWatch_;
 };

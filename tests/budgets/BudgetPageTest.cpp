@@ -1053,4 +1053,51 @@ TEST_F(BudgetPage, QuickFilterBarSearchAndStatus) {
     EXPECT_FALSE(page.ButtonsPanel->isVisible());
 }
 
+// Undo and Redo leave the keys on what they brought back or changed, as the other lists do, so
+// that a typist who took a budget back with Undo edits or deletes that budget next, not the row
+// he stood on before.
+TEST_F(BudgetPage, UndoAndRedoGiveTheKeysToTheBudgetTheyTouched) {
+    // Delete the groceries budget: the keys move on to another budget.
+    Select({BudgetRow(groceriesBudget)});
+    page.ExecuteCommand(static_cast<int>(PanelCommand::Delete));
+    Settle();
+    ASSERT_EQ(BudgetRow(groceriesBudget), nullptr);
+    Select({BudgetRow(fuelBudget)});
+
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+        bool present;
+    };
+    const Step steps[] = {
+        {"Undo of the delete", [this] { db->Undo(); }, true},
+        {"Redo of the delete", [this] { db->Redo(); }, false},
+        {"Undo again", [this] { db->Undo(); }, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        Select({BudgetRow(fuelBudget)});
+        step.run();
+        // The main window brings the active panel up to date after Undo and Redo.
+        page.Activate();
+        Settle();
+        const TVTNode* restored = BudgetRow(groceriesBudget);
+        ASSERT_EQ(restored != nullptr, step.present);
+        if (!step.present) {
+            // Nothing to take the keys: they stay where they were.
+            EXPECT_EQ(Nodes().Focused(), BudgetRow(fuelBudget));
+            continue;
+        }
+        EXPECT_EQ(Nodes().Focused(), restored);
+        EXPECT_EQ(Nodes().SelectedCount(), 1u);
+        EXPECT_TRUE(page.BtEdit->isEnabled());
+    }
+
+    // A later rebuild without Undo leaves the user's choice alone.
+    Select({BudgetRow(foodBudget)});
+    page.Activate();
+    Settle();
+    EXPECT_EQ(Nodes().Focused(), BudgetRow(foodBudget));
+}
+
 } // namespace
