@@ -583,15 +583,31 @@ void TFormEditLoan::FormShow() {
     LeftPanel->setFocus();
 }
 
+// The first figure the user gave below 0, or null. Borrow or Lend says which way the money goes;
+// a minus would turn the loan round unseen: a Borrow whose opening booking takes the money out of
+// the account and reads as repaid at once. A stored figure left alone goes back as it came.
+TAmountEdit* TFormEditLoan::NegativeFigure() const {
+    for (TAmountEdit* field : {EdAmount, EdTotalAmount})
+        if (field->isEnabled() && !field->Untouched() && field->Value() < 0) return field;
+    return nullptr;
+}
+
 void TFormEditLoan::done(int result) {
     if (result == QDialog::Accepted) {
-        if (TAmountEdit* field = FirstUnreadableAmount({EdAmount, EdTotalAmount, EdPercent})) {
+        TAmountEdit* unreadable = FirstUnreadableAmount({EdAmount, EdTotalAmount, EdPercent});
+        if (TAmountEdit* field = unreadable != nullptr ? unreadable : NegativeFigure()) {
             // The terms' fields lie in the right panel: shown, so that the caret is seen.
             if (field != EdAmount) {
                 if (!rightPanelShown_) BtExSettingsClick();
                 PercentPanel->SetCollapsed(false);
             }
-            RefuseUnreadableAmount(*this, *field);
+            if (unreadable != nullptr) {
+                RefuseUnreadableAmount(*this, *field);
+            } else {
+                field->setFocus();
+                ShowWarningBox(this, QStringLiteral("A loan's amount is not negative: Borrow or Lend says "
+                                                    "which way the money goes. Correct the amount."));
+            }
             return;
         }
     }

@@ -111,6 +111,7 @@ private:
     void FillCurrencies();
     void FillAccounts();
     void CollectFields();
+    TAmountEdit* NegativeFigure() const;
     std::uint64_t SelectedCurrency() const;
     void FormShow();
     void FitWidthToFields();

@@ -619,4 +619,75 @@ TEST_F(LoanEditorTest, UnderADecimalCommaTheFieldsReadAsTyped) {
     }
 }
 
+// Borrow or Lend says which way the money goes, and the loan's figures take their sign from it. A
+// minus typed before the amount (or the amount to pay) turned the loan round unseen: a Borrow of
+// "-12.5" put -12.50 into the account and read as repaid at once. OK refuses it and points at the
+// field; the figure corrected, the loan goes in as meant.
+TEST_F(LoanEditorTest, OkRefusesANegativeFigureTheUserGave) {
+    struct Case {
+        const char* name;
+        bool borrow;
+        QString amount, toPay; // an empty amount to pay: the terms follow the amount
+        bool onAmount;         // the refused field: the amount, else the amount to pay
+    };
+    const Case cases[] = {
+        {"borrowed, negative amount", true, "-12.5", "", true},
+        {"lent, negative amount", false, "-12.5", "", true},
+        {"borrowed, negative amount to pay", true, "12.5", "-20", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTestResponder dialogs(FailTheTest());
+        dialogs.ExpectModal(QStringLiteral("FormEditLoan"), [&](QDialog& dialog) {
+            QCoreApplication::processEvents();
+            auto& form = static_cast<TFormEditLoan&>(dialog);
+            (c.borrow ? form.BtBorrow : form.BtLend)->trigger();
+            form.EdName->setText(QStringLiteral("Bank"));
+            ChooseIndex(form.CBAccount, form.CBAccount->findText(QStringLiteral("Euros")));
+            Type(form.EdAmount, TypedNumber(c.amount));
+            if (!c.toPay.isEmpty()) Type(form.EdTotalAmount, TypedNumber(c.toPay));
+            TAmountEdit* refused = c.onAmount ? form.EdAmount : form.EdTotalAmount;
+            dialogs.ExpectMessage(QStringLiteral("is not negative"), MessageButton::Ok);
+            Ok(form);
+            ASSERT_TRUE(dialog.isVisible()) << "the loan is not stored";
+            EXPECT_EQ(form.focusWidget(), refused);
+            EXPECT_TRUE(refused->isVisible());
+            Type(refused, TypedNumber(QStringLiteral("12.5")));
+            Ok(form);
+            EXPECT_FALSE(dialog.isVisible());
+        });
+        TFormEditLoan form;
+        ASSERT_TRUE(form.Execute(0));
+        dialogs.VerifyAllAnswered();
+        const tavix::TLoan* loan = StoredLoan(form.StoredLoanId());
+        ASSERT_NE(loan, nullptr);
+        EXPECT_DOUBLE_EQ(loan->amount, 12.5);
+        EXPECT_DOUBLE_EQ(loan->totalToPay, 12.5);
+        const tavix::TTransaction* opening = StoredTransaction(loan->payoutTransactionId);
+        ASSERT_NE(opening, nullptr);
+        EXPECT_DOUBLE_EQ(c.borrow ? opening->amountIn : opening->amountOut, 12.5);
+        const std::vector<tavix::TLoan> figures = Figures();
+        ASSERT_EQ(figures.size(), 1u);
+        EXPECT_DOUBLE_EQ(figures[0].remainder, c.borrow ? -12.5 : 12.5) << "still to be paid back";
+        db->Undo();
+        EXPECT_TRUE(Figures().empty());
+    }
+
+    // A loan stored with a negative amount (written by an older copy) still opens and saves: the
+    // figure the user left alone goes back as it came.
+    tavix::TLoan old;
+    old.name = u"Old";
+    old.amount = -300;
+    old.totalToPay = -300;
+    old.currencyId = db->defaultCurrency;
+    auto copy = std::make_unique<tavix::TLoan>(old);
+    const std::uint64_t id = db->AddEntry(copy, tavix::NewEntryId());
+    ASSERT_TRUE(Run(id, [&](TFormEditLoan& form) {
+        Type(form.EdName, QStringLiteral("Renamed"));
+        Ok(form);
+    }));
+    EXPECT_EQ(db->GetString(StoredLoan(id)->nameTextId), u"Renamed");
+    EXPECT_DOUBLE_EQ(StoredLoan(id)->amount, -300);
+}
+
 } // namespace
