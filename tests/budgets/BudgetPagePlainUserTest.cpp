@@ -426,4 +426,25 @@ TEST_F(BudgetPagePlainUser, HisIncomeMovedToAnEarlierMonthLeavesThePeriodsTransa
     EXPECT_EQ(responder.Unanswered(), 0u);
 }
 
+// His Delete over every budget takes his own alone; Undo brings it back and gives it the keys,
+// while the budgets closed to him, which the Delete passed over, are no longer picked.
+TEST_F(BudgetPagePlainUser, UndoOfHisDeleteGivesTheKeysToTheBudgetItBroughtBack) {
+    // The view an earlier run left in the settings may be the saving targets'.
+    page.FrameBudgetFilters1->BtBudget->trigger();
+    Settle();
+    ASSERT_GT(SelectAllBudgets(), 1);
+    page.BtDeleteClick();
+    Settle();
+    ASSERT_EQ(db->FindEntry(openBudget, kTableGeneral), nullptr);
+    db->Undo();
+    // The main window brings the active panel up to date after Undo.
+    page.Activate();
+    Settle();
+    const TVTNode* restored = FindRowBelow(Nodes().Root(), VTUtils::kRowEntry, openBudget);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(Nodes().Focused(), restored);
+    EXPECT_EQ(Nodes().SelectedCount(), 1u);
+    EXPECT_TRUE(page.BtDelete->isEnabled()) << "a second Delete takes it again";
+}
+
 } // namespace
