@@ -382,6 +382,8 @@ void TFrameLoansView::Refresh() {
     LoansTree->SetShowRootButtons(!rows_.Options.sections);
     rows_.Rebuild(LoansTree->Nodes(), *db_, loans);
     LoansTree->ApplyExpansion();
+    // As in the other lists, the loans an Undo or Redo put back or changed take the keys.
+    SelectRows(*LoansTree, EntryRowsOf(LoansTree->Nodes(), revertWatch_.TouchedSinceLastLook(*db_)));
     ShowLoanTransactions();
     UpdateButtons();
 }

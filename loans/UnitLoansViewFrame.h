@@ -10,6 +10,7 @@
 #include "LoanRows.h"
 #include "PanelBase.h"
 #include "RegisterServices.h"
+#include "RowSelection.h"
 #include "Settingsstorage.h"
 #include "Transactionstreeutils.h"
 
@@ -124,4 +125,5 @@ private:
     bool freshFromInitialize_ = false;
     std::uint64_t layoutDataBaseId_ = 0;
     QMetaObject::Connection focusWatch_;
+    TRevertWatch revertWatch_;
 };

@@ -1,6 +1,7 @@
 // The Loans panel through its real widgets: debtors, creditors and the Total in the view currency,
 // grouping, order and column layout, each command with its rights, and a repayment.
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
 
 #include "HiddenTagCases.h"
@@ -1141,6 +1142,44 @@ TEST_F(LoansPageTest, CommandsFromTheMainWindow) {
     page.ExecuteCommand(static_cast<int>(PanelCommand::Search));
     Settle();
     EXPECT_FALSE(page.FilterPanel->isVisible());
+}
+
+// Undo and Redo leave the keys on the loan they brought back or changed, as the other lists do,
+// with its repayments in the lower list: the next Edit or Delete goes to that loan, not to the
+// row the user stood on before. A step whose loan is gone leaves the keys where they were.
+TEST_F(LoansPageTest, UndoAndRedoGiveTheKeysToTheLoanTheyTouched) {
+    const std::uint64_t gone = AddLoan({.name = u"Gone", .account = cash});
+    AddRepayment(gone, false, 10, kLoansToday - 1);
+    const std::uint64_t stays = AddLoan({.name = u"Stays", .borrowed = true});
+    Show();
+    page.Activate(); // as the main window shows the panel
+    Select({Find(gone, kRowEntry)});
+    page.BtDeleteClick();
+    ASSERT_EQ(StoredLoan(gone), nullptr);
+
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+        bool back;
+    };
+    const Step steps[] = {
+        {"Undo of the delete", [this] { db->Undo(); }, true},
+        {"Redo of the delete", [this] { db->Redo(); }, false},
+        {"Undo again", [this] { db->Undo(); }, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        Select({Find(stays, kRowEntry)});
+        step.run();
+        // The main window brings the active panel up to date after Undo and Redo.
+        page.Activate();
+        Settle();
+        ASSERT_EQ(Find(gone, kRowEntry) != nullptr, step.back);
+        EXPECT_EQ(Nodes().Focused(), Find(step.back ? gone : stays, kRowEntry));
+        EXPECT_EQ(Nodes().SelectedCount(), 1u);
+        EXPECT_EQ(page.TransactionsFrame1->Tree().Nodes().Root()->Children.size(), step.back ? 1u : 0u)
+            << "the lower list shows the focused loan's repayments";
+    }
 }
 
 } // namespace
