@@ -17,6 +17,7 @@ const TQueryIndex& TTavixDB::CurrentQueryIndex() {
     if (index.rows.capacity() > 2 * most + 4096) index = {};
     index.made = false;
     index.rows.clear();
+    index.byId.clear();
     index.accountIds.assign(1, 0);
     index.referenceIds.assign(1, 0);
     ReserveLarge(index.rows, most);
@@ -50,11 +51,29 @@ const TQueryIndex& TTavixDB::CurrentQueryIndex() {
 
     // The rows lie in id order: a stable order by date is the order by date, then id.
     const size_t count = index.rows.size();
+    index.byId.clear();
+    ReserveLarge(index.byId, count);
+    for (const TQueryIndex::Row& row : index.rows) {
+        TQueryIndex::Earlier& earlier = index.byId.emplace_back();
+        earlier.amountOut = row.amountOut;
+        earlier.amountIn = row.amountIn;
+        earlier.date = row.date;
+        earlier.source = row.source;
+        earlier.target = row.target;
+        for (size_t i = 0; i < 4; ++i)
+            earlier.references[i] = row.references[i];
+        earlier.status = row.status;
+        earlier.withLoan = row.withLoan;
+    }
     std::vector<uint32_t> room;
     const std::span<const uint32_t> ordered = OrderByDateThenId(
         count, room, SIZE_MAX, [&](size_t place) { return index.rows[place].date; },
         [&](size_t place) { return index.rows[place].entry->header.id; });
-    index.byDate.assign(ordered.begin(), ordered.end());
+    std::vector<TQueryIndex::Row> byDate;
+    ReserveLarge(byDate, count);
+    for (const uint32_t place : ordered)
+        byDate.push_back(index.rows[place]);
+    index.rows = std::move(byDate);
 
     index.tableVersion = version;
     index.user = currentUser;

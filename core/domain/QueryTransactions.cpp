@@ -18,7 +18,6 @@ void TTavixDB::QueryIndexedRows(TTransactionQuery& query, QueryRoom& room,
     const ADate today = ADate::Today();
     const TQueryIndex& index = CurrentQueryIndex();
     const std::vector<TQueryIndex::Row>& rows = index.rows;
-    const std::vector<uint32_t>& byDate = index.byDate;
     const bool administrator = currentUser == 0;
 
     // What this query makes of each account and reference, worked out once for each.
@@ -48,7 +47,7 @@ void TTavixDB::QueryIndexedRows(TTransactionQuery& query, QueryRoom& room,
     }
 
     // The tests of QueryKeptTransactions, over index rows.
-    const auto rejected = [&](const TQueryIndex::Row& row) {
+    const auto rejected = [&](const auto& row) {
         if (row.date > end.count) return true;
         if (query.loansOnly && row.withLoan == 0) return true;
         if (administrator) return false;
@@ -60,7 +59,7 @@ void TTavixDB::QueryIndexedRows(TTransactionQuery& query, QueryRoom& room,
                  referenceBits[row.references[2]] | referenceBits[row.references[3]]) &
                 kHidden) != 0;
     };
-    const auto netOf = [&](const TQueryIndex::Row& row, bool& touches) {
+    const auto netOf = [&](const auto& row, bool& touches) {
         const long double* sourceRate = rates[row.source];
         const long double* targetRate = rates[row.target];
         long double net = 0;
@@ -69,7 +68,7 @@ void TTavixDB::QueryIndexedRows(TTransactionQuery& query, QueryRoom& room,
         touches = sourceRate != nullptr || targetRate != nullptr;
         return static_cast<double>(net);
     };
-    const auto counts = [&](const TQueryIndex::Row& row) {
+    const auto counts = [&](const auto& row) {
         return row.status != kTransactionUncleared || row.date > today.count;
     };
     const auto passes = [&](const TQueryIndex::Row& row, bool touches) {
@@ -92,39 +91,18 @@ void TTavixDB::QueryIndexedRows(TTransactionQuery& query, QueryRoom& room,
     };
 
     // The rows before the period add to the opening balance in id order, as the walk of the store
-    // added them; uncleared ones that stay wait in `early`, in date order.
+    // added them.
     const size_t count = rows.size();
     const auto firstInPeriod = static_cast<size_t>(
-        std::lower_bound(byDate.begin(), byDate.end(), start.count,
-                         [&](uint32_t place, int32_t day) { return rows[place].date < day; }) -
-        byDate.begin());
-    std::vector<uint32_t>& early = room.listed;
-    early.clear();
-    const auto addEarly = [&](uint32_t place) {
-        const TQueryIndex::Row& row = rows[place];
-        if (rejected(row)) return;
-        if (counts(row)) {
+        std::lower_bound(rows.begin(), rows.end(), start.count,
+                         [](const TQueryIndex::Row& row, int32_t day) { return row.date < day; }) -
+        rows.begin());
+    if (firstInPeriod > 0) {
+        for (const TQueryIndex::Earlier& row : index.byId) {
+            if (row.date >= start.count || rejected(row) || !counts(row)) continue;
             bool touches = false;
             balance += netOf(row, touches);
-        } else if (query.keepEarlyUncleared) {
-            early.push_back(place);
         }
-    };
-    if (firstInPeriod > 0) {
-        if (8 * firstInPeriod < count) {
-            // A few rows: their places, sorted, are their id order.
-            std::vector<uint32_t>& places = room.dayStarts;
-            places.assign(byDate.begin(), byDate.begin() + static_cast<std::ptrdiff_t>(firstInPeriod));
-            std::sort(places.begin(), places.end());
-            for (const uint32_t place : places)
-                addEarly(place);
-        } else {
-            for (size_t place = 0; place < count; ++place)
-                if (rows[place].date < start.count) addEarly(static_cast<uint32_t>(place));
-        }
-        std::sort(early.begin(), early.end(), [&](uint32_t a, uint32_t b) {
-            return rows[a].date != rows[b].date ? rows[a].date < rows[b].date : a < b;
-        });
     }
 
     // The occurrences as QueryKeptTransactions reads them, after every stored row.
@@ -181,18 +159,22 @@ void TTavixDB::QueryIndexedRows(TTransactionQuery& query, QueryRoom& room,
                 (late[nextLate].date == row.date && late[nextLate].id < row.entry->header.id)))
             push(late[nextLate++].key);
     };
-    for (const uint32_t place : early) {
-        const TQueryIndex::Row& row = rows[place];
-        QueryKey key;
-        if (!keyOf(row, false, key)) continue;
-        lateBefore(row);
-        push(key);
+    // Uncleared rows before the period that stay come first, in date order already.
+    if (query.keepEarlyUncleared) {
+        for (size_t place = 0; place < firstInPeriod; ++place) {
+            const TQueryIndex::Row& row = rows[place];
+            if (rejected(row) || counts(row)) continue;
+            QueryKey key;
+            if (!keyOf(row, false, key)) continue;
+            lateBefore(row);
+            push(key);
+        }
     }
     const size_t inPeriod = count - firstInPeriod;
     if (keys.capacity() < keys.size() + inPeriod + late.size())
         ReserveLarge(keys, keys.size() + inPeriod + late.size());
-    for (size_t i = firstInPeriod; i < count; ++i) {
-        const TQueryIndex::Row& row = rows[byDate[i]];
+    for (size_t place = firstInPeriod; place < count; ++place) {
+        const TQueryIndex::Row& row = rows[place];
         if (row.date > end.count) break;
         if (rejected(row)) continue;
         QueryKey key;
