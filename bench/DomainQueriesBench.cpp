@@ -137,6 +137,34 @@ void BM_QueryTransactionRefsAll(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(result.rows.size());
 }
 
+// The register after an edit: one transaction's amount changes, then the query of all of them
+// runs again over the changed store.
+void BM_QueryTransactionRefsAfterOneChange(benchmark::State& state) {
+    GeneratedDataBase& data = DataBaseOf(state.range(0));
+    TTransactionRefs result;
+    std::vector<TBaseEntry*> stored;
+    data.db->ListEntries(kTypeTransaction, kTableTransactions, stored);
+    std::vector<uint64_t> ids;
+    for (const TBaseEntry* entry : stored)
+        ids.push_back(entry->header.id);
+    size_t changed = 0;
+    for (auto _ : state) {
+        const uint64_t id = ids[(changed++ * 7919) % ids.size()];
+        auto copy = std::make_unique<TTransaction>(
+            static_cast<const TTransaction&>(*data.db->FindEntry(id, kTableTransactions)));
+        copy->GetStrings(*data.db);
+        copy->amountOut += 1;
+        {
+            TCoreDB::UnrecordedChanges quiet(*data.db);
+            if (!data.db->StoreEntry(copy)) state.SkipWithError("the change was refused");
+        }
+        data.db->QueryTransactionRefs(
+            result, data.currency, {.firstDay = ADate{kToday - kYears * 366}, .lastDay = ADate{kToday + 30}});
+        benchmark::DoNotOptimize(result.rows.data());
+    }
+    state.counters["rows"] = static_cast<double>(result.rows.size());
+}
+
 // A user other than the administrator, one account and a category subtree over a year: the access
 // and tree tests run for every row.
 void BM_QueryTransactionsFilteredAsUser(benchmark::State& state) {
@@ -170,6 +198,7 @@ void Sizes(benchmark::internal::Benchmark* benchmark) {
 BENCHMARK(BM_QueryTransactionsMonth)->Apply(Sizes);
 BENCHMARK(BM_QueryTransactionsAllWithoutTexts)->Apply(Sizes);
 BENCHMARK(BM_QueryTransactionRefsAll)->Apply(Sizes);
+BENCHMARK(BM_QueryTransactionRefsAfterOneChange)->Apply(Sizes);
 BENCHMARK(BM_QueryTransactionsFilteredAsUser)->Apply(Sizes);
 BENCHMARK(BM_QueryAccounts)->Apply(Sizes);
 

@@ -23,6 +23,7 @@
 #include "Functors.h"
 #include "HistoryLists.h"
 #include "Loan.h"
+#include "QueryIndex.h"
 #include "Recurrence.h"
 #include "ScheduledTransaction.h"
 #include "TaggedEntry.h"
@@ -83,6 +84,8 @@ struct TBalancesRequest {
     ADate periodEnd;
     TDayBalances* result = nullptr;
 };
+
+class ChosenAccounts;
 
 class TTavixDB : public TCoreDB {
 public:
@@ -327,6 +330,16 @@ private:
             return reinterpret_cast<const TTransaction*>(rowAndFlags & ~kFlags);
         }
     };
+    // The rows of a query without a caller's test or listing, and without tags, read from the
+    // index in date order; `room` is the query's working room. The stored rows that stay come
+    // out in the order the sort of QueryKeptTransactions would give them, the occurrences merged in.
+    struct QueryRoom;
+    template <typename Reserve, typename Keep>
+    void QueryIndexedRows(TTransactionQuery& query, QueryRoom& room,
+                          const std::vector<TTransaction>& occurrences, const ChosenAccounts& chosen,
+                          double balance, bool readsRows, Reserve&& reserve, Keep&& keep);
+    // The index, made again first when the transactions' table or the user changed since.
+    const TQueryIndex& CurrentQueryIndex();
     // Its working lists, kept from one query to the next (see QueryTransactions.cpp).
     struct QueryRoom {
         std::vector<QueryKey> keys;
@@ -350,6 +363,7 @@ private:
     std::vector<ADate> dueDays_;
     std::vector<ADate> futureDays_;
     QueryRoom queryRoom_;
+    TQueryIndex queryIndex_;
     // The stray categories as they stood at a count of changes, for one user: a category menu asks
     // for the children of each category, and each answer needs them, a walk over every category.
     struct KnownStrays {

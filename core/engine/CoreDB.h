@@ -351,6 +351,8 @@ public:
     void ResetDatabase(const TKeptContent& kept);
 
     size_t EntryCount(int table) const { return ValidTable(table) ? tables_[table].Size() : 0; }
+    // Moves on with every entry put into the table, taken out or replaced, loading included.
+    uint64_t TableVersion(int table) const { return ValidTable(table) ? tables_[table].Version() : 0; }
     size_t TextCount() const { return texts_.Size(); }
 
     uint8_t FirstDayOfWeek() const override { return dataBaseHeader.firstDayOfWeek; }

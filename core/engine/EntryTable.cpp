@@ -7,6 +7,7 @@ bool TEntryTable::Insert(std::unique_ptr<TBaseEntry>& entry) {
     const uint64_t id = entry->header.id;
     TBaseEntry* raw = entry.get();
     if (!entries_.Insert(id, std::move(entry))) return false;
+    ++version_;
     IndexAdd(*raw);
     return true;
 }
@@ -15,6 +16,7 @@ std::unique_ptr<TBaseEntry> TEntryTable::Take(uint64_t id) {
     RebuildIndexIfStale();
     auto taken = entries_.Take(id);
     if (!taken) return nullptr;
+    ++version_;
     IndexRemove(**taken);
     return std::move(*taken);
 }
@@ -26,6 +28,7 @@ std::unique_ptr<TBaseEntry> TEntryTable::Replace(std::unique_ptr<TBaseEntry> ent
         Insert(entry);
         return nullptr;
     }
+    ++version_;
     std::unique_ptr<TBaseEntry> old = std::move(*slot);
     IndexRemove(*old);
     *slot = std::move(entry);
@@ -34,6 +37,7 @@ std::unique_ptr<TBaseEntry> TEntryTable::Replace(std::unique_ptr<TBaseEntry> ent
 }
 
 void TEntryTable::AppendLoaded(std::unique_ptr<TBaseEntry> entry) {
+    ++version_;
     const uint64_t id = entry->header.id;
     // The index is appended to while the entry is still in the cache; a walk of the table after
     // loading would fetch every entry again.

@@ -61,12 +61,16 @@ public:
     std::vector<uint64_t> ChildIds(uint64_t parentId, int32_t typeCode) const;
 
     size_t Size() const { return entries_.Size(); }
+    // Moves on with every entry put in, taken out or replaced, and never comes back: what was
+    // derived from the table at one version holds while it stays there.
+    uint64_t Version() const { return version_; }
     // Room for that many entries in all, so that loading a known number moves none of them.
     void Reserve(size_t count) {
         entries_.Reserve(count);
         if (indexByParent_) parents_.Reserve(count);
     }
     void Clear() {
+        ++version_;
         entries_.Clear();
         parents_.Clear();
         index_ = TIndex::Current;
@@ -93,6 +97,7 @@ private:
     enum class TIndex : uint8_t { Current, Appended, Stale };
     mutable TIndex index_ = TIndex::Current;
     bool indexByParent_;
+    uint64_t version_ = 0;
 };
 
 } // namespace tavix

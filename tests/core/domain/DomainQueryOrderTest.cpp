@@ -3,6 +3,7 @@
 // plain way, row by row and bit by bit.
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <random>
@@ -493,6 +494,118 @@ TEST_F(DomainQueryOrderTest, AQueryInsideTheCallersTestKeepsTheOuterRows) {
     for (size_t i = 0; i < outer.rows.size(); ++i) {
         EXPECT_EQ(outer.rows[i].entry->header.id, expected.rows[i].entry->header.id) << i;
         EXPECT_EQ(outer.rows[i].runningBalance, expected.rows[i].runningBalance) << i;
+    }
+}
+
+// The query keeps what it reads of the stored rows from one query to the next: after each kind of
+// change of the store, as the administrator and as a plain user, it gives what the plain way
+// gives over the store as it now is.
+TEST_F(DomainQueryOrderTest, TheQueryFollowsEveryChangeOfTheStore) {
+    std::mt19937 random(11);
+    Fill(random, {.days = 60, .rows = 300, .splits = 3, .occurrences = 12});
+    // The changes are the administrator's: he queries first, as he did last, then the plain user,
+    // then he again.
+    const auto expectAsThePlainWay = [&] {
+        for (const uint64_t user : {uint64_t{0}, ann, uint64_t{0}}) {
+            SCOPED_TRACE(user == 0 ? "administrator" : "plain user");
+            LogIn(user);
+            TTransactionQuery all{.firstDay = Day(-60), .lastDay = Day(60)};
+            ExpectAsThePlainWay(all, eur);
+            TTransactionQuery some{.firstDay = Day(-15), .lastDay = Day(30)};
+            some.accounts = {bank, card};
+            some.keepEarlyUncleared = true;
+            ExpectAsThePlainWay(some, usd);
+        }
+    };
+    const auto changed = [&](uint64_t id, auto change) {
+        auto copy = std::make_unique<TTransaction>(Stored(id));
+        copy->GetStrings(db);
+        change(*copy);
+        return db.StoreEntry(copy);
+    };
+    const auto written = [](TTavixDB& from) {
+        OutputStream out;
+        EXPECT_TRUE(out.CreateInMemory());
+        EXPECT_TRUE(from.WriteRecords(out));
+        return static_cast<TMemoryStream*>(out.GetStream())->Bytes();
+    };
+    const auto readInto = [](TTavixDB& into, const auto& bytes, bool load) {
+        TMemoryStream stream(bytes);
+        InputStream in;
+        EXPECT_TRUE(in.Attach(stream));
+        EXPECT_TRUE(into.ReadRecords(in, load));
+    };
+    // Undo and redo take the current step back and forth; every other change opens a step of its own.
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        bool newStep = true;
+    } steps[] = {
+        {"a row moved to another day, account and amount",
+         [&] {
+             EXPECT_TRUE(changed(stored[5], [&](TTransaction& row) {
+                 row.date = Day(-59);
+                 row.sourceAccount = card;
+                 row.targetAccount = 0;
+                 row.amountOut = 7.25;
+             }));
+         }},
+        {"a row's status, favourite and category changed",
+         [&] {
+             EXPECT_TRUE(changed(stored[6], [&](TTransaction& row) {
+                 row.status = kTransactionUncleared;
+                 row.favourite = 1;
+                 row.category = secretChild;
+             }));
+         }},
+        {"a row hidden from the others",
+         [&] { EXPECT_TRUE(changed(stored[7], [&](TTransaction& row) { row.SetAccess(0, 1, bob); })); }},
+        {"rows added",
+         [&] {
+             EXPECT_NE(Add(Expense(-40, bank, 3.5, kTransactionUncleared)), 0u);
+             EXPECT_NE(Add(Income(20, card, 11)), 0u);
+         }},
+        {"a row deleted", [&] { EXPECT_TRUE(db.DeleteEntry(kTableTransactions, stored[8], true)); }},
+        {"the deletion undone",
+         [&] {
+             db.Undo();
+             EXPECT_NE(db.FindEntry(stored[8], kTableTransactions), nullptr);
+         },
+         false},
+        {"and redone",
+         [&] {
+             db.Redo();
+             EXPECT_EQ(db.FindEntry(stored[8], kTableTransactions), nullptr);
+         },
+         false},
+        {"merged with a copy that changed a row and added one",
+         [&] {
+             TTavixDB copy;
+             readInto(copy, written(db), true);
+             copy.BeginUndoStep(kUndoEdit);
+             auto row = std::make_unique<TTransaction>(
+                 static_cast<const TTransaction&>(*copy.FindEntry(stored[9], kTableTransactions)));
+             row->GetStrings(copy);
+             row->date = Day(-1);
+             row->amountOut += 100;
+             EXPECT_TRUE(copy.StoreEntry(row));
+             EXPECT_NE(copy.AddTransaction(Expense(-30, cash, 2)), 0u);
+             readInto(db, written(copy), false);
+             EXPECT_EQ(Stored(stored[9]).date, Day(-1));
+         }},
+        {"opened again",
+         [&] {
+             const auto bytes = written(db);
+             db.Clear();
+             readInto(db, bytes, true);
+         }},
+    };
+    expectAsThePlainWay();
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.newStep) db.BeginUndoStep(kUndoEdit);
+        step.change();
+        expectAsThePlainWay();
     }
 }
 
