@@ -1,16 +1,161 @@
-// Making the transactions query's index from the store.
+// Making the transactions query's index from the store, and keeping it in step with the rows the
+// store changed since.
 #include "QueryIndex.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "QuerySupport.h"
 
 namespace tavix {
 
+struct TQueryIndexPlaces {
+    SmallIdMap<uint32_t> accounts;
+    SmallIdMap<uint32_t> references;
+};
+
+namespace {
+
+uint32_t PlaceOf(SmallIdMap<uint32_t>& places, std::vector<uint64_t>& ids, uint64_t id) {
+    if (id == 0) return 0;
+    return places.Remembered(id, [&] {
+        ids.push_back(id);
+        return static_cast<uint32_t>(ids.size() - 1);
+    });
+}
+
+TQueryIndex::Row RowOf(TQueryIndex& index, const TTransaction& transaction) {
+    TQueryIndexPlaces& places = *index.places;
+    TQueryIndex::Row row;
+    row.entry = &transaction;
+    row.id = transaction.header.id;
+    row.amountOut = transaction.amountOut;
+    row.amountIn = transaction.amountIn;
+    row.date = transaction.date.count;
+    row.source = PlaceOf(places.accounts, index.accountIds, transaction.sourceAccount);
+    row.target = PlaceOf(places.accounts, index.accountIds, transaction.targetAccount);
+    row.references[0] = PlaceOf(places.references, index.referenceIds, transaction.category);
+    row.references[1] = PlaceOf(places.references, index.referenceIds, transaction.familyMember);
+    row.references[2] = PlaceOf(places.references, index.referenceIds, transaction.payee);
+    row.references[3] = PlaceOf(places.references, index.referenceIds, transaction.project);
+    row.status = transaction.status;
+    row.favourite = transaction.favourite;
+    row.withLoan = transaction.loanId != 0 ? 1 : 0;
+    return row;
+}
+
+TQueryIndex::Earlier EarlierOf(const TQueryIndex::Row& row) {
+    TQueryIndex::Earlier earlier;
+    earlier.amountOut = row.amountOut;
+    earlier.amountIn = row.amountIn;
+    earlier.date = row.date;
+    earlier.source = row.source;
+    earlier.target = row.target;
+    std::memcpy(earlier.references, row.references, sizeof(earlier.references));
+    earlier.status = row.status;
+    earlier.withLoan = row.withLoan;
+    return earlier;
+}
+
+// The first place in the rows not before (date, id).
+size_t RowPlace(const std::vector<TQueryIndex::Row>& rows, int32_t date, uint64_t id) {
+    return static_cast<size_t>(
+        std::lower_bound(rows.begin(), rows.end(), std::pair{date, id},
+                         [](const TQueryIndex::Row& row, const std::pair<int32_t, uint64_t>& key) {
+                             return row.date != key.first ? row.date < key.first : row.id < key.second;
+                         }) -
+        rows.begin());
+}
+
+// Puts `row` into the list in place of the one at `from` (the list's size: none) at the place
+// the order gives it, moving the rows between; removes the one at `from` when `row` is null. The
+// rows moved, added to `moved`.
+template <typename T>
+void MoveInto(std::vector<T>& items, size_t from, size_t to, const T* item, size_t& moved) {
+    if (from == items.size()) {
+        if (item == nullptr) return;
+        moved += items.size() - to;
+        items.insert(items.begin() + static_cast<std::ptrdiff_t>(to), *item);
+        return;
+    }
+    if (item == nullptr) {
+        moved += items.size() - from;
+        items.erase(items.begin() + static_cast<std::ptrdiff_t>(from));
+        return;
+    }
+    // `to` was found with the old row still in the list: past it, the place is one less.
+    if (to > from) {
+        --to;
+        std::move(items.begin() + static_cast<std::ptrdiff_t>(from) + 1,
+                  items.begin() + static_cast<std::ptrdiff_t>(to) + 1,
+                  items.begin() + static_cast<std::ptrdiff_t>(from));
+    } else if (to < from) {
+        std::move_backward(items.begin() + static_cast<std::ptrdiff_t>(to),
+                           items.begin() + static_cast<std::ptrdiff_t>(from),
+                           items.begin() + static_cast<std::ptrdiff_t>(from) + 1);
+    }
+    moved += to > from ? to - from : from - to;
+    items[to] = *item;
+}
+
+} // namespace
+
+bool TTavixDB::FollowQueryIndex(TQueryIndex& index, std::vector<uint64_t>& changed) {
+    std::sort(changed.begin(), changed.end());
+    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    // Past as many rows moved as a list's size several times over, making it anew costs less.
+    const size_t mostMoved = 4 * (index.rows.size() + 1024);
+    size_t moved = 0;
+    for (const uint64_t id : changed) {
+        // Where the row stood, found by its id, and then by its date and id.
+        const auto byIdAt =
+            static_cast<size_t>(std::lower_bound(index.ids.begin(), index.ids.end(), id) - index.ids.begin());
+        const bool was = byIdAt < index.ids.size() && index.ids[byIdAt] == id;
+        size_t rowAt = index.rows.size();
+        if (was) {
+            rowAt = RowPlace(index.rows, index.byId[byIdAt].date, id);
+            if (rowAt == index.rows.size() || index.rows[rowAt].id != id) return false;
+        }
+        // What stands there now.
+        const TBaseEntry* entry = FindEntry(id, kTableTransactions);
+        const bool listed = entry != nullptr && entry->header.typeCode == kTypeTransaction &&
+                            !IsHiddenForCurrentUser(entry->header);
+        if (!was && !listed) continue;
+        TQueryIndex::Row row;
+        TQueryIndex::Earlier earlier;
+        size_t rowTo = rowAt;
+        if (listed) {
+            row = RowOf(index, static_cast<const TTransaction&>(*entry));
+            if (!was || row.date != index.rows[rowAt].date) rowTo = RowPlace(index.rows, row.date, id);
+            earlier = EarlierOf(row);
+        }
+        MoveInto(index.rows, rowAt, rowTo, listed ? &row : nullptr, moved);
+        const size_t idFrom = was ? byIdAt : index.byId.size();
+        MoveInto(index.byId, idFrom, byIdAt, listed ? &earlier : nullptr, moved);
+        if (!was)
+            index.ids.insert(index.ids.begin() + static_cast<std::ptrdiff_t>(byIdAt), id);
+        else if (!listed)
+            index.ids.erase(index.ids.begin() + static_cast<std::ptrdiff_t>(byIdAt));
+        if (moved > mostMoved) return false;
+    }
+    return true;
+}
+
 const TQueryIndex& TTavixDB::CurrentQueryIndex() {
     TQueryIndex& index = queryIndex_;
     const uint64_t version = TableVersion(kTableTransactions);
     if (index.made && index.tableVersion == version && index.user == currentUser) return index;
+
+    // The rows changed since are taken out and put in again, unless the user changed, the store
+    // was loaded or cleared, or too many changed.
+    std::vector<uint64_t>& changed = queryChanges_;
+    const bool follows = TakeChangedIds(kTableTransactions, changed);
+    if (index.made && index.user == currentUser && follows && FollowQueryIndex(index, changed)) {
+        index.tableVersion = version;
+        return index;
+    }
+    if (changed.capacity() > 4096) changed = {};
 
     const size_t most = EntryCount(kTableTransactions);
     // Room left by a far larger data base goes back.
@@ -18,57 +163,27 @@ const TQueryIndex& TTavixDB::CurrentQueryIndex() {
     index.made = false;
     index.rows.clear();
     index.byId.clear();
+    index.ids.clear();
     index.accountIds.assign(1, 0);
     index.referenceIds.assign(1, 0);
+    index.places = std::make_shared<TQueryIndexPlaces>();
     ReserveLarge(index.rows, most);
-    SmallIdMap<uint32_t> accounts;
-    SmallIdMap<uint32_t> references;
-    const auto placeOf = [](SmallIdMap<uint32_t>& places, std::vector<uint64_t>& ids,
-                            uint64_t id) -> uint32_t {
-        if (id == 0) return 0;
-        return places.Remembered(id, [&] {
-            ids.push_back(id);
-            return static_cast<uint32_t>(ids.size() - 1);
-        });
-    };
     ForEachListedEntry(kTypeTransaction, kTableTransactions, [&](const TBaseEntry& entry) {
-        const auto& transaction = static_cast<const TTransaction&>(entry);
-        TQueryIndex::Row& row = index.rows.emplace_back();
-        row.entry = &transaction;
-        row.amountOut = transaction.amountOut;
-        row.amountIn = transaction.amountIn;
-        row.date = transaction.date.count;
-        row.source = placeOf(accounts, index.accountIds, transaction.sourceAccount);
-        row.target = placeOf(accounts, index.accountIds, transaction.targetAccount);
-        row.references[0] = placeOf(references, index.referenceIds, transaction.category);
-        row.references[1] = placeOf(references, index.referenceIds, transaction.familyMember);
-        row.references[2] = placeOf(references, index.referenceIds, transaction.payee);
-        row.references[3] = placeOf(references, index.referenceIds, transaction.project);
-        row.status = transaction.status;
-        row.favourite = transaction.favourite;
-        row.withLoan = transaction.loanId != 0 ? 1 : 0;
+        index.rows.push_back(RowOf(index, static_cast<const TTransaction&>(entry)));
     });
 
     // The rows lie in id order: a stable order by date is the order by date, then id.
     const size_t count = index.rows.size();
-    index.byId.clear();
     ReserveLarge(index.byId, count);
+    ReserveLarge(index.ids, count);
     for (const TQueryIndex::Row& row : index.rows) {
-        TQueryIndex::Earlier& earlier = index.byId.emplace_back();
-        earlier.amountOut = row.amountOut;
-        earlier.amountIn = row.amountIn;
-        earlier.date = row.date;
-        earlier.source = row.source;
-        earlier.target = row.target;
-        for (size_t i = 0; i < 4; ++i)
-            earlier.references[i] = row.references[i];
-        earlier.status = row.status;
-        earlier.withLoan = row.withLoan;
+        index.byId.push_back(EarlierOf(row));
+        index.ids.push_back(row.id);
     }
     std::vector<uint32_t> room;
     const std::span<const uint32_t> ordered = OrderByDateThenId(
         count, room, SIZE_MAX, [&](size_t place) { return index.rows[place].date; },
-        [&](size_t place) { return index.rows[place].entry->header.id; });
+        [&](size_t place) { return index.rows[place].id; });
     std::vector<TQueryIndex::Row> byDate;
     ReserveLarge(byDate, count);
     for (const uint32_t place : ordered)
@@ -79,6 +194,13 @@ const TQueryIndex& TTavixDB::CurrentQueryIndex() {
     index.user = currentUser;
     index.made = true;
     return index;
+}
+
+size_t TTavixDB::QueryIndexBytes() const {
+    const TQueryIndex& index = queryIndex_;
+    return index.rows.capacity() * sizeof(TQueryIndex::Row) +
+           index.byId.capacity() * sizeof(TQueryIndex::Earlier) + index.ids.capacity() * sizeof(uint64_t) +
+           (index.accountIds.capacity() + index.referenceIds.capacity()) * sizeof(uint64_t);
 }
 
 } // namespace tavix

@@ -4,20 +4,25 @@
 // then-id order, and again in id order for the rows before a period, which add to its opening
 // balance in the order the store lists them. A large store no longer fits the cache, and each
 // stored transaction spans several cache lines: a query read them all in id order and then sorted
-// what stayed by date. The lists are made again from the store when the transactions' table or
-// the user has changed since they were made.
+// what stayed by date. The lists follow the rows the store changed since the last query (each
+// row taken out and put in again at its place), and are made again from the store when the user
+// changed, the store was loaded or cleared, or too many rows changed for that to pay.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace tavix {
 
 class TTransaction;
+// The places given to the ids so far (see QueryIndex.cpp).
+struct TQueryIndexPlaces;
 
 struct TQueryIndex {
-    // 56 bytes. Accounts and references are places in accountIds and referenceIds: a query works
-    // out once for each place what it makes of that id.
+    // 64 bytes, one cache line. Accounts and references are places in accountIds and
+    // referenceIds: a query works out once for each place what it makes of that id.
     struct Row {
         const TTransaction* entry = nullptr;
+        uint64_t id = 0;
         double amountOut = 0;
         double amountIn = 0;
         int32_t date = 0;
@@ -44,11 +49,13 @@ struct TQueryIndex {
 
     // By date, then id.
     std::vector<Row> rows;
-    // The same rows by id.
+    // The same rows by id, and their ids: the opening balance reads only the first.
     std::vector<Earlier> byId;
-    // The ids behind the places; place 0 is id 0.
+    std::vector<uint64_t> ids;
+    // The ids behind the places; place 0 is id 0. A place stays when its last row goes.
     std::vector<uint64_t> accountIds;
     std::vector<uint64_t> referenceIds;
+    std::shared_ptr<TQueryIndexPlaces> places;
 
     // What the list was made from: the table's version and the user logged in.
     bool made = false;

@@ -154,9 +154,8 @@ void TTavixDB::QueryIndexedRows(TTransactionQuery& query, QueryRoom& room,
         if ((key.rowAndFlags & QueryKey::kKept) != 0) ++keptCount;
     };
     const auto lateBefore = [&](const TQueryIndex::Row& row) {
-        while (nextLate < late.size() &&
-               (late[nextLate].date < row.date ||
-                (late[nextLate].date == row.date && late[nextLate].id < row.entry->header.id)))
+        while (nextLate < late.size() && (late[nextLate].date < row.date ||
+                                          (late[nextLate].date == row.date && late[nextLate].id < row.id)))
             push(late[nextLate++].key);
     };
     // Uncleared rows before the period that stay come first, in date order already.

@@ -108,6 +108,8 @@ public:
     // The same rows as references into the data base, without texts or tags: for a list that
     // reads each row once, right away.
     int32_t QueryTransactionRefs(TTransactionRefs& result, uint64_t displayCurrency, TTransactionQuery query);
+    // The bytes the transactions query keeps from one query to the next for its index.
+    size_t QueryIndexBytes() const;
     // One copy per passing schedule, dated at its next occurrence; appended, returns how many.
     virtual int32_t QueryScheduledTransactions(std::vector<TTransaction>& result, uint64_t displayCurrency,
                                                TScheduledTransactionQuery query);
@@ -338,8 +340,11 @@ private:
     void QueryIndexedRows(TTransactionQuery& query, QueryRoom& room,
                           const std::vector<TTransaction>& occurrences, const ChosenAccounts& chosen,
                           double balance, bool readsRows, Reserve&& reserve, Keep&& keep);
-    // The index, made again first when the transactions' table or the user changed since.
+    // The index, brought in step with the store first.
     const TQueryIndex& CurrentQueryIndex();
+    // Takes out and puts in again the rows of the ids changed in the store; false when the index
+    // must be made anew (it may then be half done).
+    bool FollowQueryIndex(TQueryIndex& index, std::vector<uint64_t>& changed);
     // Its working lists, kept from one query to the next (see QueryTransactions.cpp).
     struct QueryRoom {
         std::vector<QueryKey> keys;
@@ -364,6 +369,7 @@ private:
     std::vector<ADate> futureDays_;
     QueryRoom queryRoom_;
     TQueryIndex queryIndex_;
+    std::vector<uint64_t> queryChanges_;
     // The stray categories as they stood at a count of changes, for one user: a category menu asks
     // for the children of each category, and each answer needs them, a walk over every category.
     struct KnownStrays {

@@ -8,6 +8,7 @@ bool TEntryTable::Insert(std::unique_ptr<TBaseEntry>& entry) {
     TBaseEntry* raw = entry.get();
     if (!entries_.Insert(id, std::move(entry))) return false;
     ++version_;
+    NoteChange(id);
     IndexAdd(*raw);
     return true;
 }
@@ -17,6 +18,7 @@ std::unique_ptr<TBaseEntry> TEntryTable::Take(uint64_t id) {
     auto taken = entries_.Take(id);
     if (!taken) return nullptr;
     ++version_;
+    NoteChange(id);
     IndexRemove(**taken);
     return std::move(*taken);
 }
@@ -29,6 +31,7 @@ std::unique_ptr<TBaseEntry> TEntryTable::Replace(std::unique_ptr<TBaseEntry> ent
         return nullptr;
     }
     ++version_;
+    NoteChange(entry->header.id);
     std::unique_ptr<TBaseEntry> old = std::move(*slot);
     IndexRemove(*old);
     *slot = std::move(entry);
@@ -38,6 +41,7 @@ std::unique_ptr<TBaseEntry> TEntryTable::Replace(std::unique_ptr<TBaseEntry> ent
 
 void TEntryTable::AppendLoaded(std::unique_ptr<TBaseEntry> entry) {
     ++version_;
+    if (!changesLost_) LoseChanges();
     const uint64_t id = entry->header.id;
     // The index is appended to while the entry is still in the cache; a walk of the table after
     // loading would fetch every entry again.

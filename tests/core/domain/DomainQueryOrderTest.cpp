@@ -349,6 +349,29 @@ protected:
         }
     }
 
+    // Stores a changed copy of a stored row; false when the store refuses it.
+    template <typename Change> static bool Changed(TTavixDB& in, uint64_t id, Change change) {
+        auto copy = std::make_unique<TTransaction>(
+            static_cast<const TTransaction&>(*in.FindEntry(id, kTableTransactions)));
+        copy->GetStrings(in);
+        change(*copy);
+        return in.StoreEntry(copy);
+    }
+    template <typename Change> bool Changed(uint64_t id, Change change) { return Changed(db, id, change); }
+    static std::vector<uint8_t> Written(TTavixDB& from) {
+        OutputStream out;
+        EXPECT_TRUE(out.CreateInMemory());
+        EXPECT_TRUE(from.WriteRecords(out));
+        return static_cast<TMemoryStream*>(out.GetStream())->Bytes();
+    }
+    // Loads the records into an empty store, or merges them into what it holds.
+    static void ReadInto(TTavixDB& into, const std::vector<uint8_t>& bytes, bool load) {
+        TMemoryStream stream(bytes);
+        InputStream in;
+        EXPECT_TRUE(in.Attach(stream));
+        EXPECT_TRUE(into.ReadRecords(in, load));
+    }
+
     std::vector<uint64_t> stored;
 };
 
@@ -517,24 +540,6 @@ TEST_F(DomainQueryOrderTest, TheQueryFollowsEveryChangeOfTheStore) {
             ExpectAsThePlainWay(some, usd);
         }
     };
-    const auto changed = [&](uint64_t id, auto change) {
-        auto copy = std::make_unique<TTransaction>(Stored(id));
-        copy->GetStrings(db);
-        change(*copy);
-        return db.StoreEntry(copy);
-    };
-    const auto written = [](TTavixDB& from) {
-        OutputStream out;
-        EXPECT_TRUE(out.CreateInMemory());
-        EXPECT_TRUE(from.WriteRecords(out));
-        return static_cast<TMemoryStream*>(out.GetStream())->Bytes();
-    };
-    const auto readInto = [](TTavixDB& into, const auto& bytes, bool load) {
-        TMemoryStream stream(bytes);
-        InputStream in;
-        EXPECT_TRUE(in.Attach(stream));
-        EXPECT_TRUE(into.ReadRecords(in, load));
-    };
     // Undo and redo take the current step back and forth; every other change opens a step of its own.
     const struct {
         const char* name;
@@ -543,7 +548,7 @@ TEST_F(DomainQueryOrderTest, TheQueryFollowsEveryChangeOfTheStore) {
     } steps[] = {
         {"a row moved to another day, account and amount",
          [&] {
-             EXPECT_TRUE(changed(stored[5], [&](TTransaction& row) {
+             EXPECT_TRUE(Changed(stored[5], [&](TTransaction& row) {
                  row.date = Day(-59);
                  row.sourceAccount = card;
                  row.targetAccount = 0;
@@ -552,14 +557,14 @@ TEST_F(DomainQueryOrderTest, TheQueryFollowsEveryChangeOfTheStore) {
          }},
         {"a row's status, favourite and category changed",
          [&] {
-             EXPECT_TRUE(changed(stored[6], [&](TTransaction& row) {
+             EXPECT_TRUE(Changed(stored[6], [&](TTransaction& row) {
                  row.status = kTransactionUncleared;
                  row.favourite = 1;
                  row.category = secretChild;
              }));
          }},
         {"a row hidden from the others",
-         [&] { EXPECT_TRUE(changed(stored[7], [&](TTransaction& row) { row.SetAccess(0, 1, bob); })); }},
+         [&] { EXPECT_TRUE(Changed(stored[7], [&](TTransaction& row) { row.SetAccess(0, 1, bob); })); }},
         {"rows added",
          [&] {
              EXPECT_NE(Add(Expense(-40, bank, 3.5, kTransactionUncleared)), 0u);
@@ -581,7 +586,7 @@ TEST_F(DomainQueryOrderTest, TheQueryFollowsEveryChangeOfTheStore) {
         {"merged with a copy that changed a row and added one",
          [&] {
              TTavixDB copy;
-             readInto(copy, written(db), true);
+             ReadInto(copy, Written(db), true);
              copy.BeginUndoStep(kUndoEdit);
              auto row = std::make_unique<TTransaction>(
                  static_cast<const TTransaction&>(*copy.FindEntry(stored[9], kTableTransactions)));
@@ -590,14 +595,14 @@ TEST_F(DomainQueryOrderTest, TheQueryFollowsEveryChangeOfTheStore) {
              row->amountOut += 100;
              EXPECT_TRUE(copy.StoreEntry(row));
              EXPECT_NE(copy.AddTransaction(Expense(-30, cash, 2)), 0u);
-             readInto(db, written(copy), false);
+             ReadInto(db, Written(copy), false);
              EXPECT_EQ(Stored(stored[9]).date, Day(-1));
          }},
         {"opened again",
          [&] {
-             const auto bytes = written(db);
+             const auto bytes = Written(db);
              db.Clear();
-             readInto(db, bytes, true);
+             ReadInto(db, bytes, true);
          }},
     };
     expectAsThePlainWay();
@@ -606,6 +611,119 @@ TEST_F(DomainQueryOrderTest, TheQueryFollowsEveryChangeOfTheStore) {
         if (step.newStep) db.BeginUndoStep(kUndoEdit);
         step.change();
         expectAsThePlainWay();
+    }
+}
+
+// Random runs of changes, one to a few between two queries, as the administrator and as a plain
+// user: the rows the query keeps from one query to the next follow adds, changes of every field it
+// reads and of the access marks, deletions, undo and redo, merges and opening again.
+TEST_F(DomainQueryOrderTest, TheQueryFollowsRandomRunsOfChanges) {
+    std::mt19937 random(29);
+    Fill(random, {.days = 90, .rows = 400, .splits = 2, .occurrences = 8});
+    const uint64_t accounts[] = {cash, bank, card, 0};
+    const uint64_t categories[] = {0, food, fruit, salary, secret, secretChild};
+    const uint8_t statuses[] = {kTransactionCleared, kTransactionUncleared, kTransactionReconciled};
+    const auto pick = [&](const auto& from) { return from[random() % std::size(from)]; };
+    std::uniform_real_distribution<double> amount(0.01, 900);
+    std::vector<uint64_t> known = stored;
+    const auto someRow = [&](TTavixDB& in) -> uint64_t {
+        for (int tries = 0; tries < 20; ++tries) {
+            const uint64_t id = known[random() % known.size()];
+            if (in.FindEntry(id, kTableTransactions) != nullptr) return id;
+        }
+        return 0;
+    };
+    // A change of one field the query reads, or of the marks that hide a row; on the same day
+    // most of the time, as an edit of the amount or the status is.
+    const auto change = [&](TTransaction& row) {
+        switch (random() % 7) {
+        case 0:
+        case 1:
+            row.date = Day(row.date.count - kToday + static_cast<int>(random() % 41) - 20);
+            break;
+        case 2:
+            row.amountOut = row.sourceAccount != 0 ? amount(random) : 0;
+            row.amountIn = row.targetAccount != 0 ? amount(random) : 0;
+            break;
+        case 3:
+            row.sourceAccount = pick(accounts);
+            row.targetAccount = pick(accounts);
+            if (row.sourceAccount == 0) row.sourceAccount = bank;
+            if (row.sourceAccount == row.targetAccount) row.targetAccount = 0;
+            break;
+        case 4:
+            row.status = pick(statuses);
+            row.favourite = random() % 2;
+            break;
+        case 5:
+            row.category = pick(categories);
+            row.payee = random() % 2 == 0 ? shop : market;
+            break;
+        default:
+            row.SetAccess(0, random() % 2, random() % 2 == 0 ? bob : ann);
+            break;
+        }
+    };
+    const auto addRow = [&](TTavixDB& in) {
+        TTransaction row = Movement(static_cast<int>(random() % 120) - 90, pick(accounts), 0, amount(random),
+                                    pick(statuses));
+        if (row.sourceAccount == 0) row = Income(row.date.count - kToday, bank, amount(random));
+        row.category = pick(categories);
+        if (const uint64_t id = in.AddTransaction(row)) known.push_back(id);
+    };
+    const auto step = [&](uint64_t user) {
+        const unsigned kind = random() % 20;
+        if (kind < 14) db.BeginUndoStep(kUndoEdit);
+        if (kind < 8) {
+            if (const uint64_t id = someRow(db)) (void)Changed(id, change);
+        } else if (kind < 10) {
+            addRow(db);
+        } else if (kind < 12) {
+            if (const uint64_t id = someRow(db)) (void)db.DeleteEntry(kTableTransactions, id, true);
+        } else if (kind < 13) {
+            // Many rows in one step, some of them twice.
+            for (int i = 0; i < 30; ++i)
+                if (const uint64_t id = someRow(db)) (void)Changed(id, change);
+        } else if (kind < 14) {
+            // Another computer's copy changed rows, their marks among them, added one and deleted one.
+            TTavixDB copy;
+            ReadInto(copy, Written(db), true);
+            copy.BeginUndoStep(kUndoEdit);
+            for (int i = 0; i < 3; ++i)
+                if (const uint64_t id = someRow(copy)) {
+                    EXPECT_TRUE(Changed(copy, id, change));
+                }
+            addRow(copy);
+            if (const uint64_t id = someRow(copy)) {
+                EXPECT_TRUE(copy.DeleteEntry(kTableTransactions, id, true));
+            }
+            ReadInto(db, Written(copy), false);
+        } else if (kind < 17) {
+            db.Undo();
+        } else if (kind < 19) {
+            db.Redo();
+        } else {
+            const auto bytes = Written(db);
+            db.Clear();
+            ReadInto(db, bytes, true);
+            LogIn(user);
+        }
+    };
+    for (const uint64_t user : {uint64_t{0}, ann}) {
+        SCOPED_TRACE(user == 0 ? "administrator" : "plain user");
+        LogIn(user);
+        for (int run = 0; run < 150; ++run) {
+            SCOPED_TRACE(::testing::Message() << "run " << run);
+            for (unsigned steps = 1 + random() % 3; steps > 0; --steps)
+                step(user);
+            TTransactionQuery all{.firstDay = Day(-90), .lastDay = Day(60)};
+            ExpectAsThePlainWay(all, eur);
+            TTransactionQuery some{.firstDay = Day(-20), .lastDay = Day(20)};
+            some.accounts = {bank, card};
+            some.keepEarlyUncleared = true;
+            ExpectAsThePlainWay(some, usd);
+            if (HasFailure()) return;
+        }
     }
 }
 
