@@ -10,6 +10,10 @@
 
 namespace tavix {
 
+// A row is one cache line, and the figures said of the index's memory hold.
+static_assert(sizeof(TQueryIndex::Row) == 64);
+static_assert(sizeof(TQueryIndex::Earlier) == 48);
+
 struct TQueryIndexPlaces {
     SmallIdMap<uint32_t> accounts;
     SmallIdMap<uint32_t> references;
@@ -68,6 +72,12 @@ size_t RowPlace(const std::vector<TQueryIndex::Row>& rows, int32_t date, uint64_
         rows.begin());
 }
 
+// Room for the rows added after the index was made: a little at a time, where a vector would take
+// as much again.
+template <typename T> void MakeRoomForOne(std::vector<T>& items) {
+    if (items.size() == items.capacity()) ReserveLarge(items, items.size() + items.size() / 64 + 256);
+}
+
 // Puts `row` into the list in place of the one at `from` (the list's size: none) at the place
 // the order gives it, moving the rows between; removes the one at `from` when `row` is null. The
 // rows moved, added to `moved`.
@@ -76,6 +86,7 @@ void MoveInto(std::vector<T>& items, size_t from, size_t to, const T* item, size
     if (from == items.size()) {
         if (item == nullptr) return;
         moved += items.size() - to;
+        MakeRoomForOne(items);
         items.insert(items.begin() + static_cast<std::ptrdiff_t>(to), *item);
         return;
     }
@@ -133,10 +144,12 @@ bool TTavixDB::FollowQueryIndex(TQueryIndex& index, std::vector<uint64_t>& chang
         MoveInto(index.rows, rowAt, rowTo, listed ? &row : nullptr, moved);
         const size_t idFrom = was ? byIdAt : index.byId.size();
         MoveInto(index.byId, idFrom, byIdAt, listed ? &earlier : nullptr, moved);
-        if (!was)
+        if (!was) {
+            MakeRoomForOne(index.ids);
             index.ids.insert(index.ids.begin() + static_cast<std::ptrdiff_t>(byIdAt), id);
-        else if (!listed)
+        } else if (!listed) {
             index.ids.erase(index.ids.begin() + static_cast<std::ptrdiff_t>(byIdAt));
+        }
         if (moved > mostMoved) return false;
     }
     return true;
@@ -174,18 +187,20 @@ const TQueryIndex& TTavixDB::CurrentQueryIndex() {
 
     // The rows lie in id order: a stable order by date is the order by date, then id.
     const size_t count = index.rows.size();
-    ReserveLarge(index.byId, count);
-    ReserveLarge(index.ids, count);
+    // Room for some rows to come, which the rows by date are given below.
+    const size_t room = count + count / 64 + 256;
+    ReserveLarge(index.byId, room);
+    ReserveLarge(index.ids, room);
     for (const TQueryIndex::Row& row : index.rows) {
         index.byId.push_back(EarlierOf(row));
         index.ids.push_back(row.id);
     }
-    std::vector<uint32_t> room;
+    std::vector<uint32_t> places;
     const std::span<const uint32_t> ordered = OrderByDateThenId(
-        count, room, SIZE_MAX, [&](size_t place) { return index.rows[place].date; },
+        count, places, SIZE_MAX, [&](size_t place) { return index.rows[place].date; },
         [&](size_t place) { return index.rows[place].id; });
     std::vector<TQueryIndex::Row> byDate;
-    ReserveLarge(byDate, count);
+    ReserveLarge(byDate, room);
     for (const uint32_t place : ordered)
         byDate.push_back(index.rows[place]);
     index.rows = std::move(byDate);
