@@ -565,6 +565,12 @@ TEST_F(DomainQueryOrderTest, TheQueryFollowsEveryChangeOfTheStore) {
          }},
         {"a row hidden from the others",
          [&] { EXPECT_TRUE(Changed(stored[7], [&](TTransaction& row) { row.SetAccess(0, 1, bob); })); }},
+        {"more changes than the store lists one by one",
+         [&] {
+             for (int round = 0; round < 15; ++round)
+                 for (size_t i = 10; i < stored.size(); ++i)
+                     EXPECT_TRUE(Changed(stored[i], [](TTransaction& row) { row.amountOut += 1; }));
+         }},
         {"rows added",
          [&] {
              EXPECT_NE(Add(Expense(-40, bank, 3.5, kTransactionUncleared)), 0u);
