@@ -58,6 +58,7 @@ TQueryIndex::Earlier EarlierOf(const TQueryIndex::Row& row) {
     earlier.target = row.target;
     std::memcpy(earlier.references, row.references, sizeof(earlier.references));
     earlier.status = row.status;
+    earlier.favourite = row.favourite;
     earlier.withLoan = row.withLoan;
     return earlier;
 }
@@ -171,7 +172,8 @@ const TQueryIndex& TTavixDB::CurrentQueryIndex() {
     if (changed.capacity() > 4096) changed = {};
 
     const size_t most = EntryCount(kTableTransactions);
-    // Room left by a far larger data base goes back.
+    // Room left by a far larger data base goes back; room of the one before is used again, as
+    // fresh pages cost their clearing.
     if (index.rows.capacity() > 2 * most + 4096) index = {};
     index.made = false;
     index.rows.clear();
@@ -180,30 +182,62 @@ const TQueryIndex& TTavixDB::CurrentQueryIndex() {
     index.accountIds.assign(1, 0);
     index.referenceIds.assign(1, 0);
     index.places = std::make_shared<TQueryIndexPlaces>();
-    ReserveLarge(index.rows, most);
-    ForEachListedEntry(kTypeTransaction, kTableTransactions, [&](const TBaseEntry& entry) {
-        index.rows.push_back(RowOf(index, static_cast<const TTransaction&>(entry)));
-    });
-
-    // The rows lie in id order: a stable order by date is the order by date, then id.
-    const size_t count = index.rows.size();
-    // Room for some rows to come, which the rows by date are given below.
-    const size_t room = count + count / 64 + 256;
+    // The store lists by id: the lists by id are written as it is walked, the rows by date from them.
+    const size_t room = most + most / 64 + 256;
     ReserveLarge(index.byId, room);
     ReserveLarge(index.ids, room);
-    for (const TQueryIndex::Row& row : index.rows) {
+    std::vector<const TTransaction*> entries;
+    ReserveLarge(entries, most);
+    int32_t firstDay = INT32_MAX;
+    int32_t lastDay = INT32_MIN;
+    ForEachListedEntry(kTypeTransaction, kTableTransactions, [&](const TBaseEntry& entry) {
+        const auto& transaction = static_cast<const TTransaction&>(entry);
+        const TQueryIndex::Row row = RowOf(index, transaction);
         index.byId.push_back(EarlierOf(row));
         index.ids.push_back(row.id);
+        entries.push_back(&transaction);
+        firstDay = std::min(firstDay, row.date);
+        lastDay = std::max(lastDay, row.date);
+    });
+    const size_t count = index.ids.size();
+    const auto rowAt = [&](size_t place) {
+        const TQueryIndex::Earlier& earlier = index.byId[place];
+        TQueryIndex::Row row;
+        row.entry = entries[place];
+        row.id = index.ids[place];
+        row.amountOut = earlier.amountOut;
+        row.amountIn = earlier.amountIn;
+        row.date = earlier.date;
+        row.source = earlier.source;
+        row.target = earlier.target;
+        std::memcpy(row.references, earlier.references, sizeof(row.references));
+        row.status = earlier.status;
+        row.favourite = earlier.favourite;
+        row.withLoan = earlier.withLoan;
+        return row;
+    };
+
+    // Rows by date, then id: each day's rows keep the order of the walk. Over the days they span,
+    // each row is written at its place in one pass; over a far wider span their places are sorted.
+    ReserveLarge(index.rows, room);
+    const uint64_t span = count == 0 ? 0 : static_cast<uint64_t>(int64_t{lastDay} - firstDay) + 1;
+    if (span <= 4 * count + 4096) {
+        std::vector<uint32_t> starts(span + 1, 0);
+        for (const TQueryIndex::Earlier& earlier : index.byId)
+            ++starts[static_cast<size_t>(earlier.date - firstDay) + 1];
+        for (size_t day = 1; day <= span; ++day)
+            starts[day] += starts[day - 1];
+        index.rows.resize(count);
+        for (size_t place = 0; place < count; ++place)
+            index.rows[starts[static_cast<size_t>(index.byId[place].date - firstDay)]++] = rowAt(place);
+    } else {
+        std::vector<uint32_t> places;
+        const std::span<const uint32_t> ordered = OrderByDateThenId(
+            count, places, SIZE_MAX, [&](size_t place) { return index.byId[place].date; },
+            [&](size_t place) { return index.ids[place]; });
+        for (const uint32_t place : ordered)
+            index.rows.push_back(rowAt(place));
     }
-    std::vector<uint32_t> places;
-    const std::span<const uint32_t> ordered = OrderByDateThenId(
-        count, places, SIZE_MAX, [&](size_t place) { return index.rows[place].date; },
-        [&](size_t place) { return index.rows[place].id; });
-    std::vector<TQueryIndex::Row> byDate;
-    ReserveLarge(byDate, room);
-    for (const uint32_t place : ordered)
-        byDate.push_back(index.rows[place]);
-    index.rows = std::move(byDate);
 
     index.tableVersion = version;
     index.user = currentUser;

@@ -35,7 +35,7 @@ struct TQueryIndex {
         uint8_t withLoan = 0;
     };
 
-    // What the opening balance needs of a row, 48 bytes.
+    // What the opening balance needs of a row and what a row is made from, 48 bytes.
     struct Earlier {
         double amountOut = 0;
         double amountIn = 0;
@@ -44,6 +44,7 @@ struct TQueryIndex {
         uint32_t target = 0;
         uint32_t references[4] = {0, 0, 0, 0};
         uint8_t status = 0;
+        uint8_t favourite = 0;
         uint8_t withLoan = 0;
     };
 

@@ -722,6 +722,13 @@ TEST_F(DomainQueryOrderTest, TheQueryFollowsRandomRunsOfChanges) {
             SCOPED_TRACE(::testing::Message() << "run " << run);
             for (unsigned steps = 1 + random() % 3; steps > 0; --steps)
                 step(user);
+            // From the middle of the run on, one row lies far before all others, so that the rows
+            // the index is made from span far more days than there are rows.
+            if (user == 0 && run == 75) {
+                const uint64_t far = Add(Movement(-40000, bank, 0, 5, kTransactionUncleared));
+                ASSERT_NE(far, 0u);
+                known.push_back(far);
+            }
             TTransactionQuery all{.firstDay = Day(-90), .lastDay = Day(60)};
             ExpectAsThePlainWay(all, eur);
             TTransactionQuery some{.firstDay = Day(-20), .lastDay = Day(20)};
