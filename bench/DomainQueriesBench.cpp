@@ -137,6 +137,61 @@ void BM_QueryTransactionRefsAll(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(result.rows.size());
 }
 
+// The register after an edit, then the query of all transactions over the changed store. The
+// second argument is the edit: 0 one transaction's amount, 1 its date (to a day anywhere in the
+// five years), 2 a transaction added on a day anywhere in them, and deleted again in the next round;
+// 3 no edit, but another user logs in, as after opening a data base.
+void BM_QueryTransactionRefsAfterOneChange(benchmark::State& state) {
+    GeneratedDataBase& data = DataBaseOf(state.range(0));
+    const int64_t edit = state.range(1);
+    TTransactionRefs result;
+    std::vector<TBaseEntry*> stored;
+    data.db->ListEntries(kTypeTransaction, kTableTransactions, stored);
+    std::vector<uint64_t> ids;
+    for (const TBaseEntry* entry : stored)
+        ids.push_back(entry->header.id);
+    const TTransactionQuery all{.firstDay = ADate{kToday - kYears * 366}, .lastDay = ADate{kToday + 30}};
+    data.db->QueryTransactionRefs(result, data.currency, all);
+    size_t changed = 0;
+    uint64_t added = 0;
+    for (auto _ : state) {
+        const uint64_t id = ids[(changed++ * 7919) % ids.size()];
+        const int32_t day = kToday - static_cast<int32_t>((changed * 104729) % (kYears * 365));
+        if (edit == 3) {
+            data.db->currentUser = data.db->currentUser == 0 ? 1 : 0;
+        } else {
+            TCoreDB::UnrecordedChanges quiet(*data.db);
+            if (edit == 2 && added != 0) {
+                if (!data.db->DeleteEntry(kTableTransactions, added, false))
+                    state.SkipWithError("not deleted");
+                added = 0;
+            } else {
+                auto copy = std::make_unique<TTransaction>(
+                    static_cast<const TTransaction&>(*data.db->FindEntry(id, kTableTransactions)));
+                copy->GetStrings(*data.db);
+                if (edit == 0) copy->amountOut += 1;
+                if (edit != 0) copy->date = ADate{day};
+                if (edit == 2) {
+                    added = data.db->AddTransaction(*copy);
+                    if (added == 0) state.SkipWithError("not added");
+                } else if (!data.db->StoreEntry(copy)) {
+                    state.SkipWithError("the change was refused");
+                }
+            }
+        }
+        data.db->QueryTransactionRefs(result, data.currency, all);
+        benchmark::DoNotOptimize(result.rows.data());
+    }
+    data.db->currentUser = 0;
+    if (added != 0) {
+        TCoreDB::UnrecordedChanges quiet(*data.db);
+        (void)data.db->DeleteEntry(kTableTransactions, added, false);
+    }
+    state.counters["rows"] = static_cast<double>(result.rows.size());
+    state.counters["index_bytes_per_transaction"] =
+        static_cast<double>(data.db->QueryIndexBytes()) / static_cast<double>(ids.size());
+}
+
 // A user other than the administrator, one account and a category subtree over a year: the access
 // and tree tests run for every row.
 void BM_QueryTransactionsFilteredAsUser(benchmark::State& state) {
@@ -170,6 +225,9 @@ void Sizes(benchmark::internal::Benchmark* benchmark) {
 BENCHMARK(BM_QueryTransactionsMonth)->Apply(Sizes);
 BENCHMARK(BM_QueryTransactionsAllWithoutTexts)->Apply(Sizes);
 BENCHMARK(BM_QueryTransactionRefsAll)->Apply(Sizes);
+BENCHMARK(BM_QueryTransactionRefsAfterOneChange)
+    ->ArgsProduct({{10000, 100000, 1000000}, {0, 1, 2, 3}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QueryTransactionsFilteredAsUser)->Apply(Sizes);
 BENCHMARK(BM_QueryAccounts)->Apply(Sizes);
 

@@ -173,6 +173,8 @@ public:
     }
 
     bool Contains(uint64_t id) const { return rates_.Contains(id); }
+    // The rate of a chosen account; null for any other id.
+    const long double* RateOf(uint64_t id) const { return rates_.Find(id); }
     bool Touches(const TTransaction& transaction) const {
         return Contains(transaction.sourceAccount) || Contains(transaction.targetAccount);
     }

@@ -1,5 +1,6 @@
 // The transactions query behind the registers, the calendar, the reports, the import preview and
 // the budget and loan figures.
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <utility>
@@ -7,6 +8,191 @@
 #include "QuerySupport.h"
 
 namespace tavix {
+
+template <typename Reserve, typename Keep>
+void TTavixDB::QueryIndexedRows(TTransactionQuery& query, QueryRoom& room,
+                                const std::vector<TTransaction>& occurrences, const ChosenAccounts& chosen,
+                                double balance, bool readsRows, Reserve&& reserve, Keep&& keep) {
+    const ADate start = query.firstDay;
+    const ADate end = query.lastDay;
+    const ADate today = ADate::Today();
+    const TQueryIndex& index = CurrentQueryIndex();
+    const std::vector<TQueryIndex::Row>& rows = index.rows;
+    const bool administrator = currentUser == 0;
+
+    // What this query makes of each account and reference, worked out once for each.
+    std::vector<const long double*> rates(index.accountIds.size(), nullptr);
+    std::vector<uint8_t> accountHidden(index.accountIds.size(), 0);
+    for (size_t place = 1; place < index.accountIds.size(); ++place) {
+        const uint64_t id = index.accountIds[place];
+        rates[place] = chosen.RateOf(id);
+        if (!administrator) accountHidden[place] = IsAccountHidden(id) ? 1 : 0;
+    }
+    constexpr uint8_t kHidden = 1;
+    // Then one bit for each of the four lists that lets the reference through.
+    ReferenceFilter references{{*this, query.categories},
+                               {*this, query.familyMembers},
+                               {*this, query.payees},
+                               {*this, query.projects}};
+    std::vector<uint8_t> referenceBits(index.referenceIds.size(), 0);
+    for (size_t place = 0; place < index.referenceIds.size(); ++place) {
+        const uint64_t id = index.referenceIds[place];
+        uint8_t bits = 0;
+        if (!administrator && id != 0 && IsCategoryHidden(id)) bits |= kHidden;
+        if (references.categories.Passes(id)) bits |= 2;
+        if (references.familyMembers.Passes(id)) bits |= 4;
+        if (references.payees.Passes(id)) bits |= 8;
+        if (references.projects.Passes(id)) bits |= 16;
+        referenceBits[place] = bits;
+    }
+
+    // The tests of QueryKeptTransactions, over index rows.
+    const auto rejected = [&](const auto& row) {
+        if (row.date > end.count) return true;
+        if (query.loansOnly && row.withLoan == 0) return true;
+        if (administrator) return false;
+        const bool sourceHidden = accountHidden[row.source] != 0;
+        const bool targetHidden = accountHidden[row.target] != 0;
+        if (sourceHidden && (targetHidden || row.target == 0)) return true;
+        if (targetHidden && row.source == 0) return true;
+        return ((referenceBits[row.references[0]] | referenceBits[row.references[1]] |
+                 referenceBits[row.references[2]] | referenceBits[row.references[3]]) &
+                kHidden) != 0;
+    };
+    const auto netOf = [&](const auto& row, bool& touches) {
+        const long double* sourceRate = rates[row.source];
+        const long double* targetRate = rates[row.target];
+        long double net = 0;
+        if (sourceRate != nullptr) net -= row.amountOut * *sourceRate;
+        if (targetRate != nullptr) net += row.amountIn * *targetRate;
+        touches = sourceRate != nullptr || targetRate != nullptr;
+        return static_cast<double>(net);
+    };
+    const auto counts = [&](const auto& row) {
+        return row.status != kTransactionUncleared || row.date > today.count;
+    };
+    const auto passes = [&](const TQueryIndex::Row& row, bool touches) {
+        if (query.favouritesFilterOn && (row.favourite != 0) != query.favouritesWanted) return false;
+        if (query.statusFilterOn && row.status != query.statusWanted) return false;
+        if (!touches) return false;
+        return (referenceBits[row.references[0]] & 2) != 0 && (referenceBits[row.references[1]] & 4) != 0 &&
+               (referenceBits[row.references[2]] & 8) != 0 && (referenceBits[row.references[3]] & 16) != 0;
+    };
+    // A row that counts or stays, as its key; false for one that changes nothing.
+    const auto keyOf = [&](const TQueryIndex::Row& row, bool counted, QueryKey& key) {
+        bool touches = false;
+        const double net = netOf(row, touches);
+        const bool kept = passes(row, touches);
+        if (!counted && !kept) return false;
+        key.rowAndFlags = reinterpret_cast<uintptr_t>(row.entry) | (counted ? QueryKey::kCounted : 0) |
+                          (kept ? QueryKey::kKept : 0);
+        key.net = net;
+        return true;
+    };
+
+    // The rows before the period add to the opening balance in id order, as the walk of the store
+    // added them.
+    const size_t count = rows.size();
+    const auto firstInPeriod = static_cast<size_t>(
+        std::lower_bound(rows.begin(), rows.end(), start.count,
+                         [](const TQueryIndex::Row& row, int32_t day) { return row.date < day; }) -
+        rows.begin());
+    if (firstInPeriod > 0) {
+        for (const TQueryIndex::Earlier& row : index.byId) {
+            if (row.date >= start.count || rejected(row) || !counts(row)) continue;
+            bool touches = false;
+            balance += netOf(row, touches);
+        }
+    }
+
+    // The occurrences as QueryKeptTransactions reads them, after every stored row.
+    struct Late {
+        int32_t date;
+        uint64_t id;
+        QueryKey key;
+    };
+    std::vector<Late> late;
+    {
+        HiddenRowTest hidden(*this);
+        for (const TTransaction& row : occurrences) {
+            if (query.loansOnly && row.loanId == 0) continue;
+            if (row.date > end || hidden.Rejects(row)) continue;
+            const bool counted = IsCounted(row, today);
+            if (row.date < start) {
+                if (counted) {
+                    balance += chosen.NetAmount(row);
+                    continue;
+                }
+                if (!query.keepEarlyUncleared) continue;
+            }
+            bool touches = false;
+            const double net = chosen.NetAmount(row, touches);
+            bool kept = touches && references.Passes(row);
+            kept = kept && !(query.favouritesFilterOn && (row.favourite != 0) != query.favouritesWanted);
+            kept = kept && !(query.statusFilterOn && row.status != query.statusWanted);
+            if (!counted && !kept) continue;
+            Late& added = late.emplace_back();
+            added.date = row.date.count;
+            added.id = row.header.id;
+            added.key.rowAndFlags = reinterpret_cast<uintptr_t>(&row) | (counted ? QueryKey::kCounted : 0) |
+                                    (kept ? QueryKey::kKept : 0);
+            added.key.net = net;
+        }
+        std::stable_sort(late.begin(), late.end(), [](const Late& a, const Late& b) {
+            return a.date != b.date ? a.date < b.date : a.id < b.id;
+        });
+    }
+
+    // The keys in date order: the early rows, then the period's in the index's order, each
+    // occurrence before the first stored row that would follow it in a stable sort.
+    std::vector<QueryKey>& keys = room.keys;
+    keys.clear();
+    size_t keptCount = 0;
+    size_t nextLate = 0;
+    const auto push = [&](const QueryKey& key) {
+        keys.push_back(key);
+        if ((key.rowAndFlags & QueryKey::kKept) != 0) ++keptCount;
+    };
+    const auto lateBefore = [&](const TQueryIndex::Row& row) {
+        while (nextLate < late.size() && (late[nextLate].date < row.date ||
+                                          (late[nextLate].date == row.date && late[nextLate].id < row.id)))
+            push(late[nextLate++].key);
+    };
+    // Uncleared rows before the period that stay come first, in date order already.
+    if (query.keepEarlyUncleared) {
+        for (size_t place = 0; place < firstInPeriod; ++place) {
+            const TQueryIndex::Row& row = rows[place];
+            if (rejected(row) || counts(row)) continue;
+            QueryKey key;
+            if (!keyOf(row, false, key)) continue;
+            lateBefore(row);
+            push(key);
+        }
+    }
+    const size_t inPeriod = count - firstInPeriod;
+    if (keys.capacity() < keys.size() + inPeriod + late.size())
+        ReserveLarge(keys, keys.size() + inPeriod + late.size());
+    for (size_t place = firstInPeriod; place < count; ++place) {
+        const TQueryIndex::Row& row = rows[place];
+        if (row.date > end.count) break;
+        if (rejected(row)) continue;
+        QueryKey key;
+        if (!keyOf(row, counts(row), key)) continue;
+        lateBefore(row);
+        push(key);
+    }
+    while (nextLate < late.size())
+        push(late[nextLate++].key);
+
+    reserve(keptCount);
+    constexpr size_t kAhead = 6;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (readsRows && i + kAhead < keys.size()) PrefetchTransaction(keys[i + kAhead].Row());
+        const QueryKey& key = keys[i];
+        if ((key.rowAndFlags & QueryKey::kCounted) != 0) balance += key.net;
+        if ((key.rowAndFlags & QueryKey::kKept) != 0) keep(*key.Row(), key.net, balance, 0);
+    }
+}
 
 template <typename Reserve, typename Keep>
 void TTavixDB::QueryKeptTransactions(uint64_t displayCurrency, TTransactionQuery& query,
@@ -58,6 +244,13 @@ void TTavixDB::QueryKeptTransactions(uint64_t displayCurrency, TTransactionQuery
     queryRoom_ = {};
     const size_t most = EntryCount(kTableTransactions) + occurrences.size();
     if (room.keys.capacity() > 2 * most + 4096) room = {};
+    // Without a caller's code to run on the rows, nothing can change the store while it is read,
+    // and without tags nothing outside the index is asked of a stored row.
+    if (!query.alsoKeeps && !query.onListed && query.tags.empty()) {
+        QueryIndexedRows(query, room, occurrences, chosen, balance, readsRows, reserve, keep);
+        queryRoom_ = std::move(room);
+        return;
+    }
     std::vector<QueryKey>& keys = room.keys;
     std::vector<int32_t>& dates = room.dates;
     std::vector<uint32_t>& listedAt = room.listed;

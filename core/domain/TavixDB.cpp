@@ -55,6 +55,8 @@ void TTavixDB::Clear() {
     // Sums of the data base that was here must not show up as the next one's.
     balanceCache_.clear();
     strays_ = {};
+    // Its rows point into the entries just freed, and its room is the old data base's size.
+    queryIndex_ = {};
 }
 
 std::vector<TBaseEntry*> TTavixDB::ListAllEntries(int32_t typeCode, int table) {

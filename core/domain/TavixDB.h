@@ -23,6 +23,7 @@
 #include "Functors.h"
 #include "HistoryLists.h"
 #include "Loan.h"
+#include "QueryIndex.h"
 #include "Recurrence.h"
 #include "ScheduledTransaction.h"
 #include "TaggedEntry.h"
@@ -84,6 +85,8 @@ struct TBalancesRequest {
     TDayBalances* result = nullptr;
 };
 
+class ChosenAccounts;
+
 class TTavixDB : public TCoreDB {
 public:
     TTavixDB();
@@ -105,6 +108,8 @@ public:
     // The same rows as references into the data base, without texts or tags: for a list that
     // reads each row once, right away.
     int32_t QueryTransactionRefs(TTransactionRefs& result, uint64_t displayCurrency, TTransactionQuery query);
+    // The bytes the transactions query keeps from one query to the next for its index.
+    size_t QueryIndexBytes() const;
     // One copy per passing schedule, dated at its next occurrence; appended, returns how many.
     virtual int32_t QueryScheduledTransactions(std::vector<TTransaction>& result, uint64_t displayCurrency,
                                                TScheduledTransactionQuery query);
@@ -327,6 +332,19 @@ private:
             return reinterpret_cast<const TTransaction*>(rowAndFlags & ~kFlags);
         }
     };
+    // The rows of a query without a caller's test or listing, and without tags, read from the
+    // index in date order; `room` is the query's working room. The stored rows that stay come
+    // out in the order the sort of QueryKeptTransactions would give them, the occurrences merged in.
+    struct QueryRoom;
+    template <typename Reserve, typename Keep>
+    void QueryIndexedRows(TTransactionQuery& query, QueryRoom& room,
+                          const std::vector<TTransaction>& occurrences, const ChosenAccounts& chosen,
+                          double balance, bool readsRows, Reserve&& reserve, Keep&& keep);
+    // The index, brought in step with the store first.
+    const TQueryIndex& CurrentQueryIndex();
+    // Takes out and puts in again the rows of the ids changed in the store; false when the index
+    // must be made anew (it may then be half done).
+    bool FollowQueryIndex(TQueryIndex& index, std::vector<uint64_t>& changed);
     // Its working lists, kept from one query to the next (see QueryTransactions.cpp).
     struct QueryRoom {
         std::vector<QueryKey> keys;
@@ -350,6 +368,8 @@ private:
     std::vector<ADate> dueDays_;
     std::vector<ADate> futureDays_;
     QueryRoom queryRoom_;
+    TQueryIndex queryIndex_;
+    std::vector<uint64_t> queryChanges_;
     // The stray categories as they stood at a count of changes, for one user: a category menu asks
     // for the children of each category, and each answer needs them, a walk over every category.
     struct KnownStrays {

@@ -351,6 +351,13 @@ public:
     void ResetDatabase(const TKeptContent& kept);
 
     size_t EntryCount(int table) const { return ValidTable(table) ? tables_[table].Size() : 0; }
+    // Moves on with every entry put into the table, taken out or replaced, loading included.
+    uint64_t TableVersion(int table) const { return ValidTable(table) ? tables_[table].Version() : 0; }
+    // The ids changed in the table since the last call (see TEntryTable::TakeChangedIds).
+    bool TakeChangedIds(int table, std::vector<uint64_t>& ids) {
+        ids.clear();
+        return ValidTable(table) && tables_[table].TakeChangedIds(ids);
+    }
     size_t TextCount() const { return texts_.Size(); }
 
     uint8_t FirstDayOfWeek() const override { return dataBaseHeader.firstDayOfWeek; }

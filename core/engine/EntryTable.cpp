@@ -7,6 +7,8 @@ bool TEntryTable::Insert(std::unique_ptr<TBaseEntry>& entry) {
     const uint64_t id = entry->header.id;
     TBaseEntry* raw = entry.get();
     if (!entries_.Insert(id, std::move(entry))) return false;
+    ++version_;
+    NoteChange(id);
     IndexAdd(*raw);
     return true;
 }
@@ -15,6 +17,8 @@ std::unique_ptr<TBaseEntry> TEntryTable::Take(uint64_t id) {
     RebuildIndexIfStale();
     auto taken = entries_.Take(id);
     if (!taken) return nullptr;
+    ++version_;
+    NoteChange(id);
     IndexRemove(**taken);
     return std::move(*taken);
 }
@@ -26,6 +30,8 @@ std::unique_ptr<TBaseEntry> TEntryTable::Replace(std::unique_ptr<TBaseEntry> ent
         Insert(entry);
         return nullptr;
     }
+    ++version_;
+    NoteChange(entry->header.id);
     std::unique_ptr<TBaseEntry> old = std::move(*slot);
     IndexRemove(*old);
     *slot = std::move(entry);
@@ -34,6 +40,8 @@ std::unique_ptr<TBaseEntry> TEntryTable::Replace(std::unique_ptr<TBaseEntry> ent
 }
 
 void TEntryTable::AppendLoaded(std::unique_ptr<TBaseEntry> entry) {
+    ++version_;
+    if (!changesLost_) LoseChanges();
     const uint64_t id = entry->header.id;
     // The index is appended to while the entry is still in the cache; a walk of the table after
     // loading would fetch every entry again.

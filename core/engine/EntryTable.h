@@ -61,12 +61,29 @@ public:
     std::vector<uint64_t> ChildIds(uint64_t parentId, int32_t typeCode) const;
 
     size_t Size() const { return entries_.Size(); }
+    // Moves on with every entry put in, taken out or replaced, and never comes back: what was
+    // derived from the table at one version holds while it stays there.
+    uint64_t Version() const { return version_; }
+    // Hands out the ids of the entries put in, taken out or replaced since the last call, each
+    // as often as it changed. True when they are all there; false the first time, after loading
+    // or clearing, and when more changed than a view kept from the table could follow one by one
+    // (the list stops growing then: whoever asks makes his view anew).
+    bool TakeChangedIds(std::vector<uint64_t>& ids) {
+        ids.clear();
+        ids.swap(changed_);
+        const bool whole = watched_ && !changesLost_;
+        watched_ = true;
+        changesLost_ = false;
+        return whole;
+    }
     // Room for that many entries in all, so that loading a known number moves none of them.
     void Reserve(size_t count) {
         entries_.Reserve(count);
         if (indexByParent_) parents_.Reserve(count);
     }
     void Clear() {
+        ++version_;
+        LoseChanges();
         entries_.Clear();
         parents_.Clear();
         index_ = TIndex::Current;
@@ -85,6 +102,16 @@ private:
         if (indexByParent_) parents_.Erase({entry.GetParentId(), entry.header.id});
     }
     void RebuildIndexIfStale() const;
+    void NoteChange(uint64_t id) {
+        if (!watched_ || changesLost_) return;
+        if (changed_.size() >= kMostChanges && changed_.size() >= Size() / 8) return LoseChanges();
+        changed_.push_back(id);
+    }
+    void LoseChanges() {
+        changesLost_ = true;
+        changed_ = {};
+    }
+    static constexpr size_t kMostChanges = 4096;
 
     SortedVectorMap<uint64_t, std::unique_ptr<TBaseEntry>> entries_;
     // Loading appends to it unordered; it is checked and ordered in one go afterwards. In small
@@ -93,6 +120,11 @@ private:
     enum class TIndex : uint8_t { Current, Appended, Stale };
     mutable TIndex index_ = TIndex::Current;
     bool indexByParent_;
+    uint64_t version_ = 0;
+    // The changes since TakeChangedIds, kept once it has been called.
+    std::vector<uint64_t> changed_;
+    bool watched_ = false;
+    bool changesLost_ = false;
 };
 
 } // namespace tavix

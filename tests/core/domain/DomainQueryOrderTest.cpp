@@ -3,6 +3,7 @@
 // plain way, row by row and bit by bit.
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <random>
@@ -348,6 +349,29 @@ protected:
         }
     }
 
+    // Stores a changed copy of a stored row; false when the store refuses it.
+    template <typename Change> static bool Changed(TTavixDB& in, uint64_t id, Change change) {
+        auto copy = std::make_unique<TTransaction>(
+            static_cast<const TTransaction&>(*in.FindEntry(id, kTableTransactions)));
+        copy->GetStrings(in);
+        change(*copy);
+        return in.StoreEntry(copy);
+    }
+    template <typename Change> bool Changed(uint64_t id, Change change) { return Changed(db, id, change); }
+    static std::vector<uint8_t> Written(TTavixDB& from) {
+        OutputStream out;
+        EXPECT_TRUE(out.CreateInMemory());
+        EXPECT_TRUE(from.WriteRecords(out));
+        return static_cast<TMemoryStream*>(out.GetStream())->Bytes();
+    }
+    // Loads the records into an empty store, or merges them into what it holds.
+    static void ReadInto(TTavixDB& into, const std::vector<uint8_t>& bytes, bool load) {
+        TMemoryStream stream(bytes);
+        InputStream in;
+        EXPECT_TRUE(in.Attach(stream));
+        EXPECT_TRUE(into.ReadRecords(in, load));
+    }
+
     std::vector<uint64_t> stored;
 };
 
@@ -493,6 +517,226 @@ TEST_F(DomainQueryOrderTest, AQueryInsideTheCallersTestKeepsTheOuterRows) {
     for (size_t i = 0; i < outer.rows.size(); ++i) {
         EXPECT_EQ(outer.rows[i].entry->header.id, expected.rows[i].entry->header.id) << i;
         EXPECT_EQ(outer.rows[i].runningBalance, expected.rows[i].runningBalance) << i;
+    }
+}
+
+// The query keeps what it reads of the stored rows from one query to the next: after each kind of
+// change of the store, as the administrator and as a plain user, it gives what the plain way
+// gives over the store as it now is.
+TEST_F(DomainQueryOrderTest, TheQueryFollowsEveryChangeOfTheStore) {
+    std::mt19937 random(11);
+    Fill(random, {.days = 60, .rows = 300, .splits = 3, .occurrences = 12});
+    // The changes are the administrator's: he queries first, as he did last, then the plain user,
+    // then he again.
+    const auto expectAsThePlainWay = [&] {
+        for (const uint64_t user : {uint64_t{0}, ann, uint64_t{0}}) {
+            SCOPED_TRACE(user == 0 ? "administrator" : "plain user");
+            LogIn(user);
+            TTransactionQuery all{.firstDay = Day(-60), .lastDay = Day(60)};
+            ExpectAsThePlainWay(all, eur);
+            TTransactionQuery some{.firstDay = Day(-15), .lastDay = Day(30)};
+            some.accounts = {bank, card};
+            some.keepEarlyUncleared = true;
+            ExpectAsThePlainWay(some, usd);
+        }
+    };
+    // Undo and redo take the current step back and forth; every other change opens a step of its own.
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        bool newStep = true;
+    } steps[] = {
+        {"a row moved to another day, account and amount",
+         [&] {
+             EXPECT_TRUE(Changed(stored[5], [&](TTransaction& row) {
+                 row.date = Day(-59);
+                 row.sourceAccount = card;
+                 row.targetAccount = 0;
+                 row.amountOut = 7.25;
+             }));
+         }},
+        {"a row's status, favourite and category changed",
+         [&] {
+             EXPECT_TRUE(Changed(stored[6], [&](TTransaction& row) {
+                 row.status = kTransactionUncleared;
+                 row.favourite = 1;
+                 row.category = secretChild;
+             }));
+         }},
+        {"a row hidden from the others",
+         [&] { EXPECT_TRUE(Changed(stored[7], [&](TTransaction& row) { row.SetAccess(0, 1, bob); })); }},
+        {"more changes than the store lists one by one",
+         [&] {
+             for (int round = 0; round < 15; ++round)
+                 for (size_t i = 10; i < stored.size(); ++i)
+                     EXPECT_TRUE(Changed(stored[i], [](TTransaction& row) { row.amountOut += 1; }));
+         }},
+        {"rows added",
+         [&] {
+             EXPECT_NE(Add(Expense(-40, bank, 3.5, kTransactionUncleared)), 0u);
+             EXPECT_NE(Add(Income(20, card, 11)), 0u);
+         }},
+        {"a row deleted", [&] { EXPECT_TRUE(db.DeleteEntry(kTableTransactions, stored[8], true)); }},
+        {"the deletion undone",
+         [&] {
+             db.Undo();
+             EXPECT_NE(db.FindEntry(stored[8], kTableTransactions), nullptr);
+         },
+         false},
+        {"and redone",
+         [&] {
+             db.Redo();
+             EXPECT_EQ(db.FindEntry(stored[8], kTableTransactions), nullptr);
+         },
+         false},
+        {"merged with a copy that changed a row and added one",
+         [&] {
+             TTavixDB copy;
+             ReadInto(copy, Written(db), true);
+             copy.BeginUndoStep(kUndoEdit);
+             auto row = std::make_unique<TTransaction>(
+                 static_cast<const TTransaction&>(*copy.FindEntry(stored[9], kTableTransactions)));
+             row->GetStrings(copy);
+             row->date = Day(-1);
+             row->amountOut += 100;
+             EXPECT_TRUE(copy.StoreEntry(row));
+             EXPECT_NE(copy.AddTransaction(Expense(-30, cash, 2)), 0u);
+             ReadInto(db, Written(copy), false);
+             EXPECT_EQ(Stored(stored[9]).date, Day(-1));
+         }},
+        {"opened again",
+         [&] {
+             const auto bytes = Written(db);
+             db.Clear();
+             ReadInto(db, bytes, true);
+         }},
+    };
+    expectAsThePlainWay();
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.newStep) db.BeginUndoStep(kUndoEdit);
+        step.change();
+        expectAsThePlainWay();
+    }
+}
+
+// Random runs of changes, one to a few between two queries, as the administrator and as a plain
+// user: the rows the query keeps from one query to the next follow adds, changes of every field it
+// reads and of the access marks, deletions, undo and redo, merges and opening again.
+TEST_F(DomainQueryOrderTest, TheQueryFollowsRandomRunsOfChanges) {
+    std::mt19937 random(29);
+    Fill(random, {.days = 90, .rows = 400, .splits = 2, .occurrences = 8});
+    const uint64_t accounts[] = {cash, bank, card, 0};
+    const uint64_t categories[] = {0, food, fruit, salary, secret, secretChild};
+    const uint8_t statuses[] = {kTransactionCleared, kTransactionUncleared, kTransactionReconciled};
+    const auto pick = [&](const auto& from) { return from[random() % std::size(from)]; };
+    std::uniform_real_distribution<double> amount(0.01, 900);
+    std::vector<uint64_t> known = stored;
+    const auto someRow = [&](TTavixDB& in) -> uint64_t {
+        for (int tries = 0; tries < 20; ++tries) {
+            const uint64_t id = known[random() % known.size()];
+            if (in.FindEntry(id, kTableTransactions) != nullptr) return id;
+        }
+        return 0;
+    };
+    // A change of one field the query reads, or of the marks that hide a row; on the same day
+    // most of the time, as an edit of the amount or the status is.
+    const auto change = [&](TTransaction& row) {
+        switch (random() % 7) {
+        case 0:
+        case 1:
+            row.date = Day(row.date.count - kToday + static_cast<int>(random() % 41) - 20);
+            break;
+        case 2:
+            row.amountOut = row.sourceAccount != 0 ? amount(random) : 0;
+            row.amountIn = row.targetAccount != 0 ? amount(random) : 0;
+            break;
+        case 3:
+            row.sourceAccount = pick(accounts);
+            row.targetAccount = pick(accounts);
+            if (row.sourceAccount == 0) row.sourceAccount = bank;
+            if (row.sourceAccount == row.targetAccount) row.targetAccount = 0;
+            break;
+        case 4:
+            row.status = pick(statuses);
+            row.favourite = random() % 2;
+            break;
+        case 5:
+            row.category = pick(categories);
+            row.payee = random() % 2 == 0 ? shop : market;
+            break;
+        default:
+            row.SetAccess(0, random() % 2, random() % 2 == 0 ? bob : ann);
+            break;
+        }
+    };
+    const auto addRow = [&](TTavixDB& in) {
+        TTransaction row = Movement(static_cast<int>(random() % 120) - 90, pick(accounts), 0, amount(random),
+                                    pick(statuses));
+        if (row.sourceAccount == 0) row = Income(row.date.count - kToday, bank, amount(random));
+        row.category = pick(categories);
+        if (const uint64_t id = in.AddTransaction(row)) known.push_back(id);
+    };
+    const auto step = [&](uint64_t user) {
+        const unsigned kind = random() % 20;
+        if (kind < 14) db.BeginUndoStep(kUndoEdit);
+        if (kind < 8) {
+            if (const uint64_t id = someRow(db)) (void)Changed(id, change);
+        } else if (kind < 10) {
+            addRow(db);
+        } else if (kind < 12) {
+            if (const uint64_t id = someRow(db)) (void)db.DeleteEntry(kTableTransactions, id, true);
+        } else if (kind < 13) {
+            // Many rows in one step, some of them twice.
+            for (int i = 0; i < 30; ++i)
+                if (const uint64_t id = someRow(db)) (void)Changed(id, change);
+        } else if (kind < 14) {
+            // Another computer's copy changed rows, their marks among them, added one and deleted one.
+            TTavixDB copy;
+            ReadInto(copy, Written(db), true);
+            copy.BeginUndoStep(kUndoEdit);
+            for (int i = 0; i < 3; ++i)
+                if (const uint64_t id = someRow(copy)) {
+                    EXPECT_TRUE(Changed(copy, id, change));
+                }
+            addRow(copy);
+            if (const uint64_t id = someRow(copy)) {
+                EXPECT_TRUE(copy.DeleteEntry(kTableTransactions, id, true));
+            }
+            ReadInto(db, Written(copy), false);
+        } else if (kind < 17) {
+            db.Undo();
+        } else if (kind < 19) {
+            db.Redo();
+        } else {
+            const auto bytes = Written(db);
+            db.Clear();
+            ReadInto(db, bytes, true);
+            LogIn(user);
+        }
+    };
+    for (const uint64_t user : {uint64_t{0}, ann}) {
+        SCOPED_TRACE(user == 0 ? "administrator" : "plain user");
+        LogIn(user);
+        for (int run = 0; run < 150; ++run) {
+            SCOPED_TRACE(::testing::Message() << "run " << run);
+            for (unsigned steps = 1 + random() % 3; steps > 0; --steps)
+                step(user);
+            // From the middle of the run on, one row lies far before all others, so that the rows
+            // the index is made from span far more days than there are rows.
+            if (user == 0 && run == 75) {
+                const uint64_t far = Add(Movement(-40000, bank, 0, 5, kTransactionUncleared));
+                ASSERT_NE(far, 0u);
+                known.push_back(far);
+            }
+            TTransactionQuery all{.firstDay = Day(-90), .lastDay = Day(60)};
+            ExpectAsThePlainWay(all, eur);
+            TTransactionQuery some{.firstDay = Day(-20), .lastDay = Day(20)};
+            some.accounts = {bank, card};
+            some.keepEarlyUncleared = true;
+            ExpectAsThePlainWay(some, usd);
+            if (HasFailure()) return;
+        }
     }
 }
 
