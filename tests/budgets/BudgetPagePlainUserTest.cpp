@@ -382,15 +382,8 @@ TEST_F(BudgetPagePlainUser, HisCopiedIncomeJoinsThePeriodsTransactionsWhenItFall
         responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
             Settle();
             TVirtualDrawTree& tree = static_cast<TFormTransactions&>(dialog).TransactionsFrame1->Tree();
-            std::set<std::uint64_t> expected = KeysBelow(tree.Nodes().Root(), VTUtils::kRowEntry);
-            ASSERT_TRUE(expected.contains(base.hisTransaction));
-            tree.FocusNode(FindRowBelow(tree.Nodes().Root(), VTUtils::kRowEntry, base.hisTransaction));
-            Settle();
-            QTest::keySequence(&tree, QKeySequence(Qt::CTRL | Qt::Key_C));
-            Settle();
-            ASSERT_NE(added, 0u);
-            if (copiedOn == 0) expected.insert(added);
-            EXPECT_EQ(KeysBelow(tree.Nodes().Root(), VTUtils::kRowEntry), expected);
+            ASSERT_NO_FATAL_FAILURE(AddFromRowAndExpectList(
+                *db, tree, base.hisTransaction, QKeySequence(Qt::CTRL | Qt::Key_C), added, copiedOn == 0));
             copied = true;
             dialog.reject();
         });

@@ -798,17 +798,8 @@ TEST_F(BudgetPage, ARowAddedOrCopiedInThePeriodsTransactionsShowsWhenTheBudgetCo
         responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
             Settle();
             TVirtualDrawTree& tree = static_cast<TFormTransactions&>(dialog).TransactionsFrame1->Tree();
-            const std::set<std::uint64_t> handed = KeysBelow(tree.Nodes().Root(), VTUtils::kRowEntry);
-            ASSERT_TRUE(handed.contains(groceriesSpent));
-            tree.FocusNode(FindRowBelow(tree.Nodes().Root(), VTUtils::kRowEntry, groceriesSpent));
-            Settle();
-            QTest::keySequence(&tree, c.key);
-            Settle();
-            ASSERT_NE(added, 0u);
-            ASSERT_NE(db->FindEntry(added, kTableTransactions), nullptr);
-            std::set<std::uint64_t> expected = handed;
-            if (c.shown) expected.insert(added);
-            EXPECT_EQ(KeysBelow(tree.Nodes().Root(), VTUtils::kRowEntry), expected);
+            ASSERT_NO_FATAL_FAILURE(
+                AddFromRowAndExpectList(*db, tree, groceriesSpent, c.key, added, c.shown));
             done = true;
             dialog.reject();
         });

@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,20 @@ protected:
         Choose(page.ReportFiltersFrame1->BtMonth);
         Choose(page.ReportFiltersFrame1->BtCategories);
         Choose(page.ReportFiltersFrame1->BtBar);
+    }
+    // Logs in the plain user of `base` and shows his income report over May in euros, the register
+    // editing through `services`.
+    void ShowHisMayIncome(const tavix::testing::TPlainUserBase& base, TRegisterServices services) {
+        ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
+        // His log-in brought his own period and currency.
+        db->defaultCurrency = eur;
+        db->periodStart = Ymd(2024, 5, 1);
+        db->periodEnd = Ymd(2024, 5, 31);
+        SetUpPage(page);
+        page.SetRegisterServices(std::move(services));
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        Choose(page.ReportFiltersFrame1->BtSummaryIncome);
     }
     std::size_t SummaryPoints() const {
         return page.ChartFrame1->Model().panes.front().series.front().points.size();
@@ -438,15 +453,8 @@ TEST_F(ReportsPage, ARowAddedOrCopiedInTheTransactionsWindowShowsWhenTheListedFi
             TVirtualDrawTree& tree = form.TransactionsFrame1->Tree();
             const std::set<std::uint64_t> handed = KeysBelow(tree.Nodes().Root(), VTUtils::kRowEntry);
             ASSERT_FALSE(handed.empty());
-            tree.FocusNode(FindRowBelow(tree.Nodes().Root(), VTUtils::kRowEntry, *handed.begin()));
-            Settle();
-            QTest::keySequence(&tree, c.key);
-            Settle();
-            ASSERT_NE(added, 0u);
-            ASSERT_NE(db->FindEntry(added, kTableTransactions), nullptr);
-            std::set<std::uint64_t> expected = handed;
-            if (c.shown) expected.insert(added);
-            EXPECT_EQ(KeysBelow(tree.Nodes().Root(), VTUtils::kRowEntry), expected);
+            ASSERT_NO_FATAL_FAILURE(
+                AddFromRowAndExpectList(*db, tree, *handed.begin(), c.key, added, c.shown));
             done = true;
             form.reject();
         });
@@ -460,16 +468,8 @@ TEST_F(ReportsPage, ARowAddedOrCopiedInTheTransactionsWindowShowsWhenTheListedFi
 // taking the rows anew brings in none of the incomes hidden from him.
 TEST_F(ReportsPage, HisIncomeMovedOutOfThePeriodLeavesTheReportsList) {
     const tavix::testing::TPlainUserBase base = tavix::testing::AddPlainUserBase(*db, eur, Ymd(2024, 5, 20));
-    ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
-    // His log-in brought his own period and currency; the report covers May in euros.
-    db->defaultCurrency = eur;
-    db->periodStart = Ymd(2024, 5, 1);
-    db->periodEnd = Ymd(2024, 5, 31);
-    SetUpPage(page);
-    page.SetRegisterServices(StoringEditor(*db, [](TTransaction& t) { t.date = Ymd(2024, 6, 5); }));
-    page.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-    Choose(page.ReportFiltersFrame1->BtSummaryIncome);
+    ASSERT_NO_FATAL_FAILURE(
+        ShowHisMayIncome(base, StoringEditor(*db, [](TTransaction& t) { t.date = Ymd(2024, 6, 5); })));
 
     const auto keys = [](TVTNode* root) { return KeysBelow(root, VTUtils::kRowEntry); };
     bool edited = false;
@@ -495,32 +495,18 @@ TEST_F(ReportsPage, HisIncomeMovedOutOfThePeriodLeavesTheReportsList) {
 // brings in none of the incomes hidden from him.
 TEST_F(ReportsPage, HisCopiedIncomeJoinsTheReportsListAndNothingHiddenDoes) {
     const tavix::testing::TPlainUserBase base = tavix::testing::AddPlainUserBase(*db, eur, Ymd(2024, 5, 20));
-    ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
-    db->defaultCurrency = eur;
-    db->periodStart = Ymd(2024, 5, 1);
-    db->periodEnd = Ymd(2024, 5, 31);
-    SetUpPage(page);
     std::uint64_t added = 0;
-    page.SetRegisterServices(AddingEditor(
-        *db, [](TTransaction& t) { t.date = Ymd(2024, 5, 22); }, added));
-    page.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-    Choose(page.ReportFiltersFrame1->BtSummaryIncome);
+    ASSERT_NO_FATAL_FAILURE(
+        ShowHisMayIncome(base, AddingEditor(
+                                   *db, [](TTransaction& t) { t.date = Ymd(2024, 5, 22); }, added)));
 
     bool done = false;
     responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
         auto& form = static_cast<TFormTransactions&>(dialog);
         Settle();
-        TVirtualDrawTree& tree = form.TransactionsFrame1->Tree();
-        std::set<std::uint64_t> expected = KeysBelow(tree.Nodes().Root(), VTUtils::kRowEntry);
-        ASSERT_TRUE(expected.contains(base.hisTransaction));
-        tree.FocusNode(FindRowBelow(tree.Nodes().Root(), VTUtils::kRowEntry, base.hisTransaction));
-        Settle();
-        QTest::keySequence(&tree, QKeySequence(Qt::CTRL | Qt::Key_C));
-        Settle();
-        ASSERT_NE(added, 0u);
-        expected.insert(added);
-        EXPECT_EQ(KeysBelow(tree.Nodes().Root(), VTUtils::kRowEntry), expected);
+        ASSERT_NO_FATAL_FAILURE(AddFromRowAndExpectList(*db, form.TransactionsFrame1->Tree(),
+                                                        base.hisTransaction,
+                                                        QKeySequence(Qt::CTRL | Qt::Key_C), added, true));
         done = true;
         form.reject();
     });
