@@ -1,16 +1,24 @@
 #pragma once
 
-// Shared by the budget window tests: letting posted messages and deferred work arrive, and the
-// screenshot folder.
+// Shared by the budget window tests: letting posted messages and deferred work arrive, a period's
+// Transactions window, and the screenshot folder.
 
 #include "GuiTestSupport.h"
 #include "ScreenshotFolder.h"
 #include "UnitBudgetViewFrame.h"
+#include "UnitTransactionsForm.h"
+#include "UnitTransactionsFrame.h"
+#include "VirtualTree.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
+#include <QMenu>
 #include <QString>
 #include <QWidget>
+
+#include <functional>
 
 // The page over `db` as the main window shows it, settled.
 inline void ShowBudgetPage(TFrameBudgetView& page, TDataBase* db, int width = 1100, int height = 700) {
@@ -20,4 +28,21 @@ inline void ShowBudgetPage(TFrameBudgetView& page, TDataBase* db, int width = 11
     page.show();
     page.Activate();
     Settle();
+}
+
+// Opens the picked period's Transactions window from the page's menu, runs `step` on its list and
+// closes it: the window must open, and `step` run to its end.
+inline void InPeriodsTransactions(TFrameBudgetView& page,
+                                  const std::function<void(TVirtualDrawTree&)>& step) {
+    TTestResponder responder(FailTheTest());
+    bool done = false;
+    responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
+        Settle();
+        ASSERT_NO_FATAL_FAILURE(step(static_cast<TFormTransactions&>(dialog).TransactionsFrame1->Tree()));
+        done = true;
+        dialog.reject();
+    });
+    page.TransactionsMenu->actions().last()->trigger();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(responder.Unanswered(), 0u);
 }
