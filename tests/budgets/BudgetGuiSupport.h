@@ -5,14 +5,12 @@
 
 #include "GuiTestSupport.h"
 #include "ScreenshotFolder.h"
+#include "StoredTransactionEdits.h"
 #include "UnitBudgetViewFrame.h"
-#include "UnitTransactionsForm.h"
-#include "UnitTransactionsFrame.h"
 #include "VirtualTree.h"
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QDialog>
 #include <QDir>
 #include <QMenu>
 #include <QString>
@@ -35,14 +33,7 @@ inline void ShowBudgetPage(TFrameBudgetView& page, TDataBase* db, int width = 11
 inline void InPeriodsTransactions(TFrameBudgetView& page,
                                   const std::function<void(TVirtualDrawTree&)>& step) {
     TTestResponder responder(FailTheTest());
-    bool done = false;
-    responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
-        Settle();
-        ASSERT_NO_FATAL_FAILURE(step(static_cast<TFormTransactions&>(dialog).TransactionsFrame1->Tree()));
-        done = true;
-        dialog.reject();
-    });
-    page.TransactionsMenu->actions().last()->trigger();
-    EXPECT_TRUE(done);
+    InTransactionsWindow(
+        responder, [&page] { page.TransactionsMenu->actions().last()->trigger(); }, step);
     EXPECT_EQ(responder.Unanswered(), 0u);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // A Transactions window's edits as a test drives them: the register's editor stand-ins that store
-// a changed or a new transaction, and opening, adding or copying from a row of the list as a user
-// would.
+// a changed or a new transaction, the window opened around a step, and opening, adding or copying
+// from a row of the list as a user would.
 
 #include "DataBase.h"
 #include "GuiTestSupport.h"
@@ -10,8 +10,11 @@
 #include "Transaction.h"
 #include "Transactionstreeutils.h"
 #include "TreeRows.h"
+#include "UnitTransactionsForm.h"
+#include "UnitTransactionsFrame.h"
 #include "VirtualTree.h"
 
+#include <QDialog>
 #include <QKeySequence>
 #include <QTest>
 
@@ -71,6 +74,22 @@ inline TRegisterServices AddingEditor(TDataBase& db, std::function<void(tavix::T
         return added;
     };
     return services;
+}
+
+// Opens a Transactions window by `open`, `responder` taking it, runs `step` on its list and closes
+// it: the window must open, and `step` run to its end.
+inline void InTransactionsWindow(TTestResponder& responder, const std::function<void()>& open,
+                                 const std::function<void(TVirtualDrawTree&)>& step) {
+    bool done = false;
+    responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
+        Settle();
+        ASSERT_NO_FATAL_FAILURE(step(static_cast<TFormTransactions&>(dialog).TransactionsFrame1->Tree()));
+        done = true;
+        dialog.reject();
+    });
+    open();
+    Settle();
+    EXPECT_TRUE(done);
 }
 
 // Focuses `row` and presses Return, as a user opens a row in the editor.

@@ -82,21 +82,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
         Choose(page.ReportFiltersFrame1->BtSummaryIncome);
     }
-    // Opens a Transactions window by `open`, runs `step` on its list and closes it: the window must
-    // open, and `step` run to its end.
-    void InTransactionsWindow(const std::function<void()>& open,
-                              const std::function<void(TVirtualDrawTree&)>& step) {
-        bool done = false;
-        responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
-            Settle();
-            ASSERT_NO_FATAL_FAILURE(step(static_cast<TFormTransactions&>(dialog).TransactionsFrame1->Tree()));
-            done = true;
-            dialog.reject();
-        });
-        open();
-        Settle();
-        EXPECT_TRUE(done);
-    }
     std::size_t SummaryPoints() const {
         return page.ChartFrame1->Model().panes.front().series.front().points.size();
     }
@@ -326,7 +311,7 @@ TEST_F(ReportsPage, AnEditInTheTransactionsWindowShowsAtOnce) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const double before = amount;
-        InTransactionsWindow(c.open, [&](TVirtualDrawTree& tree) {
+        InTransactionsWindow(responder, c.open, [&](TVirtualDrawTree& tree) {
             const std::u16string handed = text.toUpper().toStdU16String();
             TVTNode* lunch = findEntry(
                 tree.Nodes().Root(), [&](const TVTNode& node) { return node.Row.MatchText.str() == handed; });
@@ -379,7 +364,7 @@ TEST_F(ReportsPage, ARowEditedOutOfTheListedFigureLeavesTheList) {
         SCOPED_TRACE(c.name);
         change = c.change;
         std::uint64_t lunch = 0;
-        InTransactionsWindow(c.open, [&](TVirtualDrawTree& tree) {
+        InTransactionsWindow(responder, c.open, [&](TVirtualDrawTree& tree) {
             std::set<std::uint64_t> expected = keys(tree.Nodes().Root());
             lunch = lunchOf(tree.Nodes().Root());
             ASSERT_NE(lunch, 0u);
@@ -445,7 +430,7 @@ TEST_F(ReportsPage, ARowAddedOrCopiedInTheTransactionsWindowShowsWhenTheListedFi
         SCOPED_TRACE(c.name);
         change = c.change;
         added = 0;
-        InTransactionsWindow(c.open, [&](TVirtualDrawTree& tree) {
+        InTransactionsWindow(responder, c.open, [&](TVirtualDrawTree& tree) {
             const std::set<std::uint64_t> handed = KeysBelow(tree.Nodes().Root(), VTUtils::kRowEntry);
             ASSERT_FALSE(handed.empty());
             AddFromRowAndExpectList(*db, tree, *handed.begin(), c.key, added, c.shown);
@@ -461,7 +446,7 @@ TEST_F(ReportsPage, HisIncomeMovedOutOfThePeriodLeavesTheReportsList) {
         ShowHisMayIncome(base, StoringEditor(*db, [](TTransaction& t) { t.date = Ymd(2024, 6, 5); })));
 
     const auto keys = [](TVTNode* root) { return KeysBelow(root, VTUtils::kRowEntry); };
-    InTransactionsWindow(showTransactions, [&](TVirtualDrawTree& tree) {
+    InTransactionsWindow(responder, showTransactions, [&](TVirtualDrawTree& tree) {
         std::set<std::uint64_t> expected = keys(tree.Nodes().Root());
         ASSERT_EQ(expected.erase(base.openTransaction), 1u);
         ASSERT_TRUE(expected.contains(base.hisTransaction));
@@ -481,7 +466,7 @@ TEST_F(ReportsPage, HisCopiedIncomeJoinsTheReportsListAndNothingHiddenDoes) {
         ShowHisMayIncome(base, AddingEditor(
                                    *db, [](TTransaction& t) { t.date = Ymd(2024, 5, 22); }, added)));
 
-    InTransactionsWindow(showTransactions, [&](TVirtualDrawTree& tree) {
+    InTransactionsWindow(responder, showTransactions, [&](TVirtualDrawTree& tree) {
         AddFromRowAndExpectList(*db, tree, base.hisTransaction, QKeySequence(Qt::CTRL | Qt::Key_C), added,
                                 true);
     });
@@ -515,7 +500,7 @@ TEST_F(ReportsPage, AScheduleDeletedInTheTransactionsWindowLeavesTheList) {
             return row->Row.OwnerFlag && row->Row.OwnerId == schedule;
         });
     };
-    InTransactionsWindow(showTransactions, [&](TVirtualDrawTree& tree) {
+    InTransactionsWindow(responder, showTransactions, [&](TVirtualDrawTree& tree) {
         ASSERT_EQ(occurrences(tree.Nodes().Root()), 2);
         TVTNode* bread = nullptr;
         for (TVTNode* row : rows(tree.Nodes().Root()))
