@@ -1,5 +1,6 @@
 #include "DateField.h"
 
+#include "DatePatterns.h"
 #include "DialogService.h"
 #include "MarkedField.h"
 #include "Settingsstorage.h"
@@ -47,37 +48,23 @@ QString DisplayFormatOf(std::u16string_view pattern, char16_t separator) {
             format += c == u'\'' ? QStringLiteral("''") : QString(QChar(c));
         format += u'\'';
     };
-    std::size_t i = 0;
-    while (i < pattern.size()) {
-        const char16_t c = pattern[i];
-        if (c == u'"' || c == u'\'') {
-            const auto close = pattern.find(c, i + 1);
-            const auto end = close == std::u16string_view::npos ? pattern.size() : close;
-            quoted(pattern.substr(i + 1, end - i - 1));
-            i = end + 1;
-            continue;
-        }
-        const QChar letter = QChar(c).toLower();
-        if (letter != u'd' && letter != u'm' && letter != u'y') {
+    ForEachDatePatternPart(
+        pattern, quoted,
+        [&format](char16_t letter, std::size_t run) {
+            if (letter == u'y')
+                format += run <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy");
+            else
+                format += QString(static_cast<qsizetype>(std::min<std::size_t>(run, 4)),
+                                  letter == u'd' ? QChar(u'd') : QChar(u'M'));
+        },
+        [&](char16_t c) {
             if (c == u'/')
                 format += QChar(separator);
             else if (Settings::IsPatternLetter(c))
-                quoted(pattern.substr(i, 1));
+                quoted(std::u16string_view(&c, 1));
             else
                 format += QChar(c);
-            ++i;
-            continue;
-        }
-        std::size_t run = 1;
-        while (i + run < pattern.size() && QChar(pattern[i + run]).toLower() == letter)
-            ++run;
-        i += run;
-        if (letter == u'y')
-            format += run <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy");
-        else
-            format += QString(static_cast<qsizetype>(std::min<std::size_t>(run, 4)),
-                              letter == u'd' ? QChar(u'd') : QChar(u'M'));
-    }
+        });
     return format;
 }
 

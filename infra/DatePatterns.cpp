@@ -250,40 +250,24 @@ std::u16string FormatDateWith(DayCount date, std::u16string_view pattern,
     const auto weekday = static_cast<std::size_t>(WeekdayOfDays(date));
     const auto month = static_cast<std::size_t>(civil.month - 1);
     std::u16string text;
-    std::size_t i = 0;
-    while (i < pattern.size()) {
-        const char16_t c = pattern[i];
-        if (c == u'"' || c == u'\'') {
-            const auto close = pattern.find(c, i + 1);
-            const auto end = close == std::u16string_view::npos ? pattern.size() : close;
-            text += pattern.substr(i + 1, end - i - 1);
-            i = end + 1;
-            continue;
-        }
-        const char16_t letter = Lower(c);
-        if (letter != u'd' && letter != u'm' && letter != u'y') {
-            text.push_back(c == u'/' ? settings.DateSeparator : c);
-            ++i;
-            continue;
-        }
-        std::size_t run = 1;
-        while (i + run < pattern.size() && Lower(pattern[i + run]) == letter)
-            ++run;
-        i += run;
-        if (letter == u'd') {
-            if (run <= 2)
-                text += Number(civil.day, static_cast<int>(run));
-            else
-                text += run == 3 ? settings.ShortDayNames[weekday] : settings.LongDayNames[weekday];
-        } else if (letter == u'm') {
-            if (run <= 2)
-                text += Number(civil.month, static_cast<int>(run));
-            else
-                text += run == 3 ? settings.ShortMonthNames[month] : settings.LongMonthNames[month];
-        } else {
-            text += run <= 2 ? Number((civil.year % 100 + 100) % 100, 2) : Number(civil.year, 4);
-        }
-    }
+    ForEachDatePatternPart(
+        pattern, [&text](std::u16string_view quoted) { text += quoted; },
+        [&](char16_t letter, std::size_t run) {
+            if (letter == u'd') {
+                if (run <= 2)
+                    text += Number(civil.day, static_cast<int>(run));
+                else
+                    text += run == 3 ? settings.ShortDayNames[weekday] : settings.LongDayNames[weekday];
+            } else if (letter == u'm') {
+                if (run <= 2)
+                    text += Number(civil.month, static_cast<int>(run));
+                else
+                    text += run == 3 ? settings.ShortMonthNames[month] : settings.LongMonthNames[month];
+            } else {
+                text += run <= 2 ? Number((civil.year % 100 + 100) % 100, 2) : Number(civil.year, 4);
+            }
+        },
+        [&](char16_t c) { text.push_back(c == u'/' ? settings.DateSeparator : c); });
     return text;
 }
 

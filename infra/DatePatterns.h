@@ -13,6 +13,38 @@
 std::u16string FormatDateWith(DayCount date, std::u16string_view pattern,
                               const Settings::TFormatSettings& settings);
 
+// Walks a pattern in order, as every reader of it takes it apart: `quoted` gets the text between
+// quotes (an unclosed quote runs to the end), `run` each run of one of the letters d, M and y in
+// either case, as the letter in lower case and the run's length, and `other` every other character.
+template <typename Quoted, typename Run, typename Other>
+void ForEachDatePatternPart(std::u16string_view pattern, Quoted&& quoted, Run&& run, Other&& other) {
+    const auto lower = [](char16_t c) {
+        return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+    };
+    std::size_t i = 0;
+    while (i < pattern.size()) {
+        const char16_t c = pattern[i];
+        if (c == u'"' || c == u'\'') {
+            const auto close = pattern.find(c, i + 1);
+            const auto end = close == std::u16string_view::npos ? pattern.size() : close;
+            quoted(pattern.substr(i + 1, end - i - 1));
+            i = end + 1;
+            continue;
+        }
+        const char16_t letter = lower(c);
+        if (letter != u'd' && letter != u'm' && letter != u'y') {
+            other(c);
+            ++i;
+            continue;
+        }
+        std::size_t length = 1;
+        while (i + length < pattern.size() && lower(pattern[i + length]) == letter)
+            ++length;
+        i += length;
+        run(letter, length);
+    }
+}
+
 // How many digits a written year may have: any number, as a user types it, or two or four, as
 // files write it ("16.12.202" in a file is a year cut short, not the year 202).
 enum class YearDigits { Any, TwoOrFour };

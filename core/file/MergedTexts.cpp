@@ -10,8 +10,21 @@ namespace tavix {
 
 namespace {
 
+// A store that only passes an entry's texts: it holds no children, entries or sort order.
+class TTextsOnlyStore : public IEntryStore {
+public:
+    void DeleteString(uint64_t, bool) override {}
+    bool ListChildren(uint64_t, int32_t, std::vector<TBaseEntry*>&) const override { return false; }
+    bool ReplaceChildren(uint64_t, int32_t, std::vector<std::unique_ptr<TBaseEntry>>&) override {
+        return false;
+    }
+    bool HasEntry(uint64_t, int) const override { return false; }
+    void GetSortOrder(uint64_t, uint32_t&, bool&) override {}
+    uint8_t FirstDayOfWeek() const override { return 0; }
+};
+
 // Lists an entry's text ids in the order its kind reads them, 0 for an empty slot.
-class TSlotIds final : public IEntryStore {
+class TSlotIds final : public TTextsOnlyStore {
 public:
     explicit TSlotIds(const TBaseEntry& entry) {
         std::unique_ptr<TBaseEntry> copy = entry.Clone();
@@ -24,18 +37,10 @@ public:
         ids.push_back(textId);
         return {};
     }
-    void DeleteString(uint64_t, bool) override {}
-    bool ListChildren(uint64_t, int32_t, std::vector<TBaseEntry*>&) const override { return false; }
-    bool ReplaceChildren(uint64_t, int32_t, std::vector<std::unique_ptr<TBaseEntry>>&) override {
-        return false;
-    }
-    bool HasEntry(uint64_t, int) const override { return false; }
-    void GetSortOrder(uint64_t, uint32_t&, bool&) override {}
-    uint8_t FirstDayOfWeek() const override { return 0; }
 };
 
 // Gives one slot of an entry a text id, the kind storing its texts in the order it reads them.
-class TSlotSetter final : public IEntryStore {
+class TSlotSetter final : public TTextsOnlyStore {
 public:
     TSlotSetter(size_t slot, uint64_t textId) : slot_(slot), textId_(textId) {}
 
@@ -43,14 +48,6 @@ public:
         return next_++ == slot_ ? textId_ : textId;
     }
     std::u16string GetString(uint64_t) const override { return {}; }
-    void DeleteString(uint64_t, bool) override {}
-    bool ListChildren(uint64_t, int32_t, std::vector<TBaseEntry*>&) const override { return false; }
-    bool ReplaceChildren(uint64_t, int32_t, std::vector<std::unique_ptr<TBaseEntry>>&) override {
-        return false;
-    }
-    bool HasEntry(uint64_t, int) const override { return false; }
-    void GetSortOrder(uint64_t, uint32_t&, bool&) override {}
-    uint8_t FirstDayOfWeek() const override { return 0; }
 
 private:
     size_t slot_;

@@ -334,11 +334,7 @@ TEST_F(BudgetPagePlainUser, ActualFiguresCountOnlyTheIncomesHeMaySee) {
 TEST_F(BudgetPagePlainUser, HisEditInThePeriodsTransactionsShowsAtOnce) {
     ASSERT_NO_FATAL_FAILURE(ShowHisSavingTarget([](TTransaction& t) { t.amountIn += 1; }));
 
-    TTestResponder responder(FailTheTest());
-    bool edited = false;
-    responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
-        Settle();
-        TVirtualDrawTree& tree = static_cast<TFormTransactions&>(dialog).TransactionsFrame1->Tree();
+    InPeriodsTransactions(page, [&](TVirtualDrawTree& tree) {
         const auto entries = [&] { return RowsBelow(tree.Nodes().Root(), VTUtils::kRowEntry); };
         const auto open = [&]() -> TVTNode* {
             for (TVTNode* entry : entries())
@@ -357,12 +353,7 @@ TEST_F(BudgetPagePlainUser, HisEditInThePeriodsTransactionsShowsAtOnce) {
         ASSERT_NE(income, nullptr);
         EXPECT_DOUBLE_EQ(income->Row.Amount, base.openAmount + 1);
         EXPECT_EQ(entries().size(), shown);
-        edited = true;
-        dialog.reject();
     });
-    page.TransactionsMenu->actions().last()->trigger();
-    EXPECT_TRUE(edited);
-    EXPECT_EQ(responder.Unanswered(), 0u);
 }
 
 // His copy of an income in a budget period's Transactions window joins the list when it falls in
@@ -377,26 +368,10 @@ TEST_F(BudgetPagePlainUser, HisCopiedIncomeJoinsThePeriodsTransactionsWhenItFall
         SCOPED_TRACE(copiedOn);
         day = copiedOn;
         added = 0;
-        TTestResponder responder(FailTheTest());
-        bool copied = false;
-        responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
-            Settle();
-            TVirtualDrawTree& tree = static_cast<TFormTransactions&>(dialog).TransactionsFrame1->Tree();
-            std::set<std::uint64_t> expected = KeysBelow(tree.Nodes().Root(), VTUtils::kRowEntry);
-            ASSERT_TRUE(expected.contains(base.hisTransaction));
-            tree.FocusNode(FindRowBelow(tree.Nodes().Root(), VTUtils::kRowEntry, base.hisTransaction));
-            Settle();
-            QTest::keySequence(&tree, QKeySequence(Qt::CTRL | Qt::Key_C));
-            Settle();
-            ASSERT_NE(added, 0u);
-            if (copiedOn == 0) expected.insert(added);
-            EXPECT_EQ(KeysBelow(tree.Nodes().Root(), VTUtils::kRowEntry), expected);
-            copied = true;
-            dialog.reject();
+        InPeriodsTransactions(page, [&](TVirtualDrawTree& tree) {
+            AddFromRowAndExpectList(*db, tree, base.hisTransaction, QKeySequence(Qt::CTRL | Qt::Key_C), added,
+                                    copiedOn == 0);
         });
-        page.TransactionsMenu->actions().last()->trigger();
-        EXPECT_TRUE(copied);
-        EXPECT_EQ(responder.Unanswered(), 0u);
     }
 }
 
@@ -405,11 +380,7 @@ TEST_F(BudgetPagePlainUser, HisCopiedIncomeJoinsThePeriodsTransactionsWhenItFall
 TEST_F(BudgetPagePlainUser, HisIncomeMovedToAnEarlierMonthLeavesThePeriodsTransactions) {
     ASSERT_NO_FATAL_FAILURE(ShowHisSavingTarget([&](TTransaction& t) { t.date = Day(-40); }));
 
-    TTestResponder responder(FailTheTest());
-    bool edited = false;
-    responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
-        Settle();
-        TVirtualDrawTree& tree = static_cast<TFormTransactions&>(dialog).TransactionsFrame1->Tree();
+    InPeriodsTransactions(page, [&](TVirtualDrawTree& tree) {
         const auto keys = [&] { return KeysBelow(tree.Nodes().Root(), VTUtils::kRowEntry); };
         std::set<std::uint64_t> expected = keys();
         ASSERT_EQ(expected.erase(base.openTransaction), 1u);
@@ -418,12 +389,7 @@ TEST_F(BudgetPagePlainUser, HisIncomeMovedToAnEarlierMonthLeavesThePeriodsTransa
         EXPECT_EQ(keys(), expected);
         for (const std::uint64_t hidden : base.HiddenTransactions())
             EXPECT_FALSE(keys().contains(hidden));
-        edited = true;
-        dialog.reject();
     });
-    page.TransactionsMenu->actions().last()->trigger();
-    EXPECT_TRUE(edited);
-    EXPECT_EQ(responder.Unanswered(), 0u);
 }
 
 // His Delete over every budget takes his own alone; Undo brings it back and gives it the keys,

@@ -684,11 +684,7 @@ TEST_F(BudgetPage, AnEditInThePeriodsTransactionsShowsAtOnce) {
     }));
     Select({BudgetRow(groceriesBudget)});
 
-    TTestResponder responder(FailTheTest());
-    bool edited = false;
-    responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
-        Settle();
-        TVirtualDrawTree& tree = static_cast<TFormTransactions&>(dialog).TransactionsFrame1->Tree();
+    InPeriodsTransactions(page, [&](TVirtualDrawTree& tree) {
         const auto firstEntry = [&]() -> TVTNode* {
             const std::vector<TVTNode*> rows = RowsBelow(tree.Nodes().Root(), VTUtils::kRowEntry);
             return rows.empty() ? nullptr : rows.front();
@@ -701,12 +697,7 @@ TEST_F(BudgetPage, AnEditInThePeriodsTransactionsShowsAtOnce) {
         ASSERT_NE(spent, nullptr);
         EXPECT_DOUBLE_EQ(std::abs(spent->Row.Amount), 55);
         EXPECT_EQ(spent->Row.MatchText.str(), u"MARKET");
-        edited = true;
-        dialog.reject();
     });
-    page.TransactionsMenu->actions().last()->trigger();
-    EXPECT_TRUE(edited);
-    EXPECT_EQ(responder.Unanswered(), 0u);
 }
 
 // A row that an edit in the period's Transactions window moves out of the budget's period or off
@@ -731,11 +722,7 @@ TEST_F(BudgetPage, ARowEditedOutOfThePeriodLeavesItsTransactions) {
         page.Refresh(false);
         Select({BudgetRow(groceriesBudget)});
 
-        TTestResponder responder(FailTheTest());
-        bool edited = false;
-        responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
-            Settle();
-            TVirtualDrawTree& tree = static_cast<TFormTransactions&>(dialog).TransactionsFrame1->Tree();
+        InPeriodsTransactions(page, [&](TVirtualDrawTree& tree) {
             TVTNode* row = FindRowBelow(tree.Nodes().Root(), VTUtils::kRowEntry, moved);
             ASSERT_NE(row, nullptr);
             OpenRowInEditor(tree, row);
@@ -743,12 +730,7 @@ TEST_F(BudgetPage, ARowEditedOutOfThePeriodLeavesItsTransactions) {
             const TVTNode* other = FindRowBelow(tree.Nodes().Root(), VTUtils::kRowEntry, groceriesSpent);
             ASSERT_NE(other, nullptr) << "the period's other row stays";
             EXPECT_DOUBLE_EQ(std::abs(other->Row.Amount), 30);
-            edited = true;
-            dialog.reject();
         });
-        page.TransactionsMenu->actions().last()->trigger();
-        EXPECT_TRUE(edited);
-        EXPECT_EQ(responder.Unanswered(), 0u);
         // Back into the period for the next case.
         ASSERT_TRUE(StoreChangedTransaction(*db, moved, [&](TTransaction& t) {
             t.date = Day(-1);
@@ -793,28 +775,9 @@ TEST_F(BudgetPage, ARowAddedOrCopiedInThePeriodsTransactionsShowsWhenTheBudgetCo
         page.Refresh(false);
         Select({BudgetRow(groceriesBudget)});
 
-        TTestResponder responder(FailTheTest());
-        bool done = false;
-        responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
-            Settle();
-            TVirtualDrawTree& tree = static_cast<TFormTransactions&>(dialog).TransactionsFrame1->Tree();
-            const std::set<std::uint64_t> handed = KeysBelow(tree.Nodes().Root(), VTUtils::kRowEntry);
-            ASSERT_TRUE(handed.contains(groceriesSpent));
-            tree.FocusNode(FindRowBelow(tree.Nodes().Root(), VTUtils::kRowEntry, groceriesSpent));
-            Settle();
-            QTest::keySequence(&tree, c.key);
-            Settle();
-            ASSERT_NE(added, 0u);
-            ASSERT_NE(db->FindEntry(added, kTableTransactions), nullptr);
-            std::set<std::uint64_t> expected = handed;
-            if (c.shown) expected.insert(added);
-            EXPECT_EQ(KeysBelow(tree.Nodes().Root(), VTUtils::kRowEntry), expected);
-            done = true;
-            dialog.reject();
+        InPeriodsTransactions(page, [&](TVirtualDrawTree& tree) {
+            AddFromRowAndExpectList(*db, tree, groceriesSpent, c.key, added, c.shown);
         });
-        page.TransactionsMenu->actions().last()->trigger();
-        EXPECT_TRUE(done);
-        EXPECT_EQ(responder.Unanswered(), 0u);
     }
 }
 

@@ -149,7 +149,7 @@ class DuplicateCheckTest : public importtest::ImportFixture {
 protected:
     // Money out of account a, `day` days after the tests' first day.
     [[nodiscard]] tavix::TTransaction Outgoing(int day, double amount, const char16_t* description,
-                                               const char16_t* note) const {
+                                               const char16_t* note = u"") const {
         tavix::TTransaction t;
         t.date = tavix::ADate{20500 + day};
         t.sourceAccount = a;
@@ -211,25 +211,17 @@ protected:
 };
 
 TEST_F(DuplicateCheckTest, OneQueryOverTheSpanUnchecksWhatIsStored) {
-    const auto stored = [&](int day, double amount, const char16_t* description) {
-        tavix::TTransaction t;
-        t.date = tavix::ADate{20500 + day};
-        t.sourceAccount = a;
-        t.amountOut = amount;
-        t.description = description;
-        return t;
-    };
-    ASSERT_NE(db.AddTransaction(stored(0, 10, u"Before the span")), 0u);
-    ASSERT_NE(db.AddTransaction(stored(1, 20, u"Shop")), 0u);
-    ASSERT_NE(db.AddTransaction(stored(3, 30, u"Market")), 0u);
-    ASSERT_NE(db.AddTransaction(stored(9, 40, u"After the span")), 0u);
+    ASSERT_NE(db.AddTransaction(Outgoing(0, 10, u"Before the span")), 0u);
+    ASSERT_NE(db.AddTransaction(Outgoing(1, 20, u"Shop")), 0u);
+    ASSERT_NE(db.AddTransaction(Outgoing(3, 30, u"Market")), 0u);
+    ASSERT_NE(db.AddTransaction(Outgoing(9, 40, u"After the span")), 0u);
 
     std::vector<TImportCandidate> candidates(5);
-    candidates[0].transaction = stored(1, 20, u"Shop");   // stored
-    candidates[1].transaction = stored(3, 30, u"");       // stored, the description left open
-    candidates[2].transaction = stored(3, 31, u"Market"); // another amount
-    candidates[3].transaction = stored(2, 20, u"Shop");   // another day
-    candidates[4].transaction = stored(1, 20, u"Shop");   // stored, but its date was unreadable
+    candidates[0].transaction = Outgoing(1, 20, u"Shop");   // stored
+    candidates[1].transaction = Outgoing(3, 30, u"");       // stored, the description left open
+    candidates[2].transaction = Outgoing(3, 31, u"Market"); // another amount
+    candidates[3].transaction = Outgoing(2, 20, u"Shop");   // another day
+    candidates[4].transaction = Outgoing(1, 20, u"Shop");   // stored, but its date was unreadable
     candidates[4].dateUnreadable = true;
     for (auto& candidate : candidates)
         candidate.selected = false;

@@ -245,6 +245,17 @@ protected:
         responder.VerifyAllAnswered();
     }
 
+    // Imports each of the `rounds` into Savings in turn, as ImportToSavings does with the round's
+    // `file` and `added`, `check(preview, round)` checking its preview.
+    template <typename Round, std::size_t N, typename Check>
+    void ImportRoundsToSavings(const Round (&rounds)[N], const Check& check) {
+        for (const Round& round : rounds) {
+            SCOPED_TRACE(round.name);
+            ImportToSavings(
+                round.file, [&](TFormImportPreview& preview) { check(preview, round); }, round.added);
+        }
+    }
+
     // The CSV dialog, set by the script: `form` for its widgets, `dialog` for its columns' roles.
     static TTestResponder::FormScript
     CsvForm(std::function<void(QDialog& form, TFormImportFromCSV& dialog)> script) {
@@ -1179,22 +1190,16 @@ TEST_F(ImportGuiTest, OfxCreditOfAStoredTransferAndALinePostedLaterAreLikelyDupl
          {true, false},
          1},
     };
-    for (const auto& round : rounds) {
-        SCOPED_TRACE(round.name);
-        ImportToSavings(
-            round.file,
-            [&](TFormImportPreview& preview) {
-                const auto& rows = preview.Model()->Rows();
-                ASSERT_EQ(rows.size(), round.duplicate.size());
-                for (std::size_t i = 0; i < rows.size(); ++i) {
-                    EXPECT_EQ(rows[i].duplicate, round.duplicate[i]) << i;
-                    EXPECT_EQ(rows[i].selected, !round.duplicate[i]) << i;
-                }
-                EXPECT_TRUE(Summary(preview).contains(QStringLiteral("likely duplicates: 1")))
-                    << Summary(preview).toStdString();
-            },
-            round.added);
-    }
+    ImportRoundsToSavings(rounds, [](TFormImportPreview& preview, const auto& round) {
+        const auto& rows = preview.Model()->Rows();
+        ASSERT_EQ(rows.size(), round.duplicate.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].duplicate, round.duplicate[i]) << i;
+            EXPECT_EQ(rows[i].selected, !round.duplicate[i]) << i;
+        }
+        EXPECT_TRUE(Summary(preview).contains(QStringLiteral("likely duplicates: 1")))
+            << Summary(preview).toStdString();
+    });
     std::map<uint64_t, double> balance = Balances();
     EXPECT_DOUBLE_EQ(balance[checking], -1000);
     EXPECT_DOUBLE_EQ(balance[savings], 1000 + 1.25 - 2);
@@ -1229,23 +1234,17 @@ TEST_F(ImportGuiTest, OfxCreditOfATransferTheDayAfterIsItsSideAndALineResentCorr
          {QStringLiteral("Likely duplicate, ") + booked, QString()},
          1},
     };
-    for (const auto& round : rounds) {
-        SCOPED_TRACE(round.name);
-        ImportToSavings(
-            round.file,
-            [&](TFormImportPreview& preview) {
-                const auto& rows = preview.Model()->Rows();
-                ASSERT_EQ(rows.size(), round.marks.size());
-                for (std::size_t i = 0; i < rows.size(); ++i) {
-                    const int row = static_cast<int>(i);
-                    EXPECT_EQ(preview.Model()->Text(row, TPreviewModel::kMark).toStdString(),
-                              round.marks[i].toStdString())
-                        << i;
-                    EXPECT_EQ(rows[i].selected, round.marks[i].isEmpty()) << i;
-                }
-            },
-            round.added);
-    }
+    ImportRoundsToSavings(rounds, [](TFormImportPreview& preview, const auto& round) {
+        const auto& rows = preview.Model()->Rows();
+        ASSERT_EQ(rows.size(), round.marks.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const int row = static_cast<int>(i);
+            EXPECT_EQ(preview.Model()->Text(row, TPreviewModel::kMark).toStdString(),
+                      round.marks[i].toStdString())
+                << i;
+            EXPECT_EQ(rows[i].selected, round.marks[i].isEmpty()) << i;
+        }
+    });
     std::map<uint64_t, double> balance = Balances();
     EXPECT_DOUBLE_EQ(balance[checking], -50);
     EXPECT_DOUBLE_EQ(balance[savings], 50 + 50 + 0.1 - 2);

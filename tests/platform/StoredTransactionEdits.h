@@ -1,19 +1,27 @@
 #pragma once
 
 // A Transactions window's edits as a test drives them: the register's editor stand-ins that store
-// a changed or a new transaction, and opening a row in it from the list as a user would.
+// a changed or a new transaction, the window opened around a step, and opening, adding or copying
+// from a row of the list as a user would.
 
 #include "DataBase.h"
 #include "GuiTestSupport.h"
 #include "RegisterServices.h"
 #include "Transaction.h"
+#include "Transactionstreeutils.h"
+#include "TreeRows.h"
+#include "UnitTransactionsForm.h"
+#include "UnitTransactionsFrame.h"
 #include "VirtualTree.h"
 
+#include <QDialog>
+#include <QKeySequence>
 #include <QTest>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <utility>
 
 // Stores the transaction `id` as `change` leaves it; false when there is none or the store refuses.
@@ -68,10 +76,44 @@ inline TRegisterServices AddingEditor(TDataBase& db, std::function<void(tavix::T
     return services;
 }
 
+// Opens a Transactions window by `open`, `responder` taking it, runs `step` on its list and closes
+// it: the window must open, and `step` run to its end.
+inline void InTransactionsWindow(TTestResponder& responder, const std::function<void()>& open,
+                                 const std::function<void(TVirtualDrawTree&)>& step) {
+    bool done = false;
+    responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
+        Settle();
+        ASSERT_NO_FATAL_FAILURE(step(static_cast<TFormTransactions&>(dialog).TransactionsFrame1->Tree()));
+        done = true;
+        dialog.reject();
+    });
+    open();
+    Settle();
+    EXPECT_TRUE(done);
+}
+
 // Focuses `row` and presses Return, as a user opens a row in the editor.
 inline void OpenRowInEditor(TVirtualDrawTree& tree, TVTNode* row) {
     tree.FocusNode(row);
     Settle();
     QTest::keyClick(&tree, Qt::Key_Return);
     Settle();
+}
+
+// Focuses the row of the transaction `from` and presses `keys` (Add or Copy) as a user would, the
+// editor standing in as AddingEditor does with `added`. The list then shows every row it showed
+// and, when `shown`, the new transaction, and no other row.
+inline void AddFromRowAndExpectList(TDataBase& db, TVirtualDrawTree& tree, std::uint64_t from,
+                                    const QKeySequence& keys, const std::uint64_t& added, bool shown) {
+    const std::set<std::uint64_t> before = KeysBelow(tree.Nodes().Root(), VTUtils::kRowEntry);
+    ASSERT_TRUE(before.contains(from));
+    tree.FocusNode(FindRowBelow(tree.Nodes().Root(), VTUtils::kRowEntry, from));
+    Settle();
+    QTest::keySequence(&tree, keys);
+    Settle();
+    ASSERT_NE(added, 0u);
+    ASSERT_NE(db.FindEntry(added, tavix::kTableTransactions), nullptr);
+    std::set<std::uint64_t> expected = before;
+    if (shown) expected.insert(added);
+    EXPECT_EQ(KeysBelow(tree.Nodes().Root(), VTUtils::kRowEntry), expected);
 }

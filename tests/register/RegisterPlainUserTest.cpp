@@ -86,6 +86,19 @@ protected:
             EXPECT_EQ(entry->category, categories[i]);
         }
     }
+    // A weekly rent paid into `account` from three days on, stored by the administrator; `readOnly`
+    // its own flag.
+    std::uint64_t AddRentSchedule(std::uint64_t account, std::uint8_t readOnly = 0) {
+        TScheduledTransaction schedule;
+        schedule.targetAccount = account;
+        schedule.amountIn = 20;
+        schedule.description = u"Rent";
+        schedule.recurrence.kind = TRecurrence::kEveryNDays;
+        schedule.recurrence.number = 7;
+        schedule.recurrence.startDate = Day(3);
+        schedule.SetAccess(readOnly, 0, 0);
+        return db->AddScheduledTransaction(schedule);
+    }
     std::vector<std::uint64_t> ClosedCategories() const {
         std::vector<std::uint64_t> categories;
         for (const auto& closed : base.closed)
@@ -184,20 +197,9 @@ TEST_F(RegisterPlainUser, DeleteIsOnOnlyWhileAPickedRowIsOneHeMayDelete) {
 // The Scheduler's list is the register too: a schedule he may only read offers no Delete.
 TEST_F(RegisterPlainUser, TheSchedulesListOffersDeleteOnlyForAScheduleHeMayDelete) {
     db->currentUser = 0;
-    const auto addSchedule = [&](std::uint64_t account, std::uint8_t readOnly) {
-        TScheduledTransaction schedule;
-        schedule.targetAccount = account;
-        schedule.amountIn = 20;
-        schedule.description = u"Rent";
-        schedule.recurrence.kind = TRecurrence::kEveryNDays;
-        schedule.recurrence.number = 7;
-        schedule.recurrence.startDate = Day(3);
-        schedule.SetAccess(readOnly, 0, 0);
-        return db->AddScheduledTransaction(schedule);
-    };
-    const std::uint64_t open = addSchedule(base.openAccount, 0);
-    const std::uint64_t ownFlag = addSchedule(base.openAccount, 1);
-    const std::uint64_t inReadOnlyAccount = addSchedule(base.readOnlyAccount, 0);
+    const std::uint64_t open = AddRentSchedule(base.openAccount);
+    const std::uint64_t ownFlag = AddRentSchedule(base.openAccount, 1);
+    const std::uint64_t inReadOnlyAccount = AddRentSchedule(base.readOnlyAccount);
     ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
     TTransactionsFrame scheduler;
     scheduler.SetServices(ProgramRegisterServices());
@@ -454,21 +456,11 @@ TEST_F(RegisterPlainUser, DayBalancesOverEveryAccountCountNoAccountHiddenFromHim
 // closed to him in any way was not applied.
 TEST_F(RegisterPlainUser, ApplyNowEntersOnlyTheSchedulesHeMayChange) {
     db->currentUser = 0;
-    const auto addSchedule = [&](std::uint64_t account) {
-        TScheduledTransaction schedule;
-        schedule.targetAccount = account;
-        schedule.amountIn = 20;
-        schedule.description = u"Rent";
-        schedule.recurrence.kind = TRecurrence::kEveryNDays;
-        schedule.recurrence.number = 7;
-        schedule.recurrence.startDate = Day(3);
-        return db->AddScheduledTransaction(schedule);
-    };
-    const std::uint64_t open = addSchedule(base.openAccount);
+    const std::uint64_t open = AddRentSchedule(base.openAccount);
     std::vector<std::uint64_t> closedSchedules;
     for (const auto& closed : base.closed) {
         auto schedule = std::make_unique<TScheduledTransaction>(*static_cast<const TScheduledTransaction*>(
-            db->FindEntry(addSchedule(closed.account), kTableGeneral)));
+            db->FindEntry(AddRentSchedule(closed.account), kTableGeneral)));
         schedule->GetStrings(*db);
         closed.CloseEntry(*schedule);
         closedSchedules.push_back(schedule->header.id);

@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -67,12 +68,30 @@ protected:
         Choose(page.ReportFiltersFrame1->BtCategories);
         Choose(page.ReportFiltersFrame1->BtBar);
     }
+    // Logs in the plain user of `base` and shows his income report over May in euros, the register
+    // editing through `services`.
+    void ShowHisMayIncome(const tavix::testing::TPlainUserBase& base, TRegisterServices services) {
+        ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
+        // His log-in brought his own period and currency.
+        db->defaultCurrency = eur;
+        db->periodStart = Ymd(2024, 5, 1);
+        db->periodEnd = Ymd(2024, 5, 31);
+        SetUpPage(page);
+        page.SetRegisterServices(std::move(services));
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        Choose(page.ReportFiltersFrame1->BtSummaryIncome);
+    }
     std::size_t SummaryPoints() const {
         return page.ChartFrame1->Model().panes.front().series.front().points.size();
     }
 
     TTestResponder responder;
     TFrameReportsView page;
+    // The report's own Show transactions, as an `open` for InTransactionsWindow.
+    const std::function<void()> showTransactions = [this] {
+        Choose(page.ReportFiltersFrame1->BtShowTransactions);
+    };
 };
 
 TEST_F(ReportsPage, DrillingDownByTheLegendOrASliceAndLevelUp) {
@@ -285,18 +304,14 @@ TEST_F(ReportsPage, AnEditInTheTransactionsWindowShowsAtOnce) {
         const char* name;
         std::function<void()> open;
     } cases[] = {
-        {"the report", [&] { Choose(page.ReportFiltersFrame1->BtShowTransactions); }},
+        {"the report", showTransactions},
         // May's Food bar: the groceries and the lunch.
         {"one bar", [&] { Q_EMIT page.ChartFrame1->View()->PointClicked(0, 0, 0); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const double before = amount;
-        bool edited = false;
-        responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
-            auto& form = static_cast<TFormTransactions&>(dialog);
-            Settle();
-            TVirtualDrawTree& tree = form.TransactionsFrame1->Tree();
+        InTransactionsWindow(responder, c.open, [&](TVirtualDrawTree& tree) {
             const std::u16string handed = text.toUpper().toStdU16String();
             TVTNode* lunch = findEntry(
                 tree.Nodes().Root(), [&](const TVTNode& node) { return node.Row.MatchText.str() == handed; });
@@ -309,12 +324,7 @@ TEST_F(ReportsPage, AnEditInTheTransactionsWindowShowsAtOnce) {
             ASSERT_NE(shown, nullptr);
             EXPECT_DOUBLE_EQ(shown->Row.Amount, -amount);
             EXPECT_EQ(shown->Row.MatchText.str(), text.toUpper().toStdU16String());
-            edited = true;
-            form.reject();
         });
-        c.open();
-        Settle();
-        EXPECT_TRUE(edited);
         EXPECT_EQ(amount, before + 25);
     }
 }
@@ -338,7 +348,6 @@ TEST_F(ReportsPage, ARowEditedOutOfTheListedFigureLeavesTheList) {
         }
         return 0;
     };
-    const auto openReport = [&] { Choose(page.ReportFiltersFrame1->BtShowTransactions); };
     // May's Food bar: the groceries and the lunch.
     const auto openBar = [&] { Q_EMIT page.ChartFrame1->View()->PointClicked(0, 0, 0); };
     const struct {
@@ -346,7 +355,7 @@ TEST_F(ReportsPage, ARowEditedOutOfTheListedFigureLeavesTheList) {
         std::function<void()> open;
         std::function<void(TTransaction&)> change;
     } cases[] = {
-        {"the report, the lunch moved to June", openReport,
+        {"the report, the lunch moved to June", showTransactions,
          [](TTransaction& t) { t.date = Ymd(2024, 6, 5); }},
         {"one bar, the lunch moved to June", openBar, [](TTransaction& t) { t.date = Ymd(2024, 6, 5); }},
         {"one bar, the lunch under no category", openBar, [](TTransaction& t) { t.category = 0; }},
@@ -354,12 +363,8 @@ TEST_F(ReportsPage, ARowEditedOutOfTheListedFigureLeavesTheList) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         change = c.change;
-        bool edited = false;
         std::uint64_t lunch = 0;
-        responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
-            auto& form = static_cast<TFormTransactions&>(dialog);
-            Settle();
-            TVirtualDrawTree& tree = form.TransactionsFrame1->Tree();
+        InTransactionsWindow(responder, c.open, [&](TVirtualDrawTree& tree) {
             std::set<std::uint64_t> expected = keys(tree.Nodes().Root());
             lunch = lunchOf(tree.Nodes().Root());
             ASSERT_NE(lunch, 0u);
@@ -367,12 +372,7 @@ TEST_F(ReportsPage, ARowEditedOutOfTheListedFigureLeavesTheList) {
             expected.erase(lunch);
             OpenRowInEditor(tree, FindRowBelow(tree.Nodes().Root(), VTUtils::kRowEntry, lunch));
             EXPECT_EQ(keys(tree.Nodes().Root()), expected);
-            edited = true;
-            form.reject();
         });
-        c.open();
-        Settle();
-        EXPECT_TRUE(edited);
         // Back as it was for the next case.
         ASSERT_TRUE(StoreChangedTransaction(*db, lunch, [&](TTransaction& t) {
             t.date = Ymd(2024, 5, 12);
@@ -396,7 +396,6 @@ TEST_F(ReportsPage, ARowAddedOrCopiedInTheTransactionsWindowShowsWhenTheListedFi
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     ChooseMonthlyExpenseBarsByCategory();
 
-    const auto openReport = [&] { Choose(page.ReportFiltersFrame1->BtShowTransactions); };
     // May's Food bar: the groceries and the lunch.
     const auto openBar = [&] { Q_EMIT page.ChartFrame1->View()->PointClicked(0, 0, 0); };
     const QKeySequence copyKey(Qt::CTRL | Qt::Key_C);
@@ -408,9 +407,9 @@ TEST_F(ReportsPage, ARowAddedOrCopiedInTheTransactionsWindowShowsWhenTheListedFi
         std::function<void(TTransaction&)> change;
         bool shown;
     } cases[] = {
-        {"the report, a copy in May", openReport, copyKey, inMay, true},
-        {"the report, a copy in June", openReport, copyKey, [](TTransaction& t) { t.date = Ymd(2024, 6, 5); },
-         false},
+        {"the report, a copy in May", showTransactions, copyKey, inMay, true},
+        {"the report, a copy in June", showTransactions, copyKey,
+         [](TTransaction& t) { t.date = Ymd(2024, 6, 5); }, false},
         {"one bar, a copy in May", openBar, copyKey, inMay, true},
         {"one bar, a new one under food", openBar, QKeySequence(Qt::Key_Insert),
          [&](TTransaction& t) {
@@ -431,28 +430,11 @@ TEST_F(ReportsPage, ARowAddedOrCopiedInTheTransactionsWindowShowsWhenTheListedFi
         SCOPED_TRACE(c.name);
         change = c.change;
         added = 0;
-        bool done = false;
-        responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
-            auto& form = static_cast<TFormTransactions&>(dialog);
-            Settle();
-            TVirtualDrawTree& tree = form.TransactionsFrame1->Tree();
+        InTransactionsWindow(responder, c.open, [&](TVirtualDrawTree& tree) {
             const std::set<std::uint64_t> handed = KeysBelow(tree.Nodes().Root(), VTUtils::kRowEntry);
             ASSERT_FALSE(handed.empty());
-            tree.FocusNode(FindRowBelow(tree.Nodes().Root(), VTUtils::kRowEntry, *handed.begin()));
-            Settle();
-            QTest::keySequence(&tree, c.key);
-            Settle();
-            ASSERT_NE(added, 0u);
-            ASSERT_NE(db->FindEntry(added, kTableTransactions), nullptr);
-            std::set<std::uint64_t> expected = handed;
-            if (c.shown) expected.insert(added);
-            EXPECT_EQ(KeysBelow(tree.Nodes().Root(), VTUtils::kRowEntry), expected);
-            done = true;
-            form.reject();
+            AddFromRowAndExpectList(*db, tree, *handed.begin(), c.key, added, c.shown);
         });
-        c.open();
-        Settle();
-        EXPECT_TRUE(done);
     }
 }
 
@@ -460,23 +442,11 @@ TEST_F(ReportsPage, ARowAddedOrCopiedInTheTransactionsWindowShowsWhenTheListedFi
 // taking the rows anew brings in none of the incomes hidden from him.
 TEST_F(ReportsPage, HisIncomeMovedOutOfThePeriodLeavesTheReportsList) {
     const tavix::testing::TPlainUserBase base = tavix::testing::AddPlainUserBase(*db, eur, Ymd(2024, 5, 20));
-    ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
-    // His log-in brought his own period and currency; the report covers May in euros.
-    db->defaultCurrency = eur;
-    db->periodStart = Ymd(2024, 5, 1);
-    db->periodEnd = Ymd(2024, 5, 31);
-    SetUpPage(page);
-    page.SetRegisterServices(StoringEditor(*db, [](TTransaction& t) { t.date = Ymd(2024, 6, 5); }));
-    page.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-    Choose(page.ReportFiltersFrame1->BtSummaryIncome);
+    ASSERT_NO_FATAL_FAILURE(
+        ShowHisMayIncome(base, StoringEditor(*db, [](TTransaction& t) { t.date = Ymd(2024, 6, 5); })));
 
     const auto keys = [](TVTNode* root) { return KeysBelow(root, VTUtils::kRowEntry); };
-    bool edited = false;
-    responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
-        auto& form = static_cast<TFormTransactions&>(dialog);
-        Settle();
-        TVirtualDrawTree& tree = form.TransactionsFrame1->Tree();
+    InTransactionsWindow(responder, showTransactions, [&](TVirtualDrawTree& tree) {
         std::set<std::uint64_t> expected = keys(tree.Nodes().Root());
         ASSERT_EQ(expected.erase(base.openTransaction), 1u);
         ASSERT_TRUE(expected.contains(base.hisTransaction));
@@ -484,48 +454,22 @@ TEST_F(ReportsPage, HisIncomeMovedOutOfThePeriodLeavesTheReportsList) {
         EXPECT_EQ(keys(tree.Nodes().Root()), expected);
         for (const std::uint64_t hidden : base.HiddenTransactions())
             EXPECT_FALSE(keys(tree.Nodes().Root()).contains(hidden));
-        edited = true;
-        form.reject();
     });
-    Choose(page.ReportFiltersFrame1->BtShowTransactions);
-    EXPECT_TRUE(edited);
 }
 
 // A plain user's copy of his income joins the report's Transactions window; taking the rows anew
 // brings in none of the incomes hidden from him.
 TEST_F(ReportsPage, HisCopiedIncomeJoinsTheReportsListAndNothingHiddenDoes) {
     const tavix::testing::TPlainUserBase base = tavix::testing::AddPlainUserBase(*db, eur, Ymd(2024, 5, 20));
-    ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
-    db->defaultCurrency = eur;
-    db->periodStart = Ymd(2024, 5, 1);
-    db->periodEnd = Ymd(2024, 5, 31);
-    SetUpPage(page);
     std::uint64_t added = 0;
-    page.SetRegisterServices(AddingEditor(
-        *db, [](TTransaction& t) { t.date = Ymd(2024, 5, 22); }, added));
-    page.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-    Choose(page.ReportFiltersFrame1->BtSummaryIncome);
+    ASSERT_NO_FATAL_FAILURE(
+        ShowHisMayIncome(base, AddingEditor(
+                                   *db, [](TTransaction& t) { t.date = Ymd(2024, 5, 22); }, added)));
 
-    bool done = false;
-    responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
-        auto& form = static_cast<TFormTransactions&>(dialog);
-        Settle();
-        TVirtualDrawTree& tree = form.TransactionsFrame1->Tree();
-        std::set<std::uint64_t> expected = KeysBelow(tree.Nodes().Root(), VTUtils::kRowEntry);
-        ASSERT_TRUE(expected.contains(base.hisTransaction));
-        tree.FocusNode(FindRowBelow(tree.Nodes().Root(), VTUtils::kRowEntry, base.hisTransaction));
-        Settle();
-        QTest::keySequence(&tree, QKeySequence(Qt::CTRL | Qt::Key_C));
-        Settle();
-        ASSERT_NE(added, 0u);
-        expected.insert(added);
-        EXPECT_EQ(KeysBelow(tree.Nodes().Root(), VTUtils::kRowEntry), expected);
-        done = true;
-        form.reject();
+    InTransactionsWindow(responder, showTransactions, [&](TVirtualDrawTree& tree) {
+        AddFromRowAndExpectList(*db, tree, base.hisTransaction, QKeySequence(Qt::CTRL | Qt::Key_C), added,
+                                true);
     });
-    Choose(page.ReportFiltersFrame1->BtShowTransactions);
-    EXPECT_TRUE(done);
 }
 
 // The report's list of a month to come holds the occurrences of a schedule beside a stored row: an
@@ -556,11 +500,7 @@ TEST_F(ReportsPage, AScheduleDeletedInTheTransactionsWindowLeavesTheList) {
             return row->Row.OwnerFlag && row->Row.OwnerId == schedule;
         });
     };
-    bool done = false;
-    responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
-        auto& form = static_cast<TFormTransactions&>(dialog);
-        Settle();
-        TVirtualDrawTree& tree = form.TransactionsFrame1->Tree();
+    InTransactionsWindow(responder, showTransactions, [&](TVirtualDrawTree& tree) {
         ASSERT_EQ(occurrences(tree.Nodes().Root()), 2);
         TVTNode* bread = nullptr;
         for (TVTNode* row : rows(tree.Nodes().Root()))
@@ -582,11 +522,7 @@ TEST_F(ReportsPage, AScheduleDeletedInTheTransactionsWindowLeavesTheList) {
         EXPECT_EQ(db->FindEntry(schedule, kTableGeneral), nullptr);
         EXPECT_EQ(occurrences(tree.Nodes().Root()), 0);
         EXPECT_NE(FindRowBelow(tree.Nodes().Root(), VTUtils::kRowEntry, breadKey), nullptr);
-        done = true;
-        form.reject();
     });
-    Choose(page.ReportFiltersFrame1->BtShowTransactions);
-    EXPECT_TRUE(done);
 }
 
 } // namespace
