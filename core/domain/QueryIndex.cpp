@@ -50,17 +50,7 @@ TQueryIndex::Row RowOf(TQueryIndex& index, const TTransaction& transaction) {
 }
 
 TQueryIndex::Earlier EarlierOf(const TQueryIndex::Row& row) {
-    TQueryIndex::Earlier earlier;
-    earlier.amountOut = row.amountOut;
-    earlier.amountIn = row.amountIn;
-    earlier.date = row.date;
-    earlier.source = row.source;
-    earlier.target = row.target;
-    std::memcpy(earlier.references, row.references, sizeof(earlier.references));
-    earlier.status = row.status;
-    earlier.favourite = row.favourite;
-    earlier.withLoan = row.withLoan;
-    return earlier;
+    return row;
 }
 
 // The first place in the rows not before (date, id).
@@ -201,19 +191,10 @@ const TQueryIndex& TTavixDB::CurrentQueryIndex() {
     });
     const size_t count = index.ids.size();
     const auto rowAt = [&](size_t place) {
-        const TQueryIndex::Earlier& earlier = index.byId[place];
         TQueryIndex::Row row;
+        static_cast<TQueryIndex::Earlier&>(row) = index.byId[place];
         row.entry = entries[place];
         row.id = index.ids[place];
-        row.amountOut = earlier.amountOut;
-        row.amountIn = earlier.amountIn;
-        row.date = earlier.date;
-        row.source = earlier.source;
-        row.target = earlier.target;
-        std::memcpy(row.references, earlier.references, sizeof(row.references));
-        row.status = earlier.status;
-        row.favourite = earlier.favourite;
-        row.withLoan = earlier.withLoan;
         return row;
     };
 

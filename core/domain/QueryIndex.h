@@ -18,11 +18,10 @@ class TTransaction;
 struct TQueryIndexPlaces;
 
 struct TQueryIndex {
-    // 64 bytes, one cache line. Accounts and references are places in accountIds and
-    // referenceIds: a query works out once for each place what it makes of that id.
-    struct Row {
-        const TTransaction* entry = nullptr;
-        uint64_t id = 0;
+    // What the opening balance needs of a row and what a row is made from, 48 bytes. Accounts
+    // and references are places in accountIds and referenceIds: a query works out once for each
+    // place what it makes of that id.
+    struct Earlier {
         double amountOut = 0;
         double amountIn = 0;
         int32_t date = 0;
@@ -35,17 +34,10 @@ struct TQueryIndex {
         uint8_t withLoan = 0;
     };
 
-    // What the opening balance needs of a row and what a row is made from, 48 bytes.
-    struct Earlier {
-        double amountOut = 0;
-        double amountIn = 0;
-        int32_t date = 0;
-        uint32_t source = 0;
-        uint32_t target = 0;
-        uint32_t references[4] = {0, 0, 0, 0};
-        uint8_t status = 0;
-        uint8_t favourite = 0;
-        uint8_t withLoan = 0;
+    // A row in date order: the same and where it comes from; 64 bytes, one cache line.
+    struct Row : Earlier {
+        const TTransaction* entry = nullptr;
+        uint64_t id = 0;
     };
 
     // By date, then id.
