@@ -114,6 +114,22 @@ TVTNode* FirstEntryRow(const TVTNode& parent) {
     return nullptr;
 }
 
+// Edit and Delete are off while nothing is picked in the list and on once a click picks its first
+// entry row.
+void ExpectEditItemsFollowAClick(TVirtualDrawTree& tree, const QAction& editItem, const QAction& deleteItem) {
+    tree.selectionModel()->clear();
+    Settle();
+    EXPECT_FALSE(editItem.isEnabled());
+    EXPECT_FALSE(deleteItem.isEnabled());
+    TVTNode* row = FirstEntryRow(*tree.Nodes().Root());
+    ASSERT_NE(row, nullptr);
+    tree.scrollTo(tree.IndexOf(row));
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(tree.IndexOf(row)).center());
+    Settle();
+    EXPECT_TRUE(editItem.isEnabled());
+    EXPECT_TRUE(deleteItem.isEnabled());
+}
+
 bool HasEntryRow(const TVTNode& parent) {
     return std::any_of(parent.Children.begin(), parent.Children.end(), [](const auto& child) {
         return child->Row.Kind == VTUtils::kRowEntry || HasEntryRow(*child);
@@ -428,18 +444,7 @@ TEST_F(PanelKeyboardFocus, EditItemsFollowTheRowOnTheListPanels) {
         PressPanelKey(main, c.key);
         Settle();
         ASSERT_EQ(main.ActivePanel(), c.key.panel);
-        TVirtualDrawTree& tree = *c.tree();
-        tree.selectionModel()->clear();
-        Settle();
-        EXPECT_FALSE(editItem->isEnabled());
-        EXPECT_FALSE(deleteItem->isEnabled());
-        TVTNode* row = FirstEntryRow(*tree.Nodes().Root());
-        ASSERT_NE(row, nullptr);
-        tree.scrollTo(tree.IndexOf(row));
-        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(tree.IndexOf(row)).center());
-        Settle();
-        EXPECT_TRUE(editItem->isEnabled());
-        EXPECT_TRUE(deleteItem->isEnabled());
+        ASSERT_NO_FATAL_FAILURE(ExpectEditItemsFollowAClick(*c.tree(), *editItem, *deleteItem));
     }
 }
 
@@ -473,17 +478,7 @@ TEST_F(PanelKeyboardFocus, EditItemsFollowTheEventsListsRow) {
         TVirtualDrawTree& tree = *list->EventsTree;
         ASSERT_TRUE(tree.isVisible());
         tree.setCurrentIndex({});
-        tree.selectionModel()->clear();
-        Settle();
-        EXPECT_FALSE(editItem->isEnabled());
-        EXPECT_FALSE(deleteItem->isEnabled());
-        TVTNode* row = FirstEntryRow(*tree.Nodes().Root());
-        ASSERT_NE(row, nullptr);
-        tree.scrollTo(tree.IndexOf(row));
-        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(tree.IndexOf(row)).center());
-        Settle();
-        EXPECT_TRUE(editItem->isEnabled());
-        EXPECT_TRUE(deleteItem->isEnabled());
+        ASSERT_NO_FATAL_FAILURE(ExpectEditItemsFollowAClick(tree, *editItem, *deleteItem));
         // The picked event is what Enter opens.
         ASSERT_NO_FATAL_FAILURE(EnterOpensTheEditor(dialogs, &tree, QStringLiteral("TFormEditEvent"), main));
         // Back to the list of transactions, where the panels start.
