@@ -11,6 +11,7 @@
 
 #include "CategoryPaths.h"
 #include "QuerySupport.h"
+#include "StatementExport.h"
 
 namespace ExportUtils {
 
@@ -80,12 +81,14 @@ bool SameText(std::u16string_view a, std::u16string_view b) {
 // base, from its text table without a copy. A split part's memo arrives in its notes, while a
 // stored split keeps its memo as its own description (splitMemo, asked only when needed), so the
 // notes of a candidate part also match the memo of the stored part's split.
-template <typename TextOf, typename SplitMemo>
-bool MatchesTexts(const tavix::TTransaction& c, TextOf&& stored, SplitMemo&& splitMemo,
-                  TCompared bankId = TCompared::None) {
+// The text in the payee slot also matches where payeeNamed says the stored payee has that name.
+template <typename TextOf, typename SplitMemo, typename PayeeNamed>
+bool MatchesTexts(const tavix::TTransaction& c, TextOf&& stored, SplitMemo&& splitMemo, TCompared bankId,
+                  TCompared payeeIn, PayeeNamed&& payeeNamed) {
     const auto same = [&](const std::u16string& candidate, int slot) {
         return candidate.empty() || SameText(candidate, stored(slot)) ||
-               (slot == 1 && SameText(candidate, splitMemo()));
+               (slot == 1 && SameText(candidate, splitMemo())) ||
+               (slot == static_cast<int>(payeeIn) && payeeNamed(candidate));
     };
     switch (bankId) {
     case TCompared::Description:
@@ -188,6 +191,39 @@ tavix::TTransactionQuery SpanQuery(const std::vector<TImportCandidate>& candidat
     return query;
 }
 
+// The accounts whose lines in the statement carry ids that may be a count of the download's
+// lines (each a whole number no larger than how many lines of the account carry one), not the
+// bank's own: such an id names another line in the next download.
+std::unordered_set<uint64_t> AccountsWithCountedIds(const std::vector<TImportCandidate>& candidates) {
+    struct Ids {
+        std::size_t lines = 0;
+        uint64_t largest = 0;
+        bool counted = true;
+    };
+    std::unordered_map<uint64_t, Ids> accounts;
+    for (const TImportCandidate& candidate : candidates) {
+        const tavix::TTransaction& t = candidate.transaction;
+        if (candidate.bankId == TCompared::None || candidate.Guessed() || IsTransfer(t)) continue;
+        const std::u16string_view id = HeldText(t, static_cast<int>(candidate.bankId));
+        if (id.empty()) continue;
+        Ids& ids = accounts[t.sourceAccount != 0 ? t.sourceAccount : t.targetAccount];
+        ++ids.lines;
+        uint64_t value = 0;
+        for (const char16_t c : id) {
+            if (c < u'0' || c > u'9' || value > 1'000'000'000) {
+                ids.counted = false;
+                break;
+            }
+            value = value * 10 + static_cast<uint64_t>(c - u'0');
+        }
+        ids.largest = std::max(ids.largest, value);
+    }
+    std::unordered_set<uint64_t> counted;
+    for (const auto& [account, ids] : accounts)
+        if (ids.counted && ids.largest <= ids.lines) counted.insert(account);
+    return counted;
+}
+
 } // namespace
 
 bool MatchesStored(const tavix::TTransaction& c, const tavix::TTransaction& e) {
@@ -195,7 +231,8 @@ bool MatchesStored(const tavix::TTransaction& c, const tavix::TTransaction& e) {
     if (IsTransfer(c)) return MatchesBankFigures(c, e);
     return MatchesFigures(c, e) &&
            MatchesTexts(
-               c, [&](int slot) { return HeldText(e, slot); }, [] { return std::u16string_view(); });
+               c, [&](int slot) { return HeldText(e, slot); }, [] { return std::u16string_view(); },
+               TCompared::None, TCompared::None, [](std::u16string_view) { return false; });
 }
 
 bool IsDuplicate(const tavix::TTransaction& candidate, const std::vector<tavix::TTransaction>& comparison) {
@@ -280,8 +317,8 @@ void TDuplicateIndex::TakeInHiddenFromUser(tavix::TTavixDB& db, tavix::ADate fir
     if (stored_.size() != before) Sort();
 }
 
-bool TDuplicateIndex::Matches(const tavix::TTransaction& candidate, const Stored& stored,
-                              TCompared bankId) const {
+bool TDuplicateIndex::Matches(const tavix::TTransaction& candidate, const Stored& stored, TCompared bankId,
+                              TCompared payeeIn) const {
     const tavix::TTransaction& e = *stored.row;
     if (stored.hidden || IsTransfer(candidate)) return MatchesBankFigures(candidate, e);
     if (!MatchesFigures(candidate, e)) return false;
@@ -289,11 +326,17 @@ bool TDuplicateIndex::Matches(const tavix::TTransaction& candidate, const Stored
         if (candidate.splitId == 0 || e.splitId == 0 || db_ == nullptr) return {};
         return SplitMemoInStore(*db_, e.splitId);
     };
+    // As the payee's path would have been looked up, had the statement been read with payees.
+    const auto payeeNamed = [&](std::u16string_view text) {
+        return e.payee != 0 && db_ != nullptr &&
+               UpperCaseName(CategoryPath(*db_, e.payee)) == UpperCaseName(text);
+    };
     if (stored.textsHeld || db_ == nullptr)
         return MatchesTexts(
-            candidate, [&](int slot) { return HeldText(e, slot); }, splitMemo, bankId);
+            candidate, [&](int slot) { return HeldText(e, slot); }, splitMemo, bankId, payeeIn, payeeNamed);
     return MatchesTexts(
-        candidate, [&](int slot) { return StoredText(*db_, e, slot); }, splitMemo, bankId);
+        candidate, [&](int slot) { return StoredText(*db_, e, slot); }, splitMemo, bankId, payeeIn,
+        payeeNamed);
 }
 
 std::vector<TDuplicateIndex::Stored>::const_iterator
@@ -327,9 +370,9 @@ bool TDuplicateIndex::Claim(const tavix::TTransaction& candidate) {
     return Claim(candidate, TCompared::None);
 }
 
-bool TDuplicateIndex::Claim(const tavix::TTransaction& candidate, TCompared bankId) {
+bool TDuplicateIndex::Claim(const tavix::TTransaction& candidate, TCompared bankId, TCompared payeeIn) {
     return ClaimFirstOfKey(candidate,
-                           [&](const Stored& stored) { return Matches(candidate, stored, bankId); });
+                           [&](const Stored& stored) { return Matches(candidate, stored, bankId, payeeIn); });
 }
 
 bool TDuplicateIndex::ClaimOnAnotherDay(const tavix::TTransaction& candidate, TCompared bankId) {
@@ -350,19 +393,24 @@ bool TDuplicateIndex::ClaimOnAnotherDay(const tavix::TTransaction& candidate, TC
 }
 
 bool TDuplicateIndex::ClaimSameIdOtherFigures(const tavix::TTransaction& candidate, TCompared bankId,
-                                              double& bookedAmount) {
+                                              double& bookedAmount, bool otherDays) {
     if (bankId == TCompared::None || IsTransfer(candidate)) return false;
     const std::u16string_view id = HeldText(candidate, static_cast<int>(bankId));
     if (id.empty()) return false;
-    // Its own day only: a bank that numbers each download's lines from 1 gives other lines of
-    // other days the same id, while two downloads that list a day list its lines alike.
     const Stored* found = nullptr;
-    if (!ClaimFirstOfKey(candidate, [&](const Stored& stored) {
-            if (stored.hidden || !SameText(id, TextOf(stored, static_cast<int>(bankId)))) return false;
-            found = &stored;
-            return true;
-        }))
-        return false;
+    const auto sameId = [&](const Stored& stored) {
+        if (stored.hidden || !SameText(id, TextOf(stored, static_cast<int>(bankId)))) return false;
+        found = &stored;
+        return true;
+    };
+    tavix::TTransaction moved = candidate;
+    bool claimed = ClaimFirstOfKey(moved, sameId);
+    for (int32_t apart = 1; otherDays && !claimed && apart <= kBankIdDays; ++apart)
+        for (const int32_t day : {candidate.date.count - apart, candidate.date.count + apart}) {
+            moved.date.count = day;
+            if ((claimed = ClaimFirstOfKey(moved, sameId))) break;
+        }
+    if (!claimed) return false;
     bookedAmount = candidate.sourceAccount != 0 ? found->row->amountOut : found->row->amountIn;
     return true;
 }
@@ -551,7 +599,7 @@ bool MarkDuplicates(std::vector<TImportCandidate>& candidates, TDuplicateIndex& 
         if (progress && done % 256 == 0 && !progress(done)) return false;
         TImportCandidate& candidate = candidates[order[done]];
         candidate.bookedAmount.reset();
-        candidate.duplicate = index.Claim(candidate.transaction, candidate.bankId);
+        candidate.duplicate = index.Claim(candidate.transaction, candidate.bankId, candidate.payeeIn);
         candidate.selected = !candidate.Guessed() && !candidate.duplicate;
     }
     // A line with the bank's id that found nothing on its day looks for its id on the days around,
@@ -563,18 +611,25 @@ bool MarkDuplicates(std::vector<TImportCandidate>& candidates, TDuplicateIndex& 
         candidate.selected = !candidate.duplicate;
     }
     // A line the bank re-sent under its id with the amount or references changed: held for the
-    // user, not booked twice unasked.
-    for (const std::size_t at : order) {
-        TImportCandidate& candidate = candidates[at];
-        if (candidate.duplicate || candidate.Guessed()) continue;
-        double booked = 0;
-        if (!index.ClaimSameIdOtherFigures(candidate.transaction, candidate.bankId, booked)) continue;
-        candidate.duplicate = true;
-        candidate.selected = false;
-        const tavix::TTransaction& t = candidate.transaction;
-        if (!SameAmount(t.sourceAccount != 0 ? t.amountOut : t.amountIn, booked))
-            candidate.bookedAmount = booked;
-    }
+    // user, not booked twice unasked. On its own day first; on the days around only where the
+    // account's ids are the bank's own, as one that numbers each download's lines from 1 gives
+    // other lines of other days the same id, while two downloads that list a day list its lines
+    // alike.
+    const std::unordered_set<uint64_t> countedIds = AccountsWithCountedIds(candidates);
+    for (const bool otherDays : {false, true})
+        for (const std::size_t at : order) {
+            TImportCandidate& candidate = candidates[at];
+            if (candidate.duplicate || candidate.Guessed()) continue;
+            const tavix::TTransaction& t = candidate.transaction;
+            if (otherDays && countedIds.count(t.sourceAccount != 0 ? t.sourceAccount : t.targetAccount) != 0)
+                continue;
+            double booked = 0;
+            if (!index.ClaimSameIdOtherFigures(t, candidate.bankId, booked, otherDays)) continue;
+            candidate.duplicate = true;
+            candidate.selected = false;
+            if (!SameAmount(t.sourceAccount != 0 ? t.amountOut : t.amountIn, booked))
+                candidate.bookedAmount = booked;
+        }
     // What a line whose bank gave it a new id when it posted it needs, known before the sides of
     // transfers take lines by their figures: the ids the statement lists, the first day it lists a
     // line with an id of each account, and the accounts whose stored ids it repeats (it speaks the

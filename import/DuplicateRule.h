@@ -59,19 +59,22 @@ public:
     // stored transaction stands for one statement line only. False when none is left.
     bool Claim(const tavix::TTransaction& candidate);
     // The same for a line that carries the bank's id in that text: of the texts only the id is
-    // compared.
-    bool Claim(const tavix::TTransaction& candidate, TCompared bankId);
+    // compared. A line whose payeeIn text holds the statement's payee also matches a stored line
+    // whose payee has that name (letter case aside, as a payee is looked up).
+    bool Claim(const tavix::TTransaction& candidate, TCompared bankId, TCompared payeeIn = TCompared::None);
     // For a line with the bank's id that took nothing on its own day: the nearest stored
     // transaction up to kBankIdDays away with the same id, accounts and amounts that no line has
     // taken. Never one hidden from the user, whose texts are not compared.
     bool ClaimOnAnotherDay(const tavix::TTransaction& candidate, TCompared bankId);
 
-    // For a line with the bank's id that took nothing: a stored line of its day and accounts under
-    // the same id that no line has taken, whatever its amount and references; bookedAmount is that
-    // line's amount on the candidate's side. The bank re-sent its line corrected: neither booked a
-    // second time unasked nor dropped unseen. Never one hidden from the user.
-    bool ClaimSameIdOtherFigures(const tavix::TTransaction& candidate, TCompared bankId,
-                                 double& bookedAmount);
+    // For a line with the bank's id that took nothing: a stored line of its accounts under the same
+    // id that no line has taken, whatever its amount and references, on its day or, with
+    // otherDays, the nearest up to kBankIdDays away; bookedAmount is that line's amount on the
+    // candidate's side. The bank re-sent its line corrected, or posted a pending line at its final
+    // amount days later: neither booked a second time unasked nor dropped unseen. Never one hidden
+    // from the user.
+    bool ClaimSameIdOtherFigures(const tavix::TTransaction& candidate, TCompared bankId, double& bookedAmount,
+                                 bool otherDays = false);
     // For a line with the bank's id that took nothing: a stored line of its accounts and amount up
     // to kBankIdDays earlier, under another id that the statement no longer lists (listed says
     // which it lists) although it covers that day (from firstDay on), that no line has taken. The
@@ -111,7 +114,8 @@ private:
                     bool lineNames) const;
     std::u16string_view TextOf(const Stored& stored, int slot) const;
     std::u16string AccountName(uint64_t account) const;
-    bool Matches(const tavix::TTransaction& candidate, const Stored& stored, TCompared bankId) const;
+    bool Matches(const tavix::TTransaction& candidate, const Stored& stored, TCompared bankId,
+                 TCompared payeeIn = TCompared::None) const;
     std::vector<Stored>::const_iterator FirstOfKey(const tavix::TTransaction& candidate) const;
     // Claims the first unclaimed stored row of the line's day and accounts that `takes`.
     template <typename Takes> bool ClaimFirstOfKey(const tavix::TTransaction& line, Takes&& takes);
@@ -149,8 +153,9 @@ using DuplicateProgress = std::function<bool(std::size_t done)>;
 // The readable lines take their stored transactions first, and of those the lines that name
 // more (references and texts) before the lines that leave fields open, which would match
 // either; then row order decides. A line that carries the bank's id (bankId) is matched by the id
-// and its figures, whatever its other texts; then by the id alone on its accounts, the amount the
-// bank corrected kept in bookedAmount; after the transfers' sides, by its figures against a line
+// and its figures, whatever its other texts; then by the id alone on its accounts, on its day or,
+// where the account's ids are not a count of the download's lines, up to kBankIdDays away, the
+// amount the bank corrected kept in bookedAmount; after the transfers' sides, by its figures against a line
 // whose id the statement replaced. A line and the other side of a transfer find each other as
 // ClaimTransferSides says: a transfer line whose two sides are both stored as lines of their
 // accounts is a duplicate; when only one is, the line keeps the other side alone and sideStoredIn

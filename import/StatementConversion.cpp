@@ -226,8 +226,10 @@ std::optional<TImportCandidate> ConvertQifRecordTo(const ImportTransactionInfo& 
     PutChoice(t, choices.checkNumber, record.CheckNumber);
     if (choices.payee == kChoicePayee)
         t.payee = paths.Resolve(tavix::kRootPayees, record.Payee);
-    else
+    else if (!record.Payee.empty()) {
         PutChoice(t, choices.payee, record.Payee);
+        candidate.payeeIn = ComparedText(choices.payee);
+    }
 
     const double amount = std::fabs(record.Amount);
     if (record.Kind == 0) {

@@ -504,7 +504,8 @@ TEST_F(DuplicateCheckTest, TheBanksIdFindsItsLineOnAnotherDay) {
         {"a week later: a weekly payment under an id used again", 17, 42.9, u"FIT-77", TCompared::CustomText1,
          false},
         {"another id", 12, 42.9, u"FIT-78", TCompared::CustomText1, false},
-        {"another amount", 12, 43.9, u"FIT-77", TCompared::CustomText1, false},
+        {"another amount: the pending line posted at its final amount", 12, 43.9, u"FIT-77",
+         TCompared::CustomText1, true},
         {"another amount on its day: the bank corrected it", 10, 43.9, u"FIT-77", TCompared::CustomText1,
          true},
         {"the id in another text", 12, 42.9, u"FIT-77", TCompared::CustomText2, false},
@@ -752,5 +753,88 @@ TEST_F(DuplicateCheckTest, ALineTheBankGaveANewIdWhenPostingIsTheStoredPendingLi
         for (TImportCandidate& line : lines)
             line.bankId = TCompared::CustomText1;
         ASSERT_NO_FATAL_FAILURE(ExpectMarked(std::move(lines), c.duplicate));
+    }
+}
+
+// A card payment pending at 49.90 is posted days later at 50.00 under the same id. Where the
+// bank's ids are its own the posted line is the booked one, held unchecked with the amount that
+// is booked; where the ids count each download's lines, an equal id days away is another line.
+TEST_F(DuplicateCheckTest, APendingLinePostedLaterAtAnotherAmountIsHeldWhereTheIdsAreTheBanksOwn) {
+    const auto card = [&](int day, double amount, const char16_t* id) {
+        tavix::TTransaction t = Outgoing(day, amount, u"CARD 1234 FUEL", u"");
+        t.customText1 = id;
+        return t;
+    };
+    ASSERT_NE(db.AddTransaction(card(3, 49.9, u"7C1F-0412")), 0u);
+    ASSERT_NE(db.AddTransaction(card(3, 12, u"2")), 0u);
+    ASSERT_NE(db.AddTransaction(card(4, 8, u"57")), 0u);
+    const struct {
+        const char* name;
+        std::vector<tavix::TTransaction> lines;
+        std::vector<bool> duplicate;
+        std::optional<double> booked; // of the first line
+    } cases[] = {
+        {"posted two days later", {card(5, 50, u"7C1F-0412")}, {true}, 49.9},
+        {"the pending line read again after the posted one", {card(1, 50, u"7C1F-0412")}, {true}, 49.9},
+        {"as far as an id may move", {card(3 + kBankIdDays, 50, u"7C1F-0412")}, {true}, 49.9},
+        {"a day further", {card(4 + kBankIdDays, 50, u"7C1F-0412")}, {false}, {}},
+        {"another id", {card(5, 50, u"7C1F-0413")}, {false}, {}},
+        {"a count of the download's lines", {card(5, 30, u"2"), card(5, 4, u"1")}, {false, false}, {}},
+        {"a number beyond the download's lines", {card(6, 9, u"57")}, {true}, 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TImportCandidate> lines = Lines(c.lines);
+        for (TImportCandidate& line : lines)
+            line.bankId = TCompared::CustomText1;
+        std::vector<TImportCandidate> copies;
+        std::vector<tavix::TTransaction> comparison;
+        ASSERT_NO_FATAL_FAILURE(MarkBothWays(lines, copies, comparison));
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(lines[i].duplicate, c.duplicate[i]);
+            EXPECT_EQ(lines[i].selected, !c.duplicate[i]);
+            EXPECT_EQ(copies[i].duplicate, c.duplicate[i]) << "over the comparison list";
+        }
+        EXPECT_EQ(lines[0].bookedAmount, c.booked);
+        EXPECT_EQ(copies[0].bookedAmount, c.booked);
+    }
+}
+
+// A QIF read with the payee put into a text brings the payee as that text; the same line booked
+// with the payee as a payee (an earlier read, or typed in) holds it as its payee.
+TEST_F(DuplicateCheckTest, APayeeReadIntoATextMatchesTheStoredPayeeOfThatName) {
+    const uint64_t branch = AddCategory(shop, u"Branch 7");
+    tavix::TTransaction stored = Outgoing(1, 30, u"Groceries", u"");
+    stored.payee = shop;
+    ASSERT_NE(db.AddTransaction(stored), 0u);
+    stored = Outgoing(2, 12, u"Groceries", u"paid by card");
+    stored.payee = branch;
+    ASSERT_NE(db.AddTransaction(stored), 0u);
+    ASSERT_NE(db.AddTransaction(Outgoing(3, 9, u"Groceries", u"Shop")), 0u);
+
+    const struct {
+        const char* name;
+        tavix::TTransaction line;
+        TCompared payeeIn;
+        bool duplicate;
+    } cases[] = {
+        {"the payee in the notes", Outgoing(1, 30, u"Groceries", u"Shop"), TCompared::Notes, true},
+        {"in the description, the memo left open", Outgoing(1, 30, u"Shop", u""), TCompared::Description,
+         true},
+        {"written in capitals", Outgoing(1, 30, u"Groceries", u"SHOP"), TCompared::Notes, true},
+        {"a payee below another, by its path", Outgoing(2, 12, u"Groceries", u"Shop:Branch 7"),
+         TCompared::Notes, true},
+        {"the path's last level alone", Outgoing(2, 12, u"Groceries", u"Branch 7"), TCompared::Notes, false},
+        {"another payee", Outgoing(1, 30, u"Groceries", u"Bakery"), TCompared::Notes, false},
+        {"another memo", Outgoing(1, 30, u"Fuel", u"Shop"), TCompared::Notes, false},
+        {"notes that hold no payee", Outgoing(1, 30, u"Groceries", u"Shop"), TCompared::None, false},
+        {"the payee stored as notes", Outgoing(3, 9, u"Groceries", u"Shop"), TCompared::Notes, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TImportCandidate> lines = Lines({c.line});
+        lines[0].payeeIn = c.payeeIn;
+        ASSERT_NO_FATAL_FAILURE(ExpectMarked(std::move(lines), {c.duplicate}));
     }
 }

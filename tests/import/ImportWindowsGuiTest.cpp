@@ -429,6 +429,51 @@ TEST_F(ImportGuiTest, QifTransferWhoseOtherSideIsBookedAddsOnlyItsOwnSide) {
     EXPECT_DOUBLE_EQ(balance[checking], -107);
 }
 
+// A QIF download read once with its payees as payees and, the next time, with the payee into the
+// notes (the dialog's first choice): the line both hold is found, not booked a second time.
+TEST_F(ImportGuiTest, QifWithThePayeeInTheNotesFindsTheLineBookedWithItsPayee) {
+    const struct {
+        const char* name;
+        std::string qif;
+        int payeeChoice; // the item of CBPayee
+        std::vector<bool> duplicate;
+    } rounds[] = {
+        {"the payee as a payee", "!Type:Bank\nD03/12/2026\nT-30.00\nPREWE\nMGroceries\n^\n", 5, {false}},
+        {"the payee into the notes",
+         "!Type:Bank\nD03/12/2026\nT-30.00\nPREWE\nMGroceries\n^\nD03/13/2026\nT-5.00\nPBakery\n^\n",
+         4,
+         {true, false}},
+    };
+    const auto file = folder / "giro.qif";
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.name);
+        WriteBytes(file, round.qif);
+        TTestResponder responder(FailTheTest());
+        responder
+            .ExpectModal(
+                QStringLiteral("FormImportFromQIF"),
+                [&](QDialog& form) {
+                    PickAccount(form, "Checking");
+                    Child<QComboBox>(form, "CBDateFormat")->setCurrentText(QStringLiteral("MM/dd/yyyy"));
+                    Child<QComboBox>(form, "CBPayee")->setCurrentIndex(round.payeeChoice);
+                    Click(form, "BtOK");
+                })
+            .ExpectModal(QStringLiteral("FormImportPreview"), Preview([&](TFormImportPreview& preview) {
+                             const auto& rows = preview.Model()->Rows();
+                             ASSERT_EQ(rows.size(), round.duplicate.size());
+                             for (std::size_t i = 0; i < rows.size(); ++i) {
+                                 EXPECT_EQ(rows[i].duplicate, round.duplicate[i]) << i;
+                                 EXPECT_EQ(rows[i].selected, !round.duplicate[i]) << i;
+                             }
+                         }))
+            .ExpectMessage(QStringLiteral("Transactions imported: 1"), MessageButton::Ok);
+        EXPECT_TRUE(Import(StatementKind::Qif, file));
+        responder.VerifyAllAnswered();
+    }
+    EXPECT_EQ(Stored().size(), 2u);
+    EXPECT_DOUBLE_EQ(Balances()[checking], -35);
+}
+
 // Both blocks left on one account: the transfer between them names an account that exists, and
 // the preview says it is the same one rather than that there is none of that name.
 TEST_F(ImportGuiTest, QifBlocksOnOneAccountMarkTheTransferBetweenThemAsToItself) {
@@ -1209,7 +1254,7 @@ TEST_F(ImportGuiTest, OfxCreditOfAStoredTransferAndALinePostedLaterAreLikelyDupl
 // OFX lists a gift of 50 that Monday and credits the transfer on Tuesday, naming checking: the
 // Tuesday credit is the transfer's side, and the gift is booked. The next download re-sends the
 // gift under its FITID corrected to 55: held back unchecked, with the amount booked shown.
-TEST_F(ImportGuiTest, OfxCreditOfATransferTheDayAfterIsItsSideAndALineResentCorrectedIsHeldBack) {
+TEST_F(ImportGuiTest, OfxCreditOfATransferTheDayAfterIsItsSideAndALineResentOrPostedCorrectedIsHeldBack) {
     ImportCheckingQif("!Type:Bank\nD03/02/2026\nT-50.00\nPTransfer to savings\nL[Savings]\n^\n");
 
     const QString booked = QStringLiteral("The bank's id is booked with %1").arg(Figure(50, savings));
@@ -1233,6 +1278,13 @@ TEST_F(ImportGuiTest, OfxCreditOfATransferTheDayAfterIsItsSideAndALineResentCorr
              "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20260304<TRNAMT>-2.00<FITID>S4<NAME>FEE\r\n"),
          {QStringLiteral("Likely duplicate, ") + booked, QString()},
          1},
+        // The fee was pending at 2.00 and is posted two days later at 2.50 under its id.
+        {"the fee posted days later at its final amount",
+         SavingsDownload("<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20260306<TRNAMT>-2.50<FITID>S4<NAME>FEE\r\n"
+                         "<STMTTRN><TRNTYPE>INT<DTPOSTED>20260306<TRNAMT>0.20<FITID>S5<NAME>INTEREST\r\n"),
+         {QStringLiteral("Likely duplicate, The bank's id is booked with %1").arg(Figure(2, savings)),
+          QString()},
+         1},
     };
     ImportRoundsToSavings(rounds, [](TFormImportPreview& preview, const auto& round) {
         const auto& rows = preview.Model()->Rows();
@@ -1247,7 +1299,7 @@ TEST_F(ImportGuiTest, OfxCreditOfATransferTheDayAfterIsItsSideAndALineResentCorr
     });
     std::map<uint64_t, double> balance = Balances();
     EXPECT_DOUBLE_EQ(balance[checking], -50);
-    EXPECT_DOUBLE_EQ(balance[savings], 50 + 50 + 0.1 - 2);
+    EXPECT_DOUBLE_EQ(balance[savings], 50 + 50 + 0.1 - 2 + 0.2);
 }
 
 // A German giro statement with a booking date and a value date, a head and a closing balance line:
