@@ -32,10 +32,10 @@ std::vector<tavix::TAccount> SeenAccounts(TDataBase& db) {
 
 std::vector<tavix::TAccount> LoadAccounts(const std::vector<tavix::TAccount>& seen, TDataBase& db) {
     std::vector<tavix::TAccount> accounts = seen;
-    // An account the user may only read takes no imported transactions.
-    std::erase_if(accounts, [&db](const tavix::TAccount& account) {
-        return db.IsReadOnlyForCurrentUser(account.header);
-    });
+    // An account the user may only read, by its own mark or its group's, takes no imported
+    // transactions.
+    std::erase_if(accounts,
+                  [&db](const tavix::TAccount& account) { return db.IsAccountReadOnly(account.header.id); });
     return accounts;
 }
 

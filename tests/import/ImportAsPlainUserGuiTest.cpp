@@ -334,3 +334,38 @@ TEST_F(PlainUserImportGuiTest, ASumOfTheBookingsAtTheFootIsNeverBooked) {
     EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Csv, QString::fromStdString(file.string())));
     responder.VerifyAllAnswered();
 }
+
+// Each import dialog offers the accounts he may book into, and neither one he may only read, by
+// its own mark or its group's, nor one hidden from him: what he books there would be refused.
+TEST_F(PlainUserImportGuiTest, NoDialogOffersAnAccountHeMayNotBookInto) {
+    WriteBytes(folder / "konto.qif", "!Type:Bank\nD03/02/2026\nT-1.00\n^\n");
+    WriteBytes(folder / "konto.ofx",
+               "<OFX><STMTRS><BANKACCTFROM><ACCTID>4711</BANKACCTFROM><BANKTRANLIST>"
+               "<STMTTRN><DTPOSTED>20260302<TRNAMT>-1</STMTTRN></BANKTRANLIST></STMTRS></OFX>\n");
+    WriteBytes(folder / "konto.csv", "02.03.2026;Miete;-500,00\n");
+    const struct {
+        const char* name;
+        StatementKind kind;
+        const char* form;
+    } cases[] = {
+        {"konto.qif", StatementKind::Qif, "FormImportFromQIF"},
+        {"konto.ofx", StatementKind::Ofx, "FormImportFromOFX"},
+        {"konto.csv", StatementKind::Csv, "FormImportFromCSV"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTestResponder responder(FailTheTest());
+        responder.ExpectModal(QString::fromLatin1(c.form), [&](QDialog& form) {
+            auto* accounts = form.findChild<QComboBox*>(QStringLiteral("CBAccounts"));
+            ASSERT_NE(accounts, nullptr);
+            for (const char* open : {"Shared", "Bob's own"})
+                EXPECT_NE(accounts->findText(QString::fromLatin1(open)), -1) << open;
+            for (const char* closed :
+                 {"Locked account", "Secret account", "In locked group", "In secret group"})
+                EXPECT_EQ(accounts->findText(QString::fromLatin1(closed)), -1) << closed;
+            Click(form, "BtCancel");
+        });
+        EXPECT_FALSE(RunStatementImport(nullptr, c.kind, QString::fromStdString((folder / c.name).string())));
+        responder.VerifyAllAnswered();
+    }
+}
