@@ -191,14 +191,16 @@ tavix::TTransactionQuery SpanQuery(const std::vector<TImportCandidate>& candidat
     return query;
 }
 
-// The accounts whose lines in the statement carry ids that may be a count of the download's
-// lines (each a whole number no larger than how many lines of the account carry one), not the
-// bank's own: such an id names another line in the next download.
-std::unordered_set<uint64_t> AccountsWithCountedIds(const std::vector<TImportCandidate>& candidates) {
+// The accounts whose lines in the statement carry ids that are not the bank's own for each line:
+// a count of the download's lines (each a whole number no larger than how many lines of the
+// account carry one), which names another line in the next download, or an id that two lines
+// share, as a file that writes one word for every line does.
+std::unordered_set<uint64_t> AccountsWithoutOwnIds(const std::vector<TImportCandidate>& candidates) {
     struct Ids {
-        std::size_t lines = 0;
+        std::unordered_set<std::u16string_view> seen;
         uint64_t largest = 0;
         bool counted = true;
+        bool shared = false;
     };
     std::unordered_map<uint64_t, Ids> accounts;
     for (const TImportCandidate& candidate : candidates) {
@@ -207,7 +209,7 @@ std::unordered_set<uint64_t> AccountsWithCountedIds(const std::vector<TImportCan
         const std::u16string_view id = HeldText(t, static_cast<int>(candidate.bankId));
         if (id.empty()) continue;
         Ids& ids = accounts[t.sourceAccount != 0 ? t.sourceAccount : t.targetAccount];
-        ++ids.lines;
+        ids.shared = ids.shared || !ids.seen.insert(id).second;
         uint64_t value = 0;
         for (const char16_t c : id) {
             if (c < u'0' || c > u'9' || value > 1'000'000'000) {
@@ -218,10 +220,10 @@ std::unordered_set<uint64_t> AccountsWithCountedIds(const std::vector<TImportCan
         }
         ids.largest = std::max(ids.largest, value);
     }
-    std::unordered_set<uint64_t> counted;
+    std::unordered_set<uint64_t> without;
     for (const auto& [account, ids] : accounts)
-        if (ids.counted && ids.largest <= ids.lines) counted.insert(account);
-    return counted;
+        if (ids.shared || (ids.counted && ids.largest <= ids.seen.size())) without.insert(account);
+    return without;
 }
 
 } // namespace
@@ -612,16 +614,17 @@ bool MarkDuplicates(std::vector<TImportCandidate>& candidates, TDuplicateIndex& 
     }
     // A line the bank re-sent under its id with the amount or references changed: held for the
     // user, not booked twice unasked. On its own day first; on the days around only where the
-    // account's ids are the bank's own, as one that numbers each download's lines from 1 gives
-    // other lines of other days the same id, while two downloads that list a day list its lines
-    // alike.
-    const std::unordered_set<uint64_t> countedIds = AccountsWithCountedIds(candidates);
+    // account's ids are the bank's own for each line, as one that numbers each download's lines
+    // from 1 gives other lines of other days the same id, while two downloads that list a day
+    // list its lines alike.
+    const std::unordered_set<uint64_t> withoutOwnIds = AccountsWithoutOwnIds(candidates);
     for (const bool otherDays : {false, true})
         for (const std::size_t at : order) {
             TImportCandidate& candidate = candidates[at];
             if (candidate.duplicate || candidate.Guessed()) continue;
             const tavix::TTransaction& t = candidate.transaction;
-            if (otherDays && countedIds.count(t.sourceAccount != 0 ? t.sourceAccount : t.targetAccount) != 0)
+            if (otherDays &&
+                withoutOwnIds.count(t.sourceAccount != 0 ? t.sourceAccount : t.targetAccount) != 0)
                 continue;
             double booked = 0;
             if (!index.ClaimSameIdOtherFigures(t, candidate.bankId, booked, otherDays)) continue;

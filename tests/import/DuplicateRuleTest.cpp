@@ -781,6 +781,7 @@ TEST_F(DuplicateCheckTest, APendingLinePostedLaterAtAnotherAmountIsHeldWhereTheI
         {"another id", {card(5, 50, u"7C1F-0413")}, {false}, {}},
         {"a count of the download's lines", {card(5, 30, u"2"), card(5, 4, u"1")}, {false, false}, {}},
         {"a number beyond the download's lines", {card(6, 9, u"57")}, {true}, 8},
+        {"one id for every line", {card(5, 50, u"7C1F-0412"), card(6, 3, u"7C1F-0412")}, {false, false}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
