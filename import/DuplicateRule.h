@@ -154,9 +154,11 @@ using DuplicateProgress = std::function<bool(std::size_t done)>;
 // more (references and texts) before the lines that leave fields open, which would match
 // either; then row order decides. A line that carries the bank's id (bankId) is matched by the id
 // and its figures, whatever its other texts; then by the id alone on its accounts, on its day or,
-// where the account's ids are not a count of the download's lines, up to kBankIdDays away, the
-// amount the bank corrected kept in bookedAmount; after the transfers' sides, by its figures against a line
-// whose id the statement replaced. A line and the other side of a transfer find each other as
+// where the statement gives each line of the account an id of the bank's own (no count of the
+// download's lines, none shared by two lines), up to kBankIdDays away, the amount the bank
+// corrected kept in bookedAmount; after the transfers' sides, by its figures against a line
+// whose id the statement replaced. A line whose payeeIn text holds its payee also matches a stored
+// line of that payee. A line and the other side of a transfer find each other as
 // ClaimTransferSides says: a transfer line whose two sides are both stored as lines of their
 // accounts is a duplicate; when only one is, the line keeps the other side alone and sideStoredIn
 // names the account that holds the first, so that the money is neither booked twice in the one

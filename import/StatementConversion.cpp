@@ -226,9 +226,9 @@ std::optional<TImportCandidate> ConvertQifRecordTo(const ImportTransactionInfo& 
     PutChoice(t, choices.checkNumber, record.CheckNumber);
     if (choices.payee == kChoicePayee)
         t.payee = paths.Resolve(tavix::kRootPayees, record.Payee);
-    else if (!record.Payee.empty()) {
+    else {
         PutChoice(t, choices.payee, record.Payee);
-        candidate.payeeIn = ComparedText(choices.payee);
+        if (!record.Payee.empty()) candidate.payeeIn = ComparedText(choices.payee);
     }
 
     const double amount = std::fabs(record.Amount);

@@ -53,8 +53,8 @@ struct TImportCandidate {
     // were reworded by the bank or edited by the user since.
     TCompared bankId = TCompared::None;
     // The text that holds the statement's payee (a QIF read with the payee put into a text): a
-    // stored line whose payee has that name is the same line, as a statement read with the payee
-    // as a payee (or a CSV file) books it.
+    // stored line whose payee has that name is the same line, as a read with the payee as a payee,
+    // or the user's own entry, books it.
     TCompared payeeIn = TCompared::None;
     // A duplicate by the bank's id alone: the line booked under that id holds this amount, not the
     // candidate's (the bank corrected the line). Shown, so that the user can book the line anyway.
