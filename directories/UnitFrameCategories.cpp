@@ -582,7 +582,9 @@ void TFrameCategories::UpdateButtons() {
             return item->info.IsEntry && !db_->IsCategoryReadOnly(item->info.id);
         });
     BtOK->setEnabled(focused != nullptr);
-    BtAddSub->setEnabled(entry && selected == 1);
+    // A child of an entry read-only for him would be read-only too: its editor could not store it.
+    BtAddSub->setEnabled(entry && selected == 1 && db_ != nullptr &&
+                         !db_->IsCategoryReadOnly(focused->info.id));
     BtEdit->setEnabled(entry && selected == 1);
     BtDelete->setEnabled(entry && selected >= 1 && deletable);
     const QTreeWidgetItem* parent =

@@ -214,9 +214,10 @@ TEST_F(DirectoriesPlainUser, ATagThatAClosedEntryCarriesStays) {
 }
 
 // An entry read-only for him, by its own flag or its parent's, offers no Delete, by button, menu
-// or key: he is not asked to confirm what would be refused, and the entry stays. Chosen with an
-// entry he may delete, Delete takes that one and says the other was refused.
-TEST_F(DirectoriesPlainUser, AnEntryReadOnlyForHimOffersNoDelete) {
+// or key: he is not asked to confirm what would be refused, and the entry stays. Nor does it offer
+// Add child, whose editor could store no child of it. Chosen with an entry he may delete, Delete
+// takes that one and says the other was refused.
+TEST_F(DirectoriesPlainUser, AnEntryReadOnlyForHimOffersNeitherDeleteNorAddChild) {
     const struct {
         std::uint64_t kind;
         std::uint64_t id;
@@ -233,6 +234,8 @@ TEST_F(DirectoriesPlainUser, AnEntryReadOnlyForHimOffersNoDelete) {
         ClickRow(frame, c.id);
         EXPECT_FALSE(frame.BtDelete->isEnabled());
         EXPECT_FALSE(frame.Delete1->isEnabled());
+        EXPECT_FALSE(frame.BtAddSub->isEnabled());
+        EXPECT_FALSE(frame.AddSub1->isEnabled());
         TTestResponder dialogs(FailTheTest());
         frame.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
@@ -244,6 +247,8 @@ TEST_F(DirectoriesPlainUser, AnEntryReadOnlyForHimOffersNoDelete) {
 
     frame.Setup(false, 0, tavix::kRootTransactions);
     frame.BtExpandAllClick();
+    ClickRow(frame, base.hisCategory);
+    EXPECT_TRUE(frame.BtAddSub->isEnabled());
     ClickRow(frame, base.readOnlyCategory);
     ClickRow(frame, base.hisCategory, Qt::ControlModifier);
     ASSERT_TRUE(frame.BtDelete->isEnabled());
