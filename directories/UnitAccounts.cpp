@@ -406,9 +406,14 @@ void TFormAccounts::StorePosition(const AccNodeInfo& info, std::uint32_t positio
 
 void TFormAccounts::UpdateButtons() {
     const QTreeWidgetItem* item = AccountsTree->currentItem();
-    const bool focused = Info(item) != nullptr;
+    const AccNodeInfo* info = Info(item);
+    const bool focused = info != nullptr;
     BtEdit->setEnabled(focused);
-    BtDel->setEnabled(focused);
+    // A row closed to the user by its marks is not offered for deletion, so he is never asked to
+    // confirm what would then be refused.
+    BtDel->setEnabled(focused && (info->kind == accounts::kGroupRow
+                                      ? accounts::MayDeleteGroup(*GetDataBase(), info->id)
+                                      : accounts::MayDeleteAccount(*GetDataBase(), info->id)));
     const QTreeWidgetItem* parent = focused ? item->parent() : nullptr;
     const int at = !focused ? -1
                    : parent != nullptr
@@ -488,7 +493,7 @@ QString TFormAccounts::DeleteQuestion(const AccNodeInfo& info) const {
 
 void TFormAccounts::BtDelClick() {
     const AccNodeInfo* info = Info(AccountsTree->currentItem());
-    if (info == nullptr) return;
+    if (info == nullptr || !BtDel->isEnabled()) return;
     const std::int8_t kind = info->kind;
     const std::uint64_t id = info->id;
     if (!AskYesNo(this, DeleteQuestion(*info), MessageButton::No)) return;

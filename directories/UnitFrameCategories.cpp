@@ -573,11 +573,20 @@ void TFrameCategories::SelectById(std::uint64_t id) {
 void TFrameCategories::UpdateButtons() {
     const TCategoryItem* focused = FocusedItem();
     const bool entry = focused != nullptr && focused->info.IsEntry;
-    const std::size_t selected = CollectSelectedNodes().size();
+    const std::vector<TCategoryItem*> chosen = CollectSelectedNodes();
+    const std::size_t selected = chosen.size();
+    // A selection of entries all read-only for the user offers no Delete, so he is not asked to
+    // confirm a delete that would only be refused.
+    const bool deletable =
+        db_ != nullptr && std::any_of(chosen.begin(), chosen.end(), [this](const TCategoryItem* item) {
+            return item->info.IsEntry && !db_->IsCategoryReadOnly(item->info.id);
+        });
     BtOK->setEnabled(focused != nullptr);
-    BtAddSub->setEnabled(entry && selected == 1);
+    // A child of an entry read-only for him would be read-only too: its editor could not store it.
+    BtAddSub->setEnabled(entry && selected == 1 && db_ != nullptr &&
+                         !db_->IsCategoryReadOnly(focused->info.id));
     BtEdit->setEnabled(entry && selected == 1);
-    BtDelete->setEnabled(entry && selected >= 1);
+    BtDelete->setEnabled(entry && selected >= 1 && deletable);
     const QTreeWidgetItem* parent =
         focused != nullptr
             ? (focused->parent() != nullptr ? focused->parent() : CategoriesTree->invisibleRootItem())

@@ -268,8 +268,9 @@ TEST_F(OrderedAccounts, DeletingAnAccountSaysHowManyTransactionsItHolds) {
     EXPECT_EQ(kept.size(), 4u) << "No deletes nothing";
 }
 
-// A delete the store refuses changes nothing and is told in a warning that names and counts
-// nothing hidden from him.
+// A row closed to the plain user by its marks offers no Delete, by button or key, so he is never
+// asked to confirm what would be refused; one he may delete but that is still in use asks, then
+// says it was refused, naming and counting nothing hidden from him. Nothing changes either way.
 TEST_F(AccountsManager, RefusedDeleteChangesNothingAndSaysSo) {
     const std::uint64_t locked = AddGroup(u"Locked", euro, 77, true);
     const std::uint64_t inLocked = AddAccountIn(u"in locked", locked, 0, 0, 88);
@@ -291,21 +292,31 @@ TEST_F(AccountsManager, RefusedDeleteChangesNothingAndSaysSo) {
     const struct {
         const char* name;
         std::uint64_t id;
-    } cases[] = {{"read-only group", locked},
-                 {"account in a read-only group", inLocked},
-                 {"read-only account", lockedAccount},
-                 {"account holding a hidden transaction", holdsHidden},
-                 {"his group holding another's read-only account", shared}};
+        bool offered;
+    } cases[] = {{"read-only group", locked, false},
+                 {"account in a read-only group", inLocked, false},
+                 {"read-only account", lockedAccount, false},
+                 {"his group holding another's read-only account", shared, false},
+                 {"account holding a hidden transaction", holdsHidden, true}};
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         Focus(*form, row.id);
-        dialogs.ExpectMessage(QStringLiteral("Delete"), MessageButton::Yes);
-        dialogs.ExpectMessage(
-            QStringLiteral("It could not be deleted: it is read-only for you or still in use."),
-            MessageButton::Ok);
-        form->BtDel->click();
+        EXPECT_EQ(form->BtDel->isEnabled(), row.offered);
+        EXPECT_TRUE(form->BtEdit->isEnabled());
+        if (row.offered) {
+            dialogs.ExpectMessage(QStringLiteral("Delete"), MessageButton::Yes);
+            dialogs.ExpectMessage(
+                QStringLiteral("It could not be deleted: it is read-only for you or still in use."),
+                MessageButton::Ok);
+        }
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        form->AccountsTree->setFocus();
+        QTest::keyClick(form->AccountsTree, Qt::Key_Delete);
         dialogs.VerifyAllAnswered();
-        EXPECT_EQ(dialogs.Asked().back().messageKind, MessageKind::Warning);
+        if (row.offered) {
+            EXPECT_EQ(dialogs.Asked().back().messageKind, MessageKind::Warning);
+        }
         EXPECT_NE(form->NodeOf(row.id), nullptr);
         EXPECT_NE(Db().FindEntry(row.id, tavix::kTableGeneral), nullptr);
     }

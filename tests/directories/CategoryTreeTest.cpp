@@ -350,7 +350,7 @@ TEST_F(CategoryTree, DeleteMovesChildrenUpRewritesReferencesAndUndoes) {
     EXPECT_EQ(category(paid), 0u);
 }
 
-TEST_F(CategoryTree, DeleteOfAnEntryUnderAReadOnlyParentChangesNothingAndSaysSo) {
+TEST_F(CategoryTree, AnEntryUnderAReadOnlyParentOffersNoDeleteAndStays) {
     const std::uint64_t locked = Add(u"Locked", tavix::kRootPayees, {}, true);
     const std::uint64_t inside = Add(u"Inside", locked);
     const std::uint64_t below = Add(u"Below", inside);
@@ -364,11 +364,10 @@ TEST_F(CategoryTree, DeleteOfAnEntryUnderAReadOnlyParentChangesNothingAndSaysSo)
     frame.BtExpandAllClick();
 
     ClickRow(frame, inside);
+    EXPECT_FALSE(frame.BtDelete->isEnabled());
     TTestResponder dialogs(FailTheTest());
-    dialogs.ExpectMessage(QStringLiteral("Delete \"Inside\"?"), MessageButton::Yes);
-    dialogs.ExpectMessage(QStringLiteral("could not be deleted"), MessageButton::Ok);
     QTest::mouseClick(frame.BtDelete, Qt::LeftButton);
-    dialogs.VerifyAllAnswered();
+    frame.Delete1->trigger();
     EXPECT_NE(Stored(inside), nullptr);
     EXPECT_EQ(ParentOf(below), inside);
     EXPECT_EQ(static_cast<const tavix::TTransaction*>(db->FindEntry(paid, tavix::kTableTransactions))->payee,

@@ -213,8 +213,11 @@ TEST_F(DirectoriesPlainUser, ATagThatAClosedEntryCarriesStays) {
     EXPECT_EQ(Stored(openTag), nullptr);
 }
 
-// An entry read-only for him, by its own flag or its parent's, stays and the window says so.
-TEST_F(DirectoriesPlainUser, DeletingAnEntryReadOnlyForHimIsRefusedAndSaysSo) {
+// An entry read-only for him, by its own flag or its parent's, offers no Delete, by button, menu
+// or key: he is not asked to confirm what would be refused, and the entry stays. Nor does it offer
+// Add child, whose editor could store no child of it. Chosen with an entry he may delete, Delete
+// takes that one and says the other was refused.
+TEST_F(DirectoriesPlainUser, AnEntryReadOnlyForHimOffersNeitherDeleteNorAddChild) {
     const struct {
         std::uint64_t kind;
         std::uint64_t id;
@@ -224,12 +227,39 @@ TEST_F(DirectoriesPlainUser, DeletingAnEntryReadOnlyForHimIsRefusedAndSaysSo) {
         {tavix::kRootTransactions, base.belowReadOnly, QStringLiteral("Below locked")},
         {tavix::kRootPayees, base.readOnlyPayee, QStringLiteral("Locked payee")},
     };
-    for (const By by : {By::Button, By::Key})
-        for (const auto& c : cases) {
-            SCOPED_TRACE(c.caption.toStdString() + (by == By::Key ? " by the Delete key" : " by the button"));
-            Delete(c.kind, c.id, c.caption, Outcome::Refused, by);
-            EXPECT_NE(Stored(c.id), nullptr);
-        }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption.toStdString());
+        frame.Setup(false, 0, c.kind);
+        frame.BtExpandAllClick();
+        ClickRow(frame, c.id);
+        EXPECT_FALSE(frame.BtDelete->isEnabled());
+        EXPECT_FALSE(frame.Delete1->isEnabled());
+        EXPECT_FALSE(frame.BtAddSub->isEnabled());
+        EXPECT_FALSE(frame.AddSub1->isEnabled());
+        TTestResponder dialogs(FailTheTest());
+        frame.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+        frame.CategoriesTree->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(frame.CategoriesTree, Qt::Key_Delete);
+        dialogs.VerifyAllAnswered();
+        EXPECT_NE(Stored(c.id), nullptr);
+    }
+
+    frame.Setup(false, 0, tavix::kRootTransactions);
+    frame.BtExpandAllClick();
+    ClickRow(frame, base.hisCategory);
+    EXPECT_TRUE(frame.BtAddSub->isEnabled());
+    ClickRow(frame, base.readOnlyCategory);
+    ClickRow(frame, base.hisCategory, Qt::ControlModifier);
+    ASSERT_TRUE(frame.BtDelete->isEnabled());
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectMessage(QStringLiteral("Delete selected item(s)?"), MessageButton::Yes);
+    dialogs.ExpectMessage(QStringLiteral("could not be deleted"), MessageButton::Ok);
+    QTest::mouseClick(frame.BtDelete, Qt::LeftButton);
+    dialogs.VerifyAllAnswered();
+    ExpectPlainRefusal(dialogs.Asked().back());
+    EXPECT_NE(Stored(base.readOnlyCategory), nullptr);
+    EXPECT_EQ(Stored(base.hisCategory), nullptr);
 }
 
 TEST_F(DirectoriesPlainUser, DeletingAnEntryOnlyHisOwnEntriesNameWorks) {
