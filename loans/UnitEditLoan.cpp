@@ -585,10 +585,12 @@ void TFormEditLoan::FormShow() {
 
 // The first figure the user gave below 0, or null. Borrow or Lend says which way the money goes;
 // a minus would turn the loan round unseen: a Borrow whose opening booking takes the money out of
-// the account and reads as repaid at once. A stored figure left alone goes back as it came.
+// the account and reads as repaid at once. A stored figure left alone goes back as it came; an
+// amount to pay worked out from a negative amount points at the amount, the figure to correct.
 TAmountEdit* TFormEditLoan::NegativeFigure() const {
     for (TAmountEdit* field : {EdAmount, EdTotalAmount})
-        if (field->isEnabled() && !field->Untouched() && field->Value() < 0) return field;
+        if (field->isEnabled() && !field->Untouched() && field->Value() < 0)
+            return field == EdTotalAmount && EdAmount->Value() < 0 ? EdAmount : field;
     return nullptr;
 }
 
