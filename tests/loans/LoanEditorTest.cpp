@@ -180,6 +180,22 @@ TEST_F(LoanEditorTest, TheAccountListShowsTheClearedBalanceTheUserMaySee) {
                       db->FormatAmount(c.balance, euro, true));
         });
     }
+
+    // His loan paid 900 into the account: the next loan's list counts it, though no list of
+    // accounts was shown in between.
+    ASSERT_TRUE(Run(0, [&](TFormEditLoan& form) {
+        form.BtBorrow->trigger();
+        form.EdName->setText(QStringLiteral("Bank"));
+        Type(form.EdAmount, QStringLiteral("900"));
+        ChooseIndex(form.CBAccount, form.CBAccount->findText(QStringLiteral("Euros")));
+        Ok(form);
+    }));
+    Run(0, [&](TFormEditLoan& form) {
+        const int item = form.CBAccount->findText(QStringLiteral("Euros"));
+        ASSERT_GT(item, 0);
+        EXPECT_EQ(form.CBAccount->itemData(item, kAccountBalanceRole).toString().toStdU16String(),
+                  db->FormatAmount(1000.25, euro, true));
+    });
 }
 
 TEST_F(LoanEditorTest, ANewBorrowedLoanIsStoredWithItsOpeningTransactionInOneStep) {
