@@ -136,14 +136,15 @@ namespace {
 // it (closed by its own flag or its references): the loan itself he may see, and without the money
 // it was opened with, it would read as repaid by its first repayment.
 const TTransaction* UnseenOpening(const TTavixDB& db, const TLoan& loan,
-                                  const std::vector<const TTransaction*>& listed) {
+                                  const std::vector<const TTransaction*>& listed, ADate lastDay) {
     if (loan.fixed != 0 || loan.accountId == 0 || loan.payoutTransactionId == 0) return nullptr;
     for (const TTransaction* transaction : listed)
         if (transaction->header.id == loan.payoutTransactionId) return nullptr;
     const TBaseEntry* entry = db.FindEntry(loan.payoutTransactionId, kTableTransactions);
     if (entry == nullptr || entry->header.typeCode != kTypeTransaction) return nullptr;
     const auto* opening = static_cast<const TTransaction*>(entry);
-    if (opening->loanId != loan.header.id || opening->IsTransfer()) return nullptr;
+    // Past the query's last day it would not count had he seen it.
+    if (opening->loanId != loan.header.id || opening->IsTransfer() || opening->date > lastDay) return nullptr;
     return opening;
 }
 
@@ -203,7 +204,7 @@ bool TTavixDB::CalculateLoans(TLoanQuery query) {
             return static_cast<double>(GetExRateOn(currency, loan.currencyId, transaction.date));
         };
         const std::vector<const TTransaction*>& listed = it == byLoan.end() ? none : it->second;
-        FigureLoan(loan, listed, today, rateOf, UnseenOpening(*this, loan, listed));
+        FigureLoan(loan, listed, today, rateOf, UnseenOpening(*this, loan, listed, lastDay));
         if (query.statusFilterOn && loan.header.id != query.loanId &&
             !PassesLoanState(query.completedWanted,
                              query.shownRemainder ? query.shownRemainder(loan) : loan.remainder))
