@@ -9,6 +9,7 @@
 #include "FrameSchedule.h"
 #include "ImageList.h"
 #include "Localizationkit.h"
+#include "LongestDateWidth.h"
 #include "QtStrings.h"
 #include "SymbolicIcons.h"
 #include "UnitCategorySelectorFrame.h"
@@ -341,6 +342,16 @@ void TFormEditEvent::ApplyRightPanel() {
     BtExSettings->setChecked(rightPanelVisible_);
 }
 
+void TFormEditEvent::FitWidthToFields() {
+    // The window opens as it was left, perhaps at its narrowest with the column hidden: beside a
+    // shown column the fields keep the width their texts ask for (the long date with its day's
+    // name), and the window grows for them.
+    FitLongestDate(*EdDate);
+    LeftPanel->setMinimumWidth(std::max(kSplitterMinimum, LeftPanel->minimumSizeHint().width()));
+    layout()->activate();
+    setMinimumSize(layout()->totalMinimumSize().expandedTo(QSize(kMinimumWidth, kMinimumHeight)));
+}
+
 void TFormEditEvent::BtTaskClick() {
     StatusPanel->setVisible(true);
 }
@@ -387,6 +398,7 @@ void TFormEditEvent::showEvent(QShowEvent* event) {
 void TFormEditEvent::FormShow() {
     rightPanelVisible_ = column_->ShownAtOpen(scheduledMode_);
     ApplyRightPanel();
+    FitWidthToFields();
     CategoriesPanel->SetCollapsed(scheduledMode_);
     FilesPanel->SetCollapsed(true);
     SchedulePanel->SetCollapsed(!scheduledMode_);

@@ -13,6 +13,7 @@
 #include "ListItemDrawing.h"
 #include "LoanMath.h"
 #include "LoanSaving.h"
+#include "LongestDateWidth.h"
 #include "QtStrings.h"
 #include "SelectAllOnFocus.h"
 #include "SymbolicIcons.h"
@@ -91,20 +92,6 @@ protected:
                          index.data(Qt::DisplayRole).toString());
     }
 };
-
-// The picker measures only its earliest and its latest date; the longest day and month names
-// of the other dates can be wider.
-void FitLongestDate(QDateEdit& picker) {
-    const QFontMetrics metrics = picker.fontMetrics();
-    const auto width = [&](const QDate& date) {
-        return metrics.horizontalAdvance(picker.locale().toString(date, picker.displayFormat()));
-    };
-    const int measured = std::max(width(picker.minimumDate()), width(picker.maximumDate()));
-    int widest = 0;
-    for (QDate day(2000, 1, 1); day.year() == 2000; day = day.addDays(1))
-        widest = std::max(widest, width(day));
-    picker.setMinimumWidth(picker.sizeHint().width() + std::max(0, widest - measured));
-}
 
 QLabel* AddRow(QGridLayout& grid, QWidget* owner, const char* labelName, QWidget* field) {
     auto* label = new QLabel(owner);

@@ -648,6 +648,37 @@ TEST_F(EventEditor, TheWindowGrowsForTheAdvancedSettings) {
     EXPECT_EQ(editor.ExecuteNew(false, Day(0)), 0u);
 }
 
+// The window opens as it was left, at its narrowest, but with the panel column shown (the last
+// entry was a scheduled one, or the user left it open): the fields keep the width their texts ask
+// for, the long date with its day's name whole, and the window grows for the column.
+TEST_F(EventEditor, AWindowLeftNarrowOpensWideEnoughForTheFieldsBesideTheColumn) {
+    GetSettings()->WriteInteger("EventForm", "RightPanelVisible", 1);
+    GetSettings()->WriteInteger("EventForm", "WindowWidth", 600);
+    GetSettings()->WriteInteger("EventForm", "WindowHeight", 340);
+    for (const bool scheduled : {false, true}) {
+        SCOPED_TRACE(scheduled ? "scheduled event" : "event");
+        TTestResponder dialogs(FailTheTest());
+        dialogs.ExpectModal(QStringLiteral("FormEditEvent"), [](QDialog& form) {
+            TFormEditEvent& editor = Editor(form);
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(editor.RightPanelVisible());
+            // Any day of the year, September's longest names included.
+            const QFontMetrics metrics = editor.EdDate->fontMetrics();
+            int widest = 0;
+            for (QDate day(2027, 1, 1); day.year() == 2027; day = day.addDays(1))
+                widest = std::max(widest, metrics.horizontalAdvance(editor.EdDate->locale().toString(
+                                              day, editor.EdDate->displayFormat())));
+            const QLineEdit* text = editor.EdDate->findChild<QLineEdit*>();
+            ASSERT_NE(text, nullptr);
+            EXPECT_GE(text->width(), widest) << "the date shows whole";
+            EXPECT_GE(editor.AdvancedSettingsPanel->width(), editor.AdvancedSettingsPanel->minimumWidth());
+            form.reject();
+        });
+        TFormEditEvent editor;
+        EXPECT_EQ(editor.ExecuteNew(scheduled, Day(0)), 0u);
+    }
+}
+
 TEST_F(EventEditor, TheScheduledListAddsScheduledEventsEvenWithoutARule) {
     frame.Detach();
     frame.Initialize(owner.Handle(), "EventEditorScheduled", {.scheduledEvents = true});
