@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QToolBar>
@@ -335,6 +336,7 @@ void TFormEditEvent::UpdateLayout() {
     // OK follows the references while the user picks them.
     FrameCategorySelector1->StoreTo(event_, event_.tags);
     RefreshOk();
+    FitWidthToFields();
 }
 
 void TFormEditEvent::ApplyRightPanel() {
@@ -345,9 +347,15 @@ void TFormEditEvent::ApplyRightPanel() {
 void TFormEditEvent::FitWidthToFields() {
     // The window opens as it was left, perhaps at its narrowest with the column hidden: beside a
     // shown column the fields keep the width their texts ask for (the long date with its day's
-    // name), and the window grows for them.
+    // name), the column that of its panels with room for its scroll bar (a schedule's fields were
+    // cut at its edge), and the window grows for them.
     FitLongestDate(*EdDate);
     LeftPanel->setMinimumWidth(std::max(kSplitterMinimum, LeftPanel->minimumSizeHint().width()));
+    if (const QWidget* panels = AdvancedSettingsPanel->widget())
+        AdvancedSettingsPanel->setMinimumWidth(
+            std::max(kSplitterMinimum, panels->minimumSizeHint().width() +
+                                           AdvancedSettingsPanel->verticalScrollBar()->sizeHint().width() +
+                                           2 * AdvancedSettingsPanel->frameWidth()));
     layout()->activate();
     setMinimumSize(layout()->totalMinimumSize().expandedTo(QSize(kMinimumWidth, kMinimumHeight)));
 }
@@ -398,7 +406,6 @@ void TFormEditEvent::showEvent(QShowEvent* event) {
 void TFormEditEvent::FormShow() {
     rightPanelVisible_ = column_->ShownAtOpen(scheduledMode_);
     ApplyRightPanel();
-    FitWidthToFields();
     CategoriesPanel->SetCollapsed(scheduledMode_);
     FilesPanel->SetCollapsed(true);
     SchedulePanel->SetCollapsed(!scheduledMode_);
