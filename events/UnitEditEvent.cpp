@@ -9,6 +9,7 @@
 #include "FrameSchedule.h"
 #include "ImageList.h"
 #include "Localizationkit.h"
+#include "LongestDateWidth.h"
 #include "QtStrings.h"
 #include "SymbolicIcons.h"
 #include "UnitCategorySelectorFrame.h"
@@ -24,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QToolBar>
@@ -334,11 +336,28 @@ void TFormEditEvent::UpdateLayout() {
     // OK follows the references while the user picks them.
     FrameCategorySelector1->StoreTo(event_, event_.tags);
     RefreshOk();
+    FitWidthToFields();
 }
 
 void TFormEditEvent::ApplyRightPanel() {
     column_->SetShown(rightPanelVisible_);
     BtExSettings->setChecked(rightPanelVisible_);
+}
+
+void TFormEditEvent::FitWidthToFields() {
+    // The window opens as it was left, perhaps at its narrowest with the column hidden: beside a
+    // shown column the fields keep the width their texts ask for (the long date with its day's
+    // name), the column that of its panels with room for its scroll bar (a schedule's fields were
+    // cut at its edge), and the window grows for them.
+    FitLongestDate(*EdDate);
+    LeftPanel->setMinimumWidth(std::max(kSplitterMinimum, LeftPanel->minimumSizeHint().width()));
+    if (const QWidget* panels = AdvancedSettingsPanel->widget())
+        AdvancedSettingsPanel->setMinimumWidth(
+            std::max(kSplitterMinimum, panels->minimumSizeHint().width() +
+                                           AdvancedSettingsPanel->verticalScrollBar()->sizeHint().width() +
+                                           2 * AdvancedSettingsPanel->frameWidth()));
+    layout()->activate();
+    setMinimumSize(layout()->totalMinimumSize().expandedTo(QSize(kMinimumWidth, kMinimumHeight)));
 }
 
 void TFormEditEvent::BtTaskClick() {

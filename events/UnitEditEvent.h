@@ -116,6 +116,7 @@ protected:
 private:
     void BuildForm();
     void FormShow();
+    void FitWidthToFields();
     void FormClose();
     void RefreshOk();
     bool IsEntryLocked() const;

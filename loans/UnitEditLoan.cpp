@@ -13,6 +13,7 @@
 #include "ListItemDrawing.h"
 #include "LoanMath.h"
 #include "LoanSaving.h"
+#include "LongestDateWidth.h"
 #include "QtStrings.h"
 #include "SelectAllOnFocus.h"
 #include "SymbolicIcons.h"
@@ -91,20 +92,6 @@ protected:
                          index.data(Qt::DisplayRole).toString());
     }
 };
-
-// The picker measures only its earliest and its latest date; the longest day and month names
-// of the other dates can be wider.
-void FitLongestDate(QDateEdit& picker) {
-    const QFontMetrics metrics = picker.fontMetrics();
-    const auto width = [&](const QDate& date) {
-        return metrics.horizontalAdvance(picker.locale().toString(date, picker.displayFormat()));
-    };
-    const int measured = std::max(width(picker.minimumDate()), width(picker.maximumDate()));
-    int widest = 0;
-    for (QDate day(2000, 1, 1); day.year() == 2000; day = day.addDays(1))
-        widest = std::max(widest, width(day));
-    picker.setMinimumWidth(picker.sizeHint().width() + std::max(0, widest - measured));
-}
 
 QLabel* AddRow(QGridLayout& grid, QWidget* owner, const char* labelName, QWidget* field) {
     auto* label = new QLabel(owner);
@@ -426,7 +413,9 @@ void TFormEditLoan::FillAccounts() {
     CBAccount->clear();
     CBAccount->addItem(noneText_);
     accounts_.clear();
-    db_->QueryAccounts(accounts_, 0, false, tavix::ADate::Today());
+    // Worked out afresh: the balances kept since the account tree last showed them miss what was
+    // booked on this panel since, a loan's opening or a repayment.
+    db_->QueryAccounts(accounts_, 0, true, tavix::ADate::Today());
     // Only accounts the user may enter into are offered. A stored loan keeps its own account in
     // the list: when that account is closed to him the window is locked, and it shows the truth.
     std::erase_if(accounts_, [this](const tavix::TAccount& account) {
@@ -585,10 +574,12 @@ void TFormEditLoan::FormShow() {
 
 // The first figure the user gave below 0, or null. Borrow or Lend says which way the money goes;
 // a minus would turn the loan round unseen: a Borrow whose opening booking takes the money out of
-// the account and reads as repaid at once. A stored figure left alone goes back as it came.
+// the account and reads as repaid at once. A stored figure left alone goes back as it came; an
+// amount to pay worked out from a negative amount points at the amount, the figure to correct.
 TAmountEdit* TFormEditLoan::NegativeFigure() const {
     for (TAmountEdit* field : {EdAmount, EdTotalAmount})
-        if (field->isEnabled() && !field->Untouched() && field->Value() < 0) return field;
+        if (field->isEnabled() && !field->Untouched() && field->Value() < 0)
+            return field == EdTotalAmount && EdAmount->Value() < 0 ? EdAmount : field;
     return nullptr;
 }
 

@@ -28,7 +28,7 @@ bool PassesLoanState(bool completedWanted, double remainder) {
 }
 
 void FigureLoan(TLoan& loan, const std::vector<const TTransaction*>& transactions, ADate today,
-                const TLoanRateOf& rateOf) {
+                const TLoanRateOf& rateOf, const TTransaction* unlistedOpening) {
     const bool borrowed = loan.borrowed != 0;
     const bool fixed = loan.fixed != 0;
     const double sign = borrowed ? -1.0 : 1.0;
@@ -38,31 +38,46 @@ void FigureLoan(TLoan& loan, const std::vector<const TTransaction*>& transaction
     double planTotal = toRepay;
     double planPaid = 0;
 
+    const auto amountOf = [&](const TTransaction& transaction) {
+        const bool inLoanCurrency =
+            transaction.secondCurrency != 0 && transaction.secondCurrency == loan.currencyId;
+        const double rate = rateOf && !inLoanCurrency ? rateOf(transaction) : 1.0;
+        return AmountInLoanCurrency(transaction, loan.currencyId, rate);
+    };
+    const auto count = [&](const TTransaction& transaction, double amount) {
+        if (transaction.status == kTransactionUncleared && transaction.date <= today) return;
+        const bool past = transaction.date <= today;
+        // A lent loan is repaid into an account and a borrowed one out of one; the other
+        // direction is the loan's own money going out or coming in.
+        const bool repayment = borrowed ? transaction.sourceAccount != 0 : transaction.targetAccount != 0;
+        const double signedAmount = sign * amount;
+        if (repayment) {
+            planPaid += signedAmount;
+            if (past) paid += signedAmount;
+        } else if (!fixed) {
+            planTotal += signedAmount;
+            if (past) toRepay += signedAmount;
+        }
+    };
+    // The opening counts in its place among the others, as it would were it listed.
+    const auto countOpeningBefore = [&](const TTransaction* next) {
+        if (unlistedOpening == nullptr) return;
+        if (next != nullptr && std::pair(next->date, next->header.id) <
+                                   std::pair(unlistedOpening->date, unlistedOpening->header.id))
+            return;
+        count(*unlistedOpening, amountOf(*unlistedOpening));
+        unlistedOpening = nullptr;
+    };
+
     loan.transactions.clear();
     loan.transactions.reserve(transactions.size());
     for (const TTransaction* transaction : transactions) {
         if (transaction->loanId != loan.header.id || transaction->IsTransfer()) continue;
         if (transaction->isOccurrence && transaction->date > loan.repaymentDate) continue;
 
-        const bool inLoanCurrency =
-            transaction->secondCurrency != 0 && transaction->secondCurrency == loan.currencyId;
-        const double rate = rateOf && !inLoanCurrency ? rateOf(*transaction) : 1.0;
-        const double amount = AmountInLoanCurrency(*transaction, loan.currencyId, rate);
-        if (transaction->status != kTransactionUncleared || transaction->date > today) {
-            const bool past = transaction->date <= today;
-            // A lent loan is repaid into an account and a borrowed one out of one; the other
-            // direction is the loan's own money going out or coming in.
-            const bool repayment =
-                borrowed ? transaction->sourceAccount != 0 : transaction->targetAccount != 0;
-            const double signedAmount = sign * amount;
-            if (repayment) {
-                planPaid += signedAmount;
-                if (past) paid += signedAmount;
-            } else if (!fixed) {
-                planTotal += signedAmount;
-                if (past) toRepay += signedAmount;
-            }
-        }
+        countOpeningBefore(transaction);
+        const double amount = amountOf(*transaction);
+        count(*transaction, amount);
 
         TTransaction& copy = loan.transactions.emplace_back(*transaction);
         copy.netAmount = transaction->sourceAccount != 0 ? -amount : amount;
@@ -70,6 +85,7 @@ void FigureLoan(TLoan& loan, const std::vector<const TTransaction*>& transaction
         copy.loanValues[kLoanRemainderAfter] = planTotal - planPaid;
     }
 
+    countOpeningBefore(nullptr);
     loan.repaymentAmount = toRepay;
     loan.paidAmount = paid;
     loan.remainder = SettledRemainder(borrowed, toRepay - paid);
@@ -113,6 +129,26 @@ void FillLoanPayoutAt(const TTavixDB& db, const TExRateCache& rates, const TLoan
     FillPayoutAt(db, loan, payout,
                  [&rates](uint64_t from, uint64_t to, ADate day) { return ExRateOn(rates, from, to, day); });
 }
+
+namespace {
+
+// The opening transaction of a loan that is figured from its account where the user may not see
+// it (closed by its own flag or its references): the loan itself he may see, and without the money
+// it was opened with, it would read as repaid by its first repayment.
+const TTransaction* UnseenOpening(const TTavixDB& db, const TLoan& loan,
+                                  const std::vector<const TTransaction*>& listed, ADate lastDay) {
+    if (loan.fixed != 0 || loan.accountId == 0 || loan.payoutTransactionId == 0) return nullptr;
+    for (const TTransaction* transaction : listed)
+        if (transaction->header.id == loan.payoutTransactionId) return nullptr;
+    const TBaseEntry* entry = db.FindEntry(loan.payoutTransactionId, kTableTransactions);
+    if (entry == nullptr || entry->header.typeCode != kTypeTransaction) return nullptr;
+    const auto* opening = static_cast<const TTransaction*>(entry);
+    // Past the query's last day it would not count had he seen it.
+    if (opening->loanId != loan.header.id || opening->IsTransfer() || opening->date > lastDay) return nullptr;
+    return opening;
+}
+
+} // namespace
 
 bool TTavixDB::CalculateLoans(TLoanQuery query) {
     if (!query.result) return false;
@@ -167,7 +203,8 @@ bool TTavixDB::CalculateLoans(TLoanQuery query) {
             if (currency == 0 || loan.currencyId == 0) return 1.0;
             return static_cast<double>(GetExRateOn(currency, loan.currencyId, transaction.date));
         };
-        FigureLoan(loan, it == byLoan.end() ? none : it->second, today, rateOf);
+        const std::vector<const TTransaction*>& listed = it == byLoan.end() ? none : it->second;
+        FigureLoan(loan, listed, today, rateOf, UnseenOpening(*this, loan, listed, lastDay));
         if (query.statusFilterOn && loan.header.id != query.loanId &&
             !PassesLoanState(query.completedWanted,
                              query.shownRemainder ? query.shownRemainder(loan) : loan.remainder))

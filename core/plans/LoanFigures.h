@@ -57,8 +57,10 @@ bool PassesLoanState(bool completedWanted, double remainder);
 // scheduled ones dated after the repayment date. Each listed copy carries its signed amount as its
 // net amount, and the loan's progress and remainder after it, counting the planned future ones.
 // Amounts in another currency than the loan's are converted by `rateOf` (none: taken as they are).
+// `unlistedOpening`, the loan's opening transaction where the user may not see it, counts in its
+// place but is not listed.
 void FigureLoan(TLoan& loan, const std::vector<const TTransaction*>& transactions, ADate today,
-                const TLoanRateOf& rateOf = {});
+                const TLoanRateOf& rateOf = {}, const TTransaction* unlistedOpening = nullptr);
 
 // Sets the loan's payout transaction's money fields, date, references and loan link from the loan.
 // The account's side is in the account's currency, converted at the rate of the loan's date when

@@ -648,6 +648,57 @@ TEST_F(EventEditor, TheWindowGrowsForTheAdvancedSettings) {
     EXPECT_EQ(editor.ExecuteNew(false, Day(0)), 0u);
 }
 
+// The window opens as it was left, at its narrowest, but with the panel column shown (the last
+// entry was a scheduled one, or the user left it open): the fields keep the width their texts ask
+// for, the long date with its day's name whole, and the window grows for the column.
+TEST_F(EventEditor, AWindowLeftNarrowOpensWideEnoughForTheFieldsBesideTheColumn) {
+    GetSettings()->WriteInteger("EventForm", "RightPanelVisible", 1);
+    GetSettings()->WriteInteger("EventForm", "WindowWidth", 600);
+    GetSettings()->WriteInteger("EventForm", "WindowHeight", 340);
+    // A yearly birthday: the monthly rule with its day and its list of months.
+    TScheduledEvent birthday;
+    birthday.title = u"Birthday";
+    birthday.recurrence.kind = TRecurrence::kMonthly;
+    birthday.recurrence.number = 14;
+    std::fill(std::begin(birthday.recurrence.months), std::end(birthday.recurrence.months), 0);
+    birthday.recurrence.months[1] = 1;
+    birthday.recurrence.startDate = Day(0);
+    const std::uint64_t birthdayId = db->AddScheduledEvent(birthday);
+    ASSERT_NE(birthdayId, 0u);
+    for (const bool scheduled : {false, true}) {
+        SCOPED_TRACE(scheduled ? "scheduled event" : "event");
+        TTestResponder dialogs(FailTheTest());
+        dialogs.ExpectModal(QStringLiteral("FormEditEvent"), [](QDialog& form) {
+            TFormEditEvent& editor = Editor(form);
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(editor.RightPanelVisible());
+            // Any day of the year, September's longest names included.
+            const QFontMetrics metrics = editor.EdDate->fontMetrics();
+            int widest = 0;
+            for (QDate day(2027, 1, 1); day.year() == 2027; day = day.addDays(1))
+                widest = std::max(widest, metrics.horizontalAdvance(editor.EdDate->locale().toString(
+                                              day, editor.EdDate->displayFormat())));
+            const QLineEdit* text = editor.EdDate->findChild<QLineEdit*>();
+            ASSERT_NE(text, nullptr);
+            // A scheduled event has no date of its own: its schedule gives the days.
+            if (editor.EdDate->isVisibleTo(&form)) {
+                EXPECT_GE(text->width(), widest) << "the date shows whole";
+            }
+            // The column shows the schedule's fields whole, not cut at its right edge.
+            const QWidget* viewport = editor.AdvancedSettingsPanel->viewport();
+            const int columnRight = viewport->mapTo(&form, QPoint(viewport->width(), 0)).x();
+            for (const QWidget* field : editor.FrameSchedule1->findChildren<QWidget*>()) {
+                if (!field->isVisibleTo(&form)) continue;
+                EXPECT_LE(field->mapTo(&form, QPoint(field->width(), 0)).x(), columnRight)
+                    << field->metaObject()->className();
+            }
+            form.reject();
+        });
+        TFormEditEvent editor;
+        EXPECT_EQ(scheduled ? editor.ExecuteEdit(true, birthdayId) : editor.ExecuteNew(false, Day(0)), 0u);
+    }
+}
+
 TEST_F(EventEditor, TheScheduledListAddsScheduledEventsEvenWithoutARule) {
     frame.Detach();
     frame.Initialize(owner.Handle(), "EventEditorScheduled", {.scheduledEvents = true});

@@ -180,6 +180,22 @@ TEST_F(LoanEditorTest, TheAccountListShowsTheClearedBalanceTheUserMaySee) {
                       db->FormatAmount(c.balance, euro, true));
         });
     }
+
+    // His loan paid 900 into the account: the next loan's list counts it, though no list of
+    // accounts was shown in between.
+    ASSERT_TRUE(Run(0, [&](TFormEditLoan& form) {
+        form.BtBorrow->trigger();
+        form.EdName->setText(QStringLiteral("Bank"));
+        Type(form.EdAmount, QStringLiteral("900"));
+        ChooseIndex(form.CBAccount, form.CBAccount->findText(QStringLiteral("Euros")));
+        Ok(form);
+    }));
+    Run(0, [&](TFormEditLoan& form) {
+        const int item = form.CBAccount->findText(QStringLiteral("Euros"));
+        ASSERT_GT(item, 0);
+        EXPECT_EQ(form.CBAccount->itemData(item, kAccountBalanceRole).toString().toStdU16String(),
+                  db->FormatAmount(1000.25, euro, true));
+    });
 }
 
 TEST_F(LoanEditorTest, ANewBorrowedLoanIsStoredWithItsOpeningTransactionInOneStep) {
@@ -688,6 +704,30 @@ TEST_F(LoanEditorTest, OkRefusesANegativeFigureTheUserGave) {
     }));
     EXPECT_EQ(db->GetString(StoredLoan(id)->nameTextId), u"Renamed");
     EXPECT_DOUBLE_EQ(StoredLoan(id)->amount, -300);
+
+    // New terms work out a negative amount to pay from that amount: OK points at the amount, the
+    // figure to correct, not at the amount to pay it only follows.
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormEditLoan"), [&](QDialog& dialog) {
+        QCoreApplication::processEvents();
+        auto& form = static_cast<TFormEditLoan&>(dialog);
+        form.BtBorrow->trigger();
+        form.CBFixed->setChecked(true);
+        form.CBFixedClick();
+        Type(form.EdPercent, TypedNumber(QStringLiteral("10")));
+        dialogs.ExpectMessage(QStringLiteral("is not negative"), MessageButton::Ok);
+        Ok(form);
+        ASSERT_TRUE(dialog.isVisible()) << "the loan is not stored";
+        EXPECT_EQ(form.focusWidget(), form.EdAmount);
+        Type(form.EdAmount, TypedNumber(QStringLiteral("300")));
+        Ok(form);
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    TFormEditLoan form;
+    ASSERT_TRUE(form.Execute(id));
+    dialogs.VerifyAllAnswered();
+    EXPECT_DOUBLE_EQ(StoredLoan(id)->amount, 300);
+    EXPECT_DOUBLE_EQ(StoredLoan(id)->totalToPay, 330);
 }
 
 } // namespace

@@ -365,4 +365,71 @@ TEST_F(LoansPagePlainUser, FiguresCountOnlyTheRepaymentsHeMaySee) {
     EXPECT_TRUE(found);
 }
 
+// A loan he may see, figured from the money its account paid out, whose opening booking is closed
+// to him (by its own flag, its account or a reference): it still owes what was paid out less the
+// repayment he sees, rather than reading as repaid, and the booking stays out of its list.
+TEST_F(LoansPagePlainUser, ALoanOpenedByABookingHeMayNotSeeStillOwesItsAmount) {
+    ASSERT_TRUE(db->SetCurrentUser(0));
+    struct Opened {
+        const char* name;
+        std::uint64_t loan, opening;
+    };
+    std::vector<Opened> loans;
+    for (const TClosedCase& closed : base.closed) {
+        if (!closed.hidden) continue;
+        auto loan = std::make_unique<tavix::TLoan>();
+        loan->name = u"Opened";
+        loan->amount = loan->totalToPay = 1000;
+        loan->borrowed = 0;
+        loan->fixed = 0;
+        loan->accountId = base.openAccount;
+        loan->currencyId = home;
+        loan->date = tavix::ADate{kLoansToday - 30};
+        loan->repaymentDate = tavix::ADate{kLoansToday + 100};
+        const std::uint64_t id = tavix::NewEntryId();
+        const auto booking = [&](std::uint64_t account, bool out, double amount, std::int32_t day) {
+            tavix::TTransaction t;
+            t.loanId = id;
+            t.date = tavix::ADate{day};
+            t.status = tavix::kTransactionCleared;
+            (out ? t.sourceAccount : t.targetAccount) = account;
+            (out ? t.amountOut : t.amountIn) = amount;
+            return t;
+        };
+        const bool byAccount = closed.barrier == tavix::testing::TBarrier::Account ||
+                               closed.barrier == tavix::testing::TBarrier::AccountGroup;
+        tavix::TTransaction opening =
+            booking(byAccount ? closed.account : base.openAccount, true, 1000, kLoansToday - 30);
+        closed.CloseEntry(opening);
+        loan->payoutTransactionId = db->AddTransaction(opening);
+        ASSERT_NE(loan->payoutTransactionId, 0u) << closed.name;
+        ASSERT_NE(db->AddTransaction(booking(base.openAccount, false, 250, kLoansToday - 10)), 0u);
+        loans.push_back({closed.name, id, loan->payoutTransactionId});
+        ASSERT_EQ(db->AddEntry(loan, id), id) << closed.name;
+    }
+    ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
+    page.Refresh();
+    Settle();
+
+    const std::vector<tavix::TLoan> figures = Figures();
+    for (const Opened& opened : loans) {
+        SCOPED_TRACE(opened.name);
+        TVTNode* row = FindRowBelow(page.LoansTree->Nodes().Root(), VTUtils::kRowEntry, opened.loan);
+        ASSERT_NE(row, nullptr);
+        const auto cell = [&](int tag) {
+            const VTUtils::VTColumn* found = row->Row.CellOf(tag);
+            return found != nullptr ? found->Text.str() : u"<no cell>";
+        };
+        EXPECT_EQ(cell(kLoanColToRepay), db->FormatAmount(1000, home, true));
+        EXPECT_EQ(cell(kLoanColPaid), db->FormatAmount(250, home, true));
+        EXPECT_EQ(cell(kLoanColRemainder), db->FormatAmount(750, home, true));
+        const auto loan = std::find_if(figures.begin(), figures.end(),
+                                       [&](const tavix::TLoan& l) { return l.header.id == opened.loan; });
+        ASSERT_NE(loan, figures.end());
+        EXPECT_EQ(loan->transactions.size(), 1u);
+        for (const tavix::TTransaction& listed : loan->transactions)
+            EXPECT_NE(listed.header.id, opened.opening) << "closed to him, the booking is not listed";
+    }
+}
+
 } // namespace
