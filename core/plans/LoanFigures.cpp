@@ -59,13 +59,14 @@ void FigureLoan(TLoan& loan, const std::vector<const TTransaction*>& transaction
             if (past) toRepay += signedAmount;
         }
     };
-    // The opening counts in its place among the others, as it would were it listed.
+    // The opening counts in its place among the others, as it would were it listed, at the loan's
+    // own amount, which the user sees: the figure of a booking closed to him is never shown.
     const auto countOpeningBefore = [&](const TTransaction* next) {
         if (unlistedOpening == nullptr) return;
         if (next != nullptr && std::pair(next->date, next->header.id) <
                                    std::pair(unlistedOpening->date, unlistedOpening->header.id))
             return;
-        count(*unlistedOpening, amountOf(*unlistedOpening));
+        count(*unlistedOpening, loan.amount);
         unlistedOpening = nullptr;
     };
 

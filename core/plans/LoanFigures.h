@@ -58,7 +58,7 @@ bool PassesLoanState(bool completedWanted, double remainder);
 // net amount, and the loan's progress and remainder after it, counting the planned future ones.
 // Amounts in another currency than the loan's are converted by `rateOf` (none: taken as they are).
 // `unlistedOpening`, the loan's opening transaction where the user may not see it, counts in its
-// place but is not listed.
+// place at the loan's own amount but is not listed.
 void FigureLoan(TLoan& loan, const std::vector<const TTransaction*>& transactions, ADate today,
                 const TLoanRateOf& rateOf = {}, const TTransaction* unlistedOpening = nullptr);
 

@@ -366,7 +366,7 @@ TEST_F(LoansPagePlainUser, FiguresCountOnlyTheRepaymentsHeMaySee) {
 }
 
 // A loan he may see, figured from the money its account paid out, whose opening booking is closed
-// to him (by its own flag, its account or a reference): it still owes what was paid out less the
+// to him (by its own flag, its account or a reference): it still owes its own amount less the
 // repayment he sees, rather than reading as repaid, and the booking stays out of its list.
 TEST_F(LoansPagePlainUser, ALoanOpenedByABookingHeMayNotSeeStillOwesItsAmount) {
     ASSERT_TRUE(db->SetCurrentUser(0));
@@ -398,8 +398,10 @@ TEST_F(LoansPagePlainUser, ALoanOpenedByABookingHeMayNotSeeStillOwesItsAmount) {
         };
         const bool byAccount = closed.barrier == tavix::testing::TBarrier::Account ||
                                closed.barrier == tavix::testing::TBarrier::AccountGroup;
+        // Paid out at more than the loan says: he sees the loan's own amount, never the closed
+        // booking's figure.
         tavix::TTransaction opening =
-            booking(byAccount ? closed.account : base.openAccount, true, 1000, kLoansToday - 30);
+            booking(byAccount ? closed.account : base.openAccount, true, 1200, kLoansToday - 30);
         closed.CloseEntry(opening);
         loan->payoutTransactionId = db->AddTransaction(opening);
         ASSERT_NE(loan->payoutTransactionId, 0u) << closed.name;
