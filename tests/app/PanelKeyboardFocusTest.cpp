@@ -8,6 +8,7 @@
 #include "PanelHost.h"
 #include "ProgramWindows.h"
 #include "Transactionstreeutils.h"
+#include "TreeRows.h"
 #include "UnitBudgetViewFrame.h"
 #include "UnitEventsFrame.h"
 #include "UnitFrameActions.h"
@@ -82,14 +83,22 @@ class PanelKeyboardFocus : public AppTest {
 protected:
     // The demo data base in the main window, shown and active, as a user starts it.
     TFormMain& StartDemoActive() {
-        InstallDemoFolder();
-        TFormMain& main = Start({PathToQString(DemoFolder() / "demo_english.lgd")});
+        TFormMain& main = StartDemo();
         EXPECT_TRUE(Db().IsOpen());
-        main.show();
-        main.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&main));
+        ShowActive(main);
         return main;
     }
+
+    // The window's Edit and Delete items, which act on the row picked in the list shown.
+    void FindEditItems(const TFormMain& main) {
+        editItem = main.Action("BtEditEntry");
+        deleteItem = main.Action("BtDeleteEntry");
+        ASSERT_NE(editItem, nullptr);
+        ASSERT_NE(deleteItem, nullptr);
+    }
+
+    QAction* editItem = nullptr;
+    QAction* deleteItem = nullptr;
 };
 
 // The list that has the keys: it is visible, inside the window, and has a current row, or gets one
@@ -106,12 +115,12 @@ void ExpectListHasTheKeys(QWidget& window, bool rowPickedByDown = false) {
     EXPECT_TRUE(list->currentIndex().isValid());
 }
 
-TVTNode* FirstEntryRow(const TVTNode& parent) {
-    for (const auto& child : parent.Children) {
-        if (child->Row.Kind == VTUtils::kRowEntry) return child.get();
-        if (TVTNode* below = FirstEntryRow(*child)) return below;
-    }
-    return nullptr;
+// A click on the list's first entry row, scrolled to first.
+void ClickFirstEntryRow(TVirtualDrawTree& tree) {
+    TVTNode* row = FirstRowBelow(tree.Nodes().Root(), VTUtils::kRowEntry);
+    ASSERT_NE(row, nullptr);
+    tree.scrollTo(tree.IndexOf(row));
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(tree.IndexOf(row)).center());
 }
 
 // Edit and Delete are off while nothing is picked in the list and on once a click picks its first
@@ -121,19 +130,10 @@ void ExpectEditItemsFollowAClick(TVirtualDrawTree& tree, const QAction& editItem
     Settle();
     EXPECT_FALSE(editItem.isEnabled());
     EXPECT_FALSE(deleteItem.isEnabled());
-    TVTNode* row = FirstEntryRow(*tree.Nodes().Root());
-    ASSERT_NE(row, nullptr);
-    tree.scrollTo(tree.IndexOf(row));
-    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(tree.IndexOf(row)).center());
+    ASSERT_NO_FATAL_FAILURE(ClickFirstEntryRow(tree));
     Settle();
     EXPECT_TRUE(editItem.isEnabled());
     EXPECT_TRUE(deleteItem.isEnabled());
-}
-
-bool HasEntryRow(const TVTNode& parent) {
-    return std::any_of(parent.Children.begin(), parent.Children.end(), [](const auto& child) {
-        return child->Row.Kind == VTUtils::kRowEntry || HasEntryRow(*child);
-    });
 }
 
 class DirectoryKeyboardFocus : public PanelKeyboardFocus {
@@ -216,7 +216,7 @@ TEST_F(PanelKeyboardFocus, SearchBoxSearchesOnEnterAndHandsDownToTheResults) {
         EXPECT_EQ(QApplication::focusWidget(), list);
         // The first hit, not the section or group above it, even where the hits are folded away.
         if (auto* tree = qobject_cast<TVirtualDrawTree*>(list);
-            tree != nullptr && HasEntryRow(*tree->Nodes().Root())) {
+            tree != nullptr && FirstRowBelow(tree->Nodes().Root(), VTUtils::kRowEntry) != nullptr) {
             const TVTNode* current = tree->NodeAt(tree->currentIndex());
             ASSERT_NE(current, nullptr);
             EXPECT_EQ(current->Row.Kind, VTUtils::kRowEntry);
@@ -333,7 +333,7 @@ TEST_F(PanelKeyboardFocus, PanelShownByItsKeyOpensItsRowOnTheFirstEnter) {
         Settle();
         ASSERT_EQ(QApplication::focusWidget(), &tree);
         {
-            const TVTNode* first = FirstEntryRow(*tree.Nodes().Root());
+            const TVTNode* first = FirstRowBelow(tree.Nodes().Root(), VTUtils::kRowEntry);
             ASSERT_NE(first, nullptr);
             enterOpens(entryOf(*first));
         }
@@ -367,16 +367,8 @@ TEST_F(PanelKeyboardFocus, EnterAndDeleteFollowTheSchedulersRowAtOnce) {
     auto* scheduler = main.findChild<TSchedulerViewFrame*>();
     ASSERT_NE(scheduler, nullptr);
     TVirtualDrawTree& tree = scheduler->TransactionsFrame1->Tree();
-    QAction* editItem = main.findChild<QAction*>(QStringLiteral("BtEditEntry"));
-    QAction* deleteItem = main.findChild<QAction*>(QStringLiteral("BtDeleteEntry"));
-    ASSERT_NE(editItem, nullptr);
-    ASSERT_NE(deleteItem, nullptr);
-    const auto pickByMouse = [&tree] {
-        TVTNode* row = FirstEntryRow(*tree.Nodes().Root());
-        ASSERT_NE(row, nullptr);
-        tree.scrollTo(tree.IndexOf(row));
-        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(tree.IndexOf(row)).center());
-    };
+    ASSERT_NO_FATAL_FAILURE(FindEditItems(main));
+    const auto pickByMouse = [&tree] { ClickFirstEntryRow(tree); };
     const auto pickByKeys = [&tree] {
         QTest::keyClick(&tree, Qt::Key_Home);
         for (int i = 0; i < 50; ++i) {
@@ -425,10 +417,7 @@ TEST_F(PanelKeyboardFocus, EnterAndDeleteFollowTheSchedulersRowAtOnce) {
 TEST_F(PanelKeyboardFocus, EditItemsFollowTheRowOnTheListPanels) {
     TTestResponder dialogs(FailTheTest());
     TFormMain& main = StartDemoActive();
-    QAction* editItem = main.findChild<QAction*>(QStringLiteral("BtEditEntry"));
-    QAction* deleteItem = main.findChild<QAction*>(QStringLiteral("BtDeleteEntry"));
-    ASSERT_NE(editItem, nullptr);
-    ASSERT_NE(deleteItem, nullptr);
+    ASSERT_NO_FATAL_FAILURE(FindEditItems(main));
     const struct {
         PanelKey key;
         std::function<TVirtualDrawTree*()> tree;
@@ -454,10 +443,7 @@ TEST_F(PanelKeyboardFocus, EditItemsFollowTheRowOnTheListPanels) {
 TEST_F(PanelKeyboardFocus, EditItemsFollowTheEventsListsRow) {
     TTestResponder dialogs(FailTheTest());
     TFormMain& main = StartDemoActive();
-    QAction* editItem = main.findChild<QAction*>(QStringLiteral("BtEditEntry"));
-    QAction* deleteItem = main.findChild<QAction*>(QStringLiteral("BtDeleteEntry"));
-    ASSERT_NE(editItem, nullptr);
-    ASSERT_NE(deleteItem, nullptr);
+    ASSERT_NO_FATAL_FAILURE(FindEditItems(main));
     const struct {
         PanelKey key;
         std::function<void()> showEvents;
@@ -644,7 +630,7 @@ TEST_F(PanelKeyboardFocus, TabAndEnterPressTheButtonsBesideTheRegister) {
     ASSERT_NE(actionsPanel, nullptr);
     TFrameActions& actions = *actionsPanel;
     // The first entry row has the keys, as after Down through the groups.
-    TVTNode* current = FirstEntryRow(*tree->Nodes().Root());
+    TVTNode* current = FirstRowBelow(tree->Nodes().Root(), VTUtils::kRowEntry);
     ASSERT_NE(current, nullptr);
     tree->FocusNode(current);
     Settle();
