@@ -63,6 +63,13 @@ void PressPanelKey(TFormMain& main, const PanelKey& key) {
     QTest::keyClick(focus != nullptr ? focus : &main, key.key, Qt::AltModifier);
 }
 
+// The panel key typed, and its panel shown once the window has settled.
+void ShowPanelByKey(TFormMain& main, const PanelKey& key) {
+    PressPanelKey(main, key);
+    Settle();
+    ASSERT_EQ(main.ActivePanel(), key.panel);
+}
+
 // Enter on `list` opens its picked row in the form `editor`, closed unchanged; the main window has
 // the keys again after it.
 void EnterOpensTheEditor(TTestResponder& dialogs, QWidget* list, const QString& editor, QWidget& main) {
@@ -191,9 +198,7 @@ TEST_F(PanelKeyboardFocus, SearchBoxSearchesOnEnterAndHandsDownToTheResults) {
     const PanelKey cases[] = {kTransactions, kCalendar, kScheduler, kEvents, kBudget, kLoans};
     for (const PanelKey& c : cases) {
         SCOPED_TRACE(c.name);
-        PressPanelKey(main, c);
-        Settle();
-        ASSERT_EQ(main.ActivePanel(), c.panel);
+        ASSERT_NO_FATAL_FAILURE(ShowPanelByKey(main, c));
         QWidget* list = QApplication::focusWidget();
         ASSERT_NE(list, nullptr);
         QTest::keyClick(list, Qt::Key_F, Qt::ControlModifier);
@@ -388,9 +393,7 @@ TEST_F(PanelKeyboardFocus, EnterAndDeleteFollowTheSchedulersRowAtOnce) {
         // Shown afresh, from another panel.
         PressPanelKey(main, kTransactions);
         Settle();
-        PressPanelKey(main, kScheduler);
-        Settle();
-        ASSERT_EQ(main.ActivePanel(), kScheduler.panel);
+        ASSERT_NO_FATAL_FAILURE(ShowPanelByKey(main, kScheduler));
         // Nothing picked yet: there is no schedule for Edit or Delete to act on.
         tree.selectionModel()->clear();
         Settle();
@@ -430,9 +433,7 @@ TEST_F(PanelKeyboardFocus, EditItemsFollowTheRowOnTheListPanels) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key.name);
-        PressPanelKey(main, c.key);
-        Settle();
-        ASSERT_EQ(main.ActivePanel(), c.key.panel);
+        ASSERT_NO_FATAL_FAILURE(ShowPanelByKey(main, c.key));
         ASSERT_NO_FATAL_FAILURE(ExpectEditItemsFollowAClick(*c.tree(), *editItem, *deleteItem));
     }
 }
@@ -454,9 +455,7 @@ TEST_F(PanelKeyboardFocus, EditItemsFollowTheEventsListsRow) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key.name);
-        PressPanelKey(main, c.key);
-        Settle();
-        ASSERT_EQ(main.ActivePanel(), c.key.panel);
+        ASSERT_NO_FATAL_FAILURE(ShowPanelByKey(main, c.key));
         c.showEvents();
         Settle();
         auto* list = main.PanelHost(c.key.panel)->findChild<TEventsFrame*>();
@@ -528,9 +527,7 @@ TEST_F(PanelKeyboardFocus, TabFromTheFilterBarGoesOnToTheListBelowIt) {
     const PanelKey cases[] = {kOverview, kTransactions, kCalendar, kScheduler, kEvents, kBudget, kLoans};
     for (const PanelKey& c : cases) {
         SCOPED_TRACE(c.name);
-        PressPanelKey(main, c);
-        Settle();
-        ASSERT_EQ(main.ActivePanel(), c.panel);
+        ASSERT_NO_FATAL_FAILURE(ShowPanelByKey(main, c));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
         Settle();
         auto* search = qobject_cast<QLineEdit*>(QApplication::focusWidget());
@@ -774,9 +771,7 @@ TEST_F(PanelKeyboardFocus, EveryToolBarButtonIsReachedAtTheNarrowestWindow) {
                               kEvents,   kBudget,       kLoans,    kReports};
     for (const PanelKey& c : cases) {
         SCOPED_TRACE(c.name);
-        PressPanelKey(main, c);
-        Settle();
-        ASSERT_EQ(main.ActivePanel(), c.panel);
+        ASSERT_NO_FATAL_FAILURE(ShowPanelByKey(main, c));
         ASSERT_NE(QApplication::focusWidget(), nullptr);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
         Settle();
