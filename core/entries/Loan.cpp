@@ -7,6 +7,7 @@ namespace {
 
 constexpr int32_t kLayout1FieldsSize = 88; // layout 1 lacked the 8 bytes of the fixed flag
 constexpr int32_t kLayout0Size = 112;      // layout 0 had no reference block of its own
+constexpr size_t kLayout0Shift = 24;       // its category, family member and payee, among the fields
 
 // Offsets below are within the 96-byte block, which follows the references at body offset 32.
 // The reserved bytes between the fields are always written as 0.
@@ -67,44 +68,32 @@ void TLoan::GetLoanBlock(const TBlock& block) {
     LoanBlockFields(*this, TFieldReader(block));
 }
 
-// The 88 bytes of layout 1 that follow its references.
-void TLoan::ReadLayout1Fields(const TBlock& block) {
+// The 88 bytes of layout 1 that follow its references; in layout 0 the pay-out and the fields after
+// it stand `shift` bytes further on, behind the references kept among the fields.
+void TLoan::ReadLayout1Fields(const TBlock& block, size_t shift) {
     nameTextId = block.Get<uint64_t>(0);
     commentTextId = block.Get<uint64_t>(8);
     accountId = block.Get<uint64_t>(16);
     currencyId = block.Get<uint64_t>(24);
-    payoutTransactionId = block.Get<uint64_t>(32);
-    borrowed = block.Get<uint8_t>(40);
-    amount = block.Get<double>(48);
-    totalToPay = block.Get<double>(56);
-    interestRate = block.Get<double>(64);
-    period = block.Get<int32_t>(72);
-    interestOnce = block.Get<uint8_t>(76);
-    fixedPayments = block.Get<uint8_t>(77);
-    date.count = block.Get<int32_t>(80);
-    repaymentDate.count = block.Get<int32_t>(84);
+    payoutTransactionId = block.Get<uint64_t>(shift + 32);
+    borrowed = block.Get<uint8_t>(shift + 40);
+    amount = block.Get<double>(shift + 48);
+    totalToPay = block.Get<double>(shift + 56);
+    interestRate = block.Get<double>(shift + 64);
+    period = block.Get<int32_t>(shift + 72);
+    interestOnce = block.Get<uint8_t>(shift + 76);
+    fixedPayments = block.Get<uint8_t>(shift + 77);
+    date.count = block.Get<int32_t>(shift + 80);
+    repaymentDate.count = block.Get<int32_t>(shift + 84);
     fixed = 1;
 }
 
 void TLoan::ReadLayout0(const TBlock& block) {
-    nameTextId = block.Get<uint64_t>(0);
-    commentTextId = block.Get<uint64_t>(8);
-    accountId = block.Get<uint64_t>(16);
-    currencyId = block.Get<uint64_t>(24);
+    // The project had no place yet and keeps its value.
     category = block.Get<uint64_t>(32);
     familyMember = block.Get<uint64_t>(40);
     payee = block.Get<uint64_t>(48);
-    payoutTransactionId = block.Get<uint64_t>(56);
-    borrowed = block.Get<uint8_t>(64);
-    amount = block.Get<double>(72);
-    totalToPay = block.Get<double>(80);
-    interestRate = block.Get<double>(88);
-    period = block.Get<int32_t>(96);
-    interestOnce = block.Get<uint8_t>(100);
-    fixedPayments = block.Get<uint8_t>(101);
-    date.count = block.Get<int32_t>(104);
-    repaymentDate.count = block.Get<int32_t>(108);
-    fixed = 1; // the project had no place yet and keeps its value
+    ReadLayout1Fields(block, kLayout0Shift);
 }
 
 void TLoan::WriteBody(IOutputStream& out) const {

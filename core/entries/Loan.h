@@ -60,7 +60,7 @@ public:
 private:
     void PutLoanBlock(TBlock& block) const;
     void GetLoanBlock(const TBlock& block);
-    void ReadLayout1Fields(const TBlock& block);
+    void ReadLayout1Fields(const TBlock& block, size_t shift = 0);
     void ReadLayout0(const TBlock& block);
 };
 

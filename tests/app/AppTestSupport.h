@@ -88,6 +88,12 @@ protected:
         return *window;
     }
 
+    // The window started on the English demo data base.
+    TFormMain& StartDemo() {
+        InstallDemoFolder();
+        return Start({PathToQString(DemoFolder() / "demo_english.lgd")});
+    }
+
     // Another program, or the other computer's copy, opens `path` as the administrator, makes its
     // change and saves.
     static void SaveElsewhere(const std::filesystem::path& path,

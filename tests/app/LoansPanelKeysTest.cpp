@@ -4,6 +4,7 @@
 
 #include "AppTestSupport.h"
 
+#include "TreeRows.h"
 #include "UnitLoansViewFrame.h"
 #include "UnitTransactionsFrame.h"
 #include "VirtualTree.h"
@@ -13,30 +14,19 @@
 
 namespace {
 
-TVTNode* FirstEntryBelow(const TVTNode& parent) {
-    for (const auto& child : parent.Children) {
-        if (child->Row.Kind == VTUtils::kRowEntry) return child.get();
-        if (TVTNode* below = FirstEntryBelow(*child)) return below;
-    }
-    return nullptr;
-}
-
 class LoansPanelKeys : public AppTest {};
 
 TEST_F(LoansPanelKeys, EnterAndDeleteOnARepaymentActOnTheRepayment) {
     TTestResponder dialogs(FailTheTest());
-    InstallDemoFolder();
-    TFormMain& main = Start({PathToQString(DemoFolder() / "demo_english.lgd")});
+    TFormMain& main = StartDemo();
     ASSERT_TRUE(Db().IsOpen());
-    main.show();
-    main.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    ASSERT_NO_FATAL_FAILURE(ShowActive(main));
     QTest::keyClick(&main, Qt::Key_8, Qt::AltModifier);
     Settle();
     auto* page = main.findChild<TFrameLoansView*>();
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(page->isVisible());
-    TVTNode* loanRow = FirstEntryBelow(*page->LoansTree->Nodes().Root());
+    TVTNode* loanRow = FirstRowBelow(page->LoansTree->Nodes().Root(), VTUtils::kRowEntry);
     ASSERT_NE(loanRow, nullptr);
     const std::uint64_t loan = loanRow->Row.Key;
     page->LoansTree->FocusNode(loanRow);
@@ -46,7 +36,7 @@ TEST_F(LoansPanelKeys, EnterAndDeleteOnARepaymentActOnTheRepayment) {
     const auto pickRepayment = [&]() -> std::uint64_t {
         main.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&main));
-        TVTNode* row = FirstEntryBelow(*repayments.Nodes().Root());
+        TVTNode* row = FirstRowBelow(repayments.Nodes().Root(), VTUtils::kRowEntry);
         if (row == nullptr) return 0;
         repayments.scrollTo(repayments.IndexOf(row));
         QTest::mouseClick(repayments.viewport(), Qt::LeftButton, {},

@@ -175,9 +175,7 @@ TEST_F(MainWindowCommands, UndoAndRedoCaptionsFollowTheStepKind) {
 TEST_F(MainWindowCommands, UndoAndRedoKeysWorkAfterAChangeTheMenuHasNotSeen) {
     TTestResponder dialogs(FailTheTest());
     TFormMain& main = StartWithPanels();
-    main.show();
-    main.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    ASSERT_NO_FATAL_FAILURE(ShowActive(main));
     main.BtEdit->popup(QPoint(0, 0));
     main.BtEdit->hide();
 

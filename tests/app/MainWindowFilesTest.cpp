@@ -927,9 +927,7 @@ TEST_F(MainWindowFiles, NoSyncRunsWhileAnEditorIsOpen) {
         QTest::keyClick(&target, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
         QCoreApplication::processEvents();
     };
-    main.show();
-    main.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    ASSERT_NO_FATAL_FAILURE(ShowActive(main));
     dialogs.ExpectModal(QStringLiteral("FormTransaction"), [&](QDialog& form) {
         QCoreApplication::processEvents();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form));

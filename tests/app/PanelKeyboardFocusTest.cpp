@@ -8,6 +8,7 @@
 #include "PanelHost.h"
 #include "ProgramWindows.h"
 #include "Transactionstreeutils.h"
+#include "TreeRows.h"
 #include "UnitBudgetViewFrame.h"
 #include "UnitEventsFrame.h"
 #include "UnitFrameActions.h"
@@ -62,6 +63,13 @@ void PressPanelKey(TFormMain& main, const PanelKey& key) {
     QTest::keyClick(focus != nullptr ? focus : &main, key.key, Qt::AltModifier);
 }
 
+// The panel key typed, and its panel shown once the window has settled.
+void ShowPanelByKey(TFormMain& main, const PanelKey& key) {
+    PressPanelKey(main, key);
+    Settle();
+    ASSERT_EQ(main.ActivePanel(), key.panel);
+}
+
 // Enter on `list` opens its picked row in the form `editor`, closed unchanged; the main window has
 // the keys again after it.
 void EnterOpensTheEditor(TTestResponder& dialogs, QWidget* list, const QString& editor, QWidget& main) {
@@ -82,14 +90,22 @@ class PanelKeyboardFocus : public AppTest {
 protected:
     // The demo data base in the main window, shown and active, as a user starts it.
     TFormMain& StartDemoActive() {
-        InstallDemoFolder();
-        TFormMain& main = Start({PathToQString(DemoFolder() / "demo_english.lgd")});
+        TFormMain& main = StartDemo();
         EXPECT_TRUE(Db().IsOpen());
-        main.show();
-        main.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&main));
+        ShowActive(main);
         return main;
     }
+
+    // The window's Edit and Delete items, which act on the row picked in the list shown.
+    void FindEditItems(const TFormMain& main) {
+        editItem = main.Action("BtEditEntry");
+        deleteItem = main.Action("BtDeleteEntry");
+        ASSERT_NE(editItem, nullptr);
+        ASSERT_NE(deleteItem, nullptr);
+    }
+
+    QAction* editItem = nullptr;
+    QAction* deleteItem = nullptr;
 };
 
 // The list that has the keys: it is visible, inside the window, and has a current row, or gets one
@@ -106,12 +122,12 @@ void ExpectListHasTheKeys(QWidget& window, bool rowPickedByDown = false) {
     EXPECT_TRUE(list->currentIndex().isValid());
 }
 
-TVTNode* FirstEntryRow(const TVTNode& parent) {
-    for (const auto& child : parent.Children) {
-        if (child->Row.Kind == VTUtils::kRowEntry) return child.get();
-        if (TVTNode* below = FirstEntryRow(*child)) return below;
-    }
-    return nullptr;
+// A click on the list's first entry row, scrolled to first.
+void ClickFirstEntryRow(TVirtualDrawTree& tree) {
+    TVTNode* row = FirstRowBelow(tree.Nodes().Root(), VTUtils::kRowEntry);
+    ASSERT_NE(row, nullptr);
+    tree.scrollTo(tree.IndexOf(row));
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(tree.IndexOf(row)).center());
 }
 
 // Edit and Delete are off while nothing is picked in the list and on once a click picks its first
@@ -121,19 +137,10 @@ void ExpectEditItemsFollowAClick(TVirtualDrawTree& tree, const QAction& editItem
     Settle();
     EXPECT_FALSE(editItem.isEnabled());
     EXPECT_FALSE(deleteItem.isEnabled());
-    TVTNode* row = FirstEntryRow(*tree.Nodes().Root());
-    ASSERT_NE(row, nullptr);
-    tree.scrollTo(tree.IndexOf(row));
-    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(tree.IndexOf(row)).center());
+    ASSERT_NO_FATAL_FAILURE(ClickFirstEntryRow(tree));
     Settle();
     EXPECT_TRUE(editItem.isEnabled());
     EXPECT_TRUE(deleteItem.isEnabled());
-}
-
-bool HasEntryRow(const TVTNode& parent) {
-    return std::any_of(parent.Children.begin(), parent.Children.end(), [](const auto& child) {
-        return child->Row.Kind == VTUtils::kRowEntry || HasEntryRow(*child);
-    });
 }
 
 class DirectoryKeyboardFocus : public PanelKeyboardFocus {
@@ -191,9 +198,7 @@ TEST_F(PanelKeyboardFocus, SearchBoxSearchesOnEnterAndHandsDownToTheResults) {
     const PanelKey cases[] = {kTransactions, kCalendar, kScheduler, kEvents, kBudget, kLoans};
     for (const PanelKey& c : cases) {
         SCOPED_TRACE(c.name);
-        PressPanelKey(main, c);
-        Settle();
-        ASSERT_EQ(main.ActivePanel(), c.panel);
+        ASSERT_NO_FATAL_FAILURE(ShowPanelByKey(main, c));
         QWidget* list = QApplication::focusWidget();
         ASSERT_NE(list, nullptr);
         QTest::keyClick(list, Qt::Key_F, Qt::ControlModifier);
@@ -216,7 +221,7 @@ TEST_F(PanelKeyboardFocus, SearchBoxSearchesOnEnterAndHandsDownToTheResults) {
         EXPECT_EQ(QApplication::focusWidget(), list);
         // The first hit, not the section or group above it, even where the hits are folded away.
         if (auto* tree = qobject_cast<TVirtualDrawTree*>(list);
-            tree != nullptr && HasEntryRow(*tree->Nodes().Root())) {
+            tree != nullptr && FirstRowBelow(tree->Nodes().Root(), VTUtils::kRowEntry) != nullptr) {
             const TVTNode* current = tree->NodeAt(tree->currentIndex());
             ASSERT_NE(current, nullptr);
             EXPECT_EQ(current->Row.Kind, VTUtils::kRowEntry);
@@ -333,7 +338,7 @@ TEST_F(PanelKeyboardFocus, PanelShownByItsKeyOpensItsRowOnTheFirstEnter) {
         Settle();
         ASSERT_EQ(QApplication::focusWidget(), &tree);
         {
-            const TVTNode* first = FirstEntryRow(*tree.Nodes().Root());
+            const TVTNode* first = FirstRowBelow(tree.Nodes().Root(), VTUtils::kRowEntry);
             ASSERT_NE(first, nullptr);
             enterOpens(entryOf(*first));
         }
@@ -367,16 +372,8 @@ TEST_F(PanelKeyboardFocus, EnterAndDeleteFollowTheSchedulersRowAtOnce) {
     auto* scheduler = main.findChild<TSchedulerViewFrame*>();
     ASSERT_NE(scheduler, nullptr);
     TVirtualDrawTree& tree = scheduler->TransactionsFrame1->Tree();
-    QAction* editItem = main.findChild<QAction*>(QStringLiteral("BtEditEntry"));
-    QAction* deleteItem = main.findChild<QAction*>(QStringLiteral("BtDeleteEntry"));
-    ASSERT_NE(editItem, nullptr);
-    ASSERT_NE(deleteItem, nullptr);
-    const auto pickByMouse = [&tree] {
-        TVTNode* row = FirstEntryRow(*tree.Nodes().Root());
-        ASSERT_NE(row, nullptr);
-        tree.scrollTo(tree.IndexOf(row));
-        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(tree.IndexOf(row)).center());
-    };
+    ASSERT_NO_FATAL_FAILURE(FindEditItems(main));
+    const auto pickByMouse = [&tree] { ClickFirstEntryRow(tree); };
     const auto pickByKeys = [&tree] {
         QTest::keyClick(&tree, Qt::Key_Home);
         for (int i = 0; i < 50; ++i) {
@@ -396,9 +393,7 @@ TEST_F(PanelKeyboardFocus, EnterAndDeleteFollowTheSchedulersRowAtOnce) {
         // Shown afresh, from another panel.
         PressPanelKey(main, kTransactions);
         Settle();
-        PressPanelKey(main, kScheduler);
-        Settle();
-        ASSERT_EQ(main.ActivePanel(), kScheduler.panel);
+        ASSERT_NO_FATAL_FAILURE(ShowPanelByKey(main, kScheduler));
         // Nothing picked yet: there is no schedule for Edit or Delete to act on.
         tree.selectionModel()->clear();
         Settle();
@@ -425,10 +420,7 @@ TEST_F(PanelKeyboardFocus, EnterAndDeleteFollowTheSchedulersRowAtOnce) {
 TEST_F(PanelKeyboardFocus, EditItemsFollowTheRowOnTheListPanels) {
     TTestResponder dialogs(FailTheTest());
     TFormMain& main = StartDemoActive();
-    QAction* editItem = main.findChild<QAction*>(QStringLiteral("BtEditEntry"));
-    QAction* deleteItem = main.findChild<QAction*>(QStringLiteral("BtDeleteEntry"));
-    ASSERT_NE(editItem, nullptr);
-    ASSERT_NE(deleteItem, nullptr);
+    ASSERT_NO_FATAL_FAILURE(FindEditItems(main));
     const struct {
         PanelKey key;
         std::function<TVirtualDrawTree*()> tree;
@@ -441,9 +433,7 @@ TEST_F(PanelKeyboardFocus, EditItemsFollowTheRowOnTheListPanels) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key.name);
-        PressPanelKey(main, c.key);
-        Settle();
-        ASSERT_EQ(main.ActivePanel(), c.key.panel);
+        ASSERT_NO_FATAL_FAILURE(ShowPanelByKey(main, c.key));
         ASSERT_NO_FATAL_FAILURE(ExpectEditItemsFollowAClick(*c.tree(), *editItem, *deleteItem));
     }
 }
@@ -454,10 +444,7 @@ TEST_F(PanelKeyboardFocus, EditItemsFollowTheRowOnTheListPanels) {
 TEST_F(PanelKeyboardFocus, EditItemsFollowTheEventsListsRow) {
     TTestResponder dialogs(FailTheTest());
     TFormMain& main = StartDemoActive();
-    QAction* editItem = main.findChild<QAction*>(QStringLiteral("BtEditEntry"));
-    QAction* deleteItem = main.findChild<QAction*>(QStringLiteral("BtDeleteEntry"));
-    ASSERT_NE(editItem, nullptr);
-    ASSERT_NE(deleteItem, nullptr);
+    ASSERT_NO_FATAL_FAILURE(FindEditItems(main));
     const struct {
         PanelKey key;
         std::function<void()> showEvents;
@@ -468,9 +455,7 @@ TEST_F(PanelKeyboardFocus, EditItemsFollowTheEventsListsRow) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key.name);
-        PressPanelKey(main, c.key);
-        Settle();
-        ASSERT_EQ(main.ActivePanel(), c.key.panel);
+        ASSERT_NO_FATAL_FAILURE(ShowPanelByKey(main, c.key));
         c.showEvents();
         Settle();
         auto* list = main.PanelHost(c.key.panel)->findChild<TEventsFrame*>();
@@ -542,9 +527,7 @@ TEST_F(PanelKeyboardFocus, TabFromTheFilterBarGoesOnToTheListBelowIt) {
     const PanelKey cases[] = {kOverview, kTransactions, kCalendar, kScheduler, kEvents, kBudget, kLoans};
     for (const PanelKey& c : cases) {
         SCOPED_TRACE(c.name);
-        PressPanelKey(main, c);
-        Settle();
-        ASSERT_EQ(main.ActivePanel(), c.panel);
+        ASSERT_NO_FATAL_FAILURE(ShowPanelByKey(main, c));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
         Settle();
         auto* search = qobject_cast<QLineEdit*>(QApplication::focusWidget());
@@ -644,7 +627,7 @@ TEST_F(PanelKeyboardFocus, TabAndEnterPressTheButtonsBesideTheRegister) {
     ASSERT_NE(actionsPanel, nullptr);
     TFrameActions& actions = *actionsPanel;
     // The first entry row has the keys, as after Down through the groups.
-    TVTNode* current = FirstEntryRow(*tree->Nodes().Root());
+    TVTNode* current = FirstRowBelow(tree->Nodes().Root(), VTUtils::kRowEntry);
     ASSERT_NE(current, nullptr);
     tree->FocusNode(current);
     Settle();
@@ -788,9 +771,7 @@ TEST_F(PanelKeyboardFocus, EveryToolBarButtonIsReachedAtTheNarrowestWindow) {
                               kEvents,   kBudget,       kLoans,    kReports};
     for (const PanelKey& c : cases) {
         SCOPED_TRACE(c.name);
-        PressPanelKey(main, c);
-        Settle();
-        ASSERT_EQ(main.ActivePanel(), c.panel);
+        ASSERT_NO_FATAL_FAILURE(ShowPanelByKey(main, c));
         ASSERT_NE(QApplication::focusWidget(), nullptr);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
         Settle();

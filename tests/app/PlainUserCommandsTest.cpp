@@ -464,9 +464,7 @@ void PlainUserCommands::EditItemsFollowTheLoansPanelsFocusedList(const QString& 
     AnswerLogIn(dialogs, user, password);
     TFormMain& main = Start({PathToQString(path)});
     ASSERT_TRUE(Db().IsOpen());
-    main.show();
-    main.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    ASSERT_NO_FATAL_FAILURE(ShowActive(main));
     main.ActivatePanel(4);
     Settle();
     auto* page = main.findChild<TFrameLoansView*>();
@@ -555,9 +553,7 @@ void PlainUserCommands::DeleteFollowsWhatTheTransactionsPanelMayDelete(const QSt
     TTestResponder dialogs(FailTheTest());
     TFormMain& main = StartAs(dialogs, user, password);
     ASSERT_TRUE(Db().IsOpen());
-    main.show();
-    main.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    ASSERT_NO_FATAL_FAILURE(ShowActive(main));
     main.ActivatePanel(1);
     Settle();
     auto* panel = main.findChild<TTransactionsViewFrame*>();

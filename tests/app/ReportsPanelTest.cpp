@@ -26,8 +26,7 @@ protected:
     // The demo data base, its shared period set to a month the demo fills, with a month before it
     // that the demo fills as well; the Reports panel shown.
     TFrameReportsView& ShowReports() {
-        InstallDemoFolder();
-        TFormMain& main = Start({PathToQString(DemoFolder() / "demo_english.lgd")});
+        TFormMain& main = StartDemo();
         EXPECT_TRUE(Db().IsOpen());
         main.resize(1200, 800);
         main.show();

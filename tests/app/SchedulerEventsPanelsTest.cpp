@@ -19,8 +19,7 @@ namespace {
 class SchedulerEventsPanels : public AppTest {};
 
 TEST_F(SchedulerEventsPanels, PanelsFillTheirHostsAndTheEditCommandsFollowThem) {
-    InstallDemoFolder();
-    TFormMain& main = Start({PathToQString(DemoFolder() / "demo_english.lgd")});
+    TFormMain& main = StartDemo();
     ASSERT_TRUE(Db().IsOpen());
     ASSERT_NE(main.findChild<TSchedulerViewFrame*>(), nullptr);
     ASSERT_NE(main.findChild<TEventsViewFrame*>(), nullptr);
@@ -58,9 +57,8 @@ TEST_F(SchedulerEventsPanels, PanelsFillTheirHostsAndTheEditCommandsFollowThem) 
 }
 
 TEST_F(SchedulerEventsPanels, AddOnTheSchedulerEntersAScheduleShownInItsRegister) {
-    InstallDemoFolder();
     TTestResponder dialogs(FailTheTest());
-    TFormMain& main = Start({PathToQString(DemoFolder() / "demo_english.lgd")});
+    TFormMain& main = StartDemo();
     ASSERT_TRUE(Db().IsOpen());
     main.Action("BtScheduler")->trigger();
     auto* panel = main.findChild<TSchedulerViewFrame*>();
@@ -101,9 +99,8 @@ TEST_F(SchedulerEventsPanels, AddOnTheSchedulerEntersAScheduleShownInItsRegister
 
 // Edit > Undo brings back an event deleted on the Events panel and selects its row.
 TEST_F(SchedulerEventsPanels, UndoOnTheEventsPanelSelectsTheRowItBroughtBack) {
-    InstallDemoFolder();
     TTestResponder dialogs(FailTheTest());
-    TFormMain& main = Start({PathToQString(DemoFolder() / "demo_english.lgd")});
+    TFormMain& main = StartDemo();
     ASSERT_TRUE(Db().IsOpen());
     main.Action("BtEvents")->trigger();
     QCoreApplication::processEvents();

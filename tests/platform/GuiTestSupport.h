@@ -1,12 +1,16 @@
 #pragma once
 
-// Shared by the widget tests: one application object for the whole run, and the failure hook
-// that turns a dialog responder's complaints into test failures.
+// Shared by the widget tests: one application object for the whole run, a window shown and active
+// before keys are typed into it, and the failure hook that turns a dialog responder's complaints
+// into test failures.
 
 #include "PressOnEnter.h"
 #include "TestResponder.h"
 
 #include <QApplication>
+#include <QWidget>
+// From Qt Widgets itself: not every target that shares this file builds with Qt Test.
+#include <QtWidgets/qtestsupport_widgets.h>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +32,13 @@ inline QApplication& TestApplication() {
 class GuiTest : public ::testing::Test {
 protected:
     GuiTest() { TestApplication(); }
+
+    // The window shown and active, as the user has it before typing: keys reach it only then.
+    static void ShowActive(QWidget& window) {
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
 };
 
 // Posted messages travel one hop per round of the queue, and layouts settle after them.

@@ -22,14 +22,7 @@
 
 namespace {
 
-class PressOnEnterTest : public GuiTest {
-protected:
-    static void ShowActive(QWidget& window) {
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    }
-};
+class PressOnEnterTest : public GuiTest {};
 
 // A dialog as the program builds them: fields, a tool button, push buttons and OK as the default.
 TEST_F(PressOnEnterTest, InADialogEnterPressesTheFocusedToolButtonAndOtherwiseGoesWhereItWent) {

@@ -19,9 +19,7 @@ protected:
         layout->addWidget(field);
         field->setText(QStringLiteral("0.00"));
         SelectAllOnFocus(*field);
-        window.show();
-        window.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        ShowActive(window);
         before->setFocus();
         QCoreApplication::processEvents();
     }

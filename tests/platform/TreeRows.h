@@ -23,6 +23,16 @@ inline TVTNode* FindRowBelow(TVTNode* from, int kind, std::uint64_t key) {
     return nullptr;
 }
 
+// The first row below `from` of the kind, depth first, as the list shows them; nullptr when there
+// is none.
+inline TVTNode* FirstRowBelow(TVTNode* from, int kind) {
+    for (const auto& child : from->Children) {
+        if (child->Row.Kind == kind) return child.get();
+        if (TVTNode* found = FirstRowBelow(child.get(), kind)) return found;
+    }
+    return nullptr;
+}
+
 // Every row below `from` of the kind, depth first, in the order the list shows them.
 inline std::vector<TVTNode*> RowsBelow(TVTNode* from, int kind) {
     std::vector<TVTNode*> found;

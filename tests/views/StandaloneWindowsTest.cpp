@@ -9,6 +9,7 @@
 #include "ProgramWindows.h"
 #include "RowSelection.h"
 #include "Settingsstorage.h"
+#include "TreeRows.h"
 #include "UnitCalendarFrame.h"
 #include "UnitDateFrame.h"
 #include "UnitEventsFilters.h"
@@ -80,6 +81,13 @@ protected:
         return recorder;
     }
 
+    // The first entry row of a transaction of its own, not a part under its owner's row.
+    static TVTNode* FirstOwnEntryRow(TVirtualDrawTree& tree) {
+        for (TVTNode* row : RowsBelow(tree.Nodes().Root(), VTUtils::kRowEntry))
+            if (!row->Row.OwnerFlag) return row;
+        return nullptr;
+    }
+
     TDataBase* db = nullptr;
     TTestResponder responder;
     std::vector<tavix::TTransaction> demo;
@@ -136,17 +144,7 @@ TEST_F(StandaloneWindows, EnterEditsAndDeleteRemovesTheClickedEntry) {
         TTransactionsFrame& list = *form.TransactionsFrame1;
         TVirtualDrawTree& tree = list.Tree();
         const int shown = EntryCount(list);
-        const TVTNode* entry = nullptr;
-        const std::function<void(const TVTNode&)> find = [&](const TVTNode& node) {
-            for (const auto& child : node.Children) {
-                if (entry != nullptr) return;
-                if (child->Row.Kind == VTUtils::kRowEntry && !child->Row.OwnerFlag)
-                    entry = child.get();
-                else
-                    find(*child);
-            }
-        };
-        find(*tree.Nodes().Root());
+        const TVTNode* entry = FirstOwnEntryRow(tree);
         ASSERT_NE(entry, nullptr);
         clicked = entry->Row.Key;
         for (const TVTNode* up = entry->Parent; up != nullptr && up != tree.Nodes().Root(); up = up->Parent)
@@ -320,15 +318,7 @@ TEST_F(StandaloneWindows, DeleteInAHandedListTakesTheRowOut) {
             TTransactionsFrame& list = *form.TransactionsFrame1;
             TVirtualDrawTree& tree = list.Tree();
             const int shown = EntryCount(list);
-            TVTNode* entry = nullptr;
-            const std::function<void(TVTNode&)> find = [&](TVTNode& node) {
-                for (const auto& child : node.Children) {
-                    if (entry == nullptr && child->Row.Kind == VTUtils::kRowEntry && !child->Row.OwnerFlag)
-                        entry = child.get();
-                    find(*child);
-                }
-            };
-            find(*tree.Nodes().Root());
+            TVTNode* entry = FirstOwnEntryRow(tree);
             ASSERT_NE(entry, nullptr);
             deleted = entry->Row.Key;
             tree.FocusNode(entry);
@@ -337,15 +327,7 @@ TEST_F(StandaloneWindows, DeleteInAHandedListTakesTheRowOut) {
             Settle();
             EXPECT_EQ(db->FindEntry(deleted, tavix::kTableTransactions), nullptr);
             EXPECT_EQ(EntryCount(list), shown - 1);
-            bool listed = false;
-            const std::function<void(const TVTNode&)> look = [&](const TVTNode& node) {
-                for (const auto& child : node.Children) {
-                    listed = listed || (child->Row.Kind == VTUtils::kRowEntry && child->Row.Key == deleted);
-                    look(*child);
-                }
-            };
-            look(*tree.Nodes().Root());
-            EXPECT_FALSE(listed);
+            EXPECT_EQ(FindRowBelow(tree.Nodes().Root(), VTUtils::kRowEntry, deleted), nullptr);
             Close(form);
         });
         TFormTransactions form;
