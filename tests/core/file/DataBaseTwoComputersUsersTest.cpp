@@ -280,11 +280,11 @@ TEST_F(DataBaseTwoComputersUsersTest, AUserRemovedOnOneComputerStaysRemovedWhate
 }
 
 // The administrator removes the plain user on one computer while the user works on the other and
-// books privately there. Once the user's program meets the removal, his log-in is over: he is no
-// user any more, and the program says so rather than letting him go on as nobody. What he booked
-// stays, the administrator's now, and nothing brings him back, neither his program's saves nor the
-// next meeting; only the undo of the merge that removed him gives him back his user.
-TEST_F(DataBaseTwoComputersUsersTest, TheLogInOfAUserRemovedOnTheOtherComputerEndsWithHisWorkKept) {
+// books privately there. Once the user's program meets the removal it knows him gone, so that his
+// log-in ends rather than letting him go on as nobody. What he booked stays, the administrator's
+// now, and nothing brings him back, neither his program's saves nor the next meeting; only the
+// undo of the merge that removed him gives him back his user.
+TEST_F(DataBaseTwoComputersUsersTest, AUserRemovedOnTheOtherComputerIsGoneForHisProgramWithHisWorkKept) {
     const TPlainUserBase base = StartWithPlainUser();
     ASSERT_FALSE(HasFailure());
     const Way ways[] = {Way::StickWithBase, Way::StickWithoutBase, Way::OneFile};
@@ -296,6 +296,7 @@ TEST_F(DataBaseTwoComputersUsersTest, TheLogInOfAUserRemovedOnTheOtherComputerEn
         Later();
         const uint64_t booked = BookPrivately(bob, base);
         ASSERT_NE(booked, 0u);
+        bob.SetSortOrder(base.openAccount, 3, true);
         ASSERT_TRUE(RemoveUserAccount(administrator, base.plainUser));
         ASSERT_EQ(Meet(way, round.place, administrator), DataBaseResult::Done);
         EXPECT_FALSE(bob.LoggedInUserGone()) << "not yet met";
@@ -312,6 +313,16 @@ TEST_F(DataBaseTwoComputersUsersTest, TheLogInOfAUserRemovedOnTheOtherComputerEn
         EXPECT_TRUE(UsersNamed(administrator, u"Bob").empty());
         ASSERT_NE(administrator.FindEntry(booked, kTableTransactions), nullptr);
         EXPECT_FALSE(administrator.LoggedInUserGone());
+        // His place in the tree goes with him, as his removal takes his other places.
+        for (TDataBase* program : {&administrator, &bob}) {
+            const uint64_t who = program->currentUser;
+            program->currentUser = 0;
+            std::vector<TBaseEntry*> orders;
+            program->ListEntries(kTypeSortOrder, kTableChildren, orders);
+            program->currentUser = who;
+            for (const TBaseEntry* order : orders)
+                EXPECT_NE(static_cast<const TSortOrder&>(*order).userId, base.plainUser);
+        }
 
         if (way != Way::OneFile) {
             // What another program saved into the one file is no step to undo.
