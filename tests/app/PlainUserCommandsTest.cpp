@@ -688,16 +688,20 @@ TEST_F(PlainUserCommands, NoPanelShowsBobWhatTheAdministratorSawBeforeHim) {
 // Once his program meets that, by Sync now or by saving over the other's save of the one file, it
 // tells him and asks who logs in, Bob no longer offered: he used to go on as nobody, with the
 // rights he had. What he booked stays. Nobody logging in saves the data base, his booking in it,
-// and closes it; the administrator logging in goes on with it.
+// and closes it; the administrator logging in goes on with it. Dora, whom the administrator added
+// there, may log in as well; undoing the synchronisation that brought her takes her away again, and
+// the prompt comes back.
 TEST_F(PlainUserCommands, AUserRemovedOnTheOtherCopyIsToldAndAskedToLogInAgain) {
     const struct {
         const char* name;
         bool bySync;
-        bool administratorLogsIn;
+        const char* logsIn; // null: nobody
+        bool undone;        // the synchronisation, once she logged in
     } cases[] = {
-        {"Sync now, nobody logs in", true, false},
-        {"Sync now, the administrator logs in", true, true},
-        {"saved over the other's save", false, true},
+        {"Sync now, nobody logs in", true, nullptr, false},
+        {"Sync now, the administrator logs in", true, "Administrator", false},
+        {"saved over the other's save", false, "Administrator", false},
+        {"Sync now, Dora logs in and undoes it", true, "Dora", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -726,6 +730,7 @@ TEST_F(PlainUserCommands, AUserRemovedOnTheOtherCopyIsToldAndAskedToLogInAgain) 
         ASSERT_NE(booked, 0u);
         ASSERT_NO_FATAL_FAILURE(SaveElsewhere(c.bySync ? stick : path, [this](TDataBase& other) {
             ASSERT_TRUE(RemoveUserAccount(other, base.plainUser));
+            ASSERT_TRUE(SetUserPassword(other, AddUserAccount(other, u"Dora"), u"dora's"));
         }));
 
         dialogs.ExpectMessage(QStringLiteral("Your user was removed on the other copy"), MessageButton::Ok);
@@ -733,18 +738,36 @@ TEST_F(PlainUserCommands, AUserRemovedOnTheOtherCopyIsToldAndAskedToLogInAgain) 
             auto& prompt = static_cast<TFormPasswordCheck&>(form);
             EXPECT_EQ(prompt.CbUser->findText(QStringLiteral("Bob")), -1);
             EXPECT_NE(prompt.CbUser->findText(QStringLiteral("Carol")), -1);
-            if (!c.administratorLogsIn) {
+            if (c.logsIn == nullptr) {
                 QTest::mouseClick(prompt.BtCancel, Qt::LeftButton);
                 return;
             }
-            prompt.CbUser->setCurrentIndex(prompt.CbUser->findText(QStringLiteral("Administrator")));
-            QTest::keyClicks(prompt.EdPassword, QStringLiteral("admin's"));
+            const QString user = QString::fromUtf8(c.logsIn);
+            prompt.CbUser->setCurrentIndex(prompt.CbUser->findText(user));
+            QTest::keyClicks(prompt.EdPassword, user == QStringLiteral("Dora") ? QStringLiteral("dora's")
+                                                                               : QStringLiteral("admin's"));
             QTest::mouseClick(prompt.BtOk, Qt::LeftButton);
         });
         main.Action(c.bySync ? "BtSyncNow" : "BtSave")->trigger();
         dialogs.VerifyAllAnswered();
+        if (c.undone) {
+            EXPECT_TRUE(Caption().endsWith(QStringLiteral(" - Dora")));
+            dialogs.ExpectMessage(QStringLiteral("Your user was removed"), MessageButton::Ok);
+            AnswerLogIn(dialogs, QStringLiteral("Administrator"), QStringLiteral("admin's"));
+            main.Action("BtUndo")->trigger();
+            dialogs.VerifyAllAnswered();
+            EXPECT_EQ(Db().currentUser, 0u);
+            EXPECT_NE(Db().FindEntry(base.plainUser, tavix::kTableGeneral), nullptr) << "back with the undo";
+            window.reset();
+            std::error_code error;
+            std::filesystem::remove(Db().SyncBaseFile(stick), error);
+            ASSERT_EQ(Db().Close(true), DataBaseResult::Done);
+            std::filesystem::remove_all(stick.parent_path(), error);
+            std::filesystem::remove(path, error);
+            continue;
+        }
 
-        if (c.administratorLogsIn) {
+        if (c.logsIn != nullptr) {
             ASSERT_TRUE(Db().IsOpen());
             EXPECT_EQ(Db().currentUser, 0u);
             EXPECT_TRUE(Caption().endsWith(QStringLiteral(" - Administrator")));
