@@ -1,6 +1,7 @@
 #pragma once
-// Keeps the access marks an entry has here when the other copy's later version of it opens it
-// wider and no version both copies grew from tells who changed what. Without that version the
+// Keeps the access marks an entry has here, and the administrator as its owner, when the other
+// copy's later version of it opens it wider and no version both copies grew from tells who
+// changed what. Without that version the
 // administrator's opening of it there and a user's later change of it while it was still open to
 // him look alike; taken by its stamp, the user's change uncovered on both copies what the
 // administrator had hidden from him or closed to his changes meanwhile. The closing stands; the
@@ -25,6 +26,7 @@ private:
     struct TClosed {
         uint64_t id;
         int table;
+        uint64_t owner;
         uint8_t hidden;
         uint8_t readOnly;
     };

@@ -79,6 +79,26 @@ TEST_F(DataBaseTwoComputersHouseholdTest, AnEntryClosedToTheUserStaysClosedWhate
          [&](TDataBase& db) {
              return Copy<TCategory>(db, base.openCategory, kTableGeneral)->name == u"Food";
          }},
+        {"his booking taken from him and hidden, opened by him to everyone",
+         [&](TDataBase& db) {
+             ASSERT_TRUE(StoreChanged<TTransaction>(db, base.hisTransaction, kTableTransactions,
+                                                    [](TTransaction& t) { t.SetAccess(0, 1, 0); }));
+         },
+         [&](TDataBase& db) {
+             ASSERT_TRUE(StoreChanged<TTransaction>(db, base.hisTransaction, kTableTransactions,
+                                                    [&](TTransaction& t) {
+                                                        t.SetAccess(0, 0, base.plainUser);
+                                                        t.amountIn += 500;
+                                                    }));
+         },
+         [&](TDataBase& db) {
+             const THeader& header = db.FindEntry(base.hisTransaction, kTableTransactions)->header;
+             return header.owner == 0 && header.hidden != 0;
+         },
+         [&](TDataBase& db) {
+             return Copy<TTransaction>(db, base.hisTransaction, kTableTransactions)->amountIn ==
+                    base.hisAmount + 500;
+         }},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
