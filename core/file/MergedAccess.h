@@ -1,11 +1,10 @@
 #pragma once
 // Keeps the access marks an entry has here, and the administrator as its owner, when the other
-// copy's later version of it opens it wider and no version both copies grew from tells who
-// changed what. Without that version the
-// administrator's opening of it there and a user's later change of it while it was still open to
-// him look alike; taken by its stamp, the user's change uncovered on both copies what the
-// administrator had hidden from him or closed to his changes meanwhile. The closing stands; the
-// administrator opens the entry again where he meant to.
+// copy's later version of it opens it wider and no version both copies grew from tells who changed
+// what. Without that version the administrator's opening of it there and a user's later change of
+// it while it was still open to him look alike; taken by its stamp, the user's change uncovered on
+// both copies what the administrator had hidden from him, closed to his changes or taken from him
+// meanwhile. The closing stands; the administrator opens the entry again where he meant to.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
