@@ -141,6 +141,10 @@ std::uint64_t CurrentUser(const TDataBase& db) {
     return db.currentUser;
 }
 
+bool LoggedInUserGone(const TDataBase& db) {
+    return db.LoggedInUserGone();
+}
+
 std::u16string CurrentUserName(TDataBase& db) {
     if (db.currentUser == 0) return {};
     const tavix::TBaseEntry* entry = db.FindEntry(db.currentUser, tavix::kTableGeneral);

@@ -71,6 +71,8 @@ std::vector<TLogInUser> LogInUsers(TDataBase& db);
 // False for an unknown user: the data base must then be closed unused.
 [[nodiscard]] bool LogIn(TDataBase& db, std::uint64_t userId);
 std::uint64_t CurrentUser(const TDataBase& db);
+// The user logged in was removed, on another copy that a merge took in: he may not go on.
+bool LoggedInUserGone(const TDataBase& db);
 // The logged-in user's name; empty for the administrator.
 std::u16string CurrentUserName(TDataBase& db);
 std::uint64_t DataBaseId(const TDataBase& db);

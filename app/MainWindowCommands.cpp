@@ -163,12 +163,14 @@ void TFormMain::BtUndoClick() {
     if (!IsOpen(*db_) || UndoKind(*db_) == 0) return;
     UndoStep(*db_);
     RefreshActivePanel();
+    EndLogInOfGoneUser(); // a merge taken back or done again may take away the user logged in
 }
 
 void TFormMain::BtRedoClick() {
     if (!IsOpen(*db_) || RedoKind(*db_) == 0) return;
     RedoStep(*db_);
     RefreshActivePanel();
+    EndLogInOfGoneUser(); // a merge taken back or done again may take away the user logged in
 }
 
 void TFormMain::BtCurrenciesClick() {

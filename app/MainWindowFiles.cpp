@@ -119,29 +119,7 @@ void TFormMain::OpenDataBase(const std::filesystem::path& path, bool demo) {
         settings->AddRecentFile(path);
         RebuildReopenMenu();
         settings->SetLastOpened(PathFromText(StoredTextOfPath(path, GetDataFolder())));
-        TFormPasswordCheck prompt(this);
-        std::uint64_t user = 0;
-        bool passed = false;
-        // Where the data base has users, whoever opens it says who he is and gives his password.
-        if (const std::vector<TLogInUser> users = LogInUsers(*db_); !users.empty()) {
-            std::vector<TFormPasswordCheck::TUserChoice> choices;
-            for (const TLogInUser& choice : users)
-                choices.push_back(
-                    {choice.id, choice.id == 0 ? ToQString(messages_.administrator) : ToQString(choice.name),
-                     ToQString(choice.hint)});
-            passed = prompt.LogInUser(
-                choices,
-                [this](std::uint64_t id, const std::u16string& typed) {
-                    return IsUserPassword(*db_, id, typed);
-                },
-                user);
-        } else {
-            passed = prompt.CheckPassword(
-                HasPassword(*db_), [this](const std::u16string& typed) { return IsPassword(*db_, typed); },
-                ToQString(PasswordHint(*db_)));
-        }
-        if (!passed || !LogIn(*db_, user))
-            (void)CloseFile(*db_, true); // nothing of it was changed yet, so nothing to save
+        if (!AskLogIn()) (void)CloseFile(*db_, true); // nothing of it was changed yet, so nothing to save
     } else if (!path.empty()) {
         ShowErrorBox(this,
                      ToQString(FailureText(messages_, code, TextFromPath(path), LastFileReport(*db_).error)));
@@ -155,6 +133,48 @@ void TFormMain::OpenDataBase(const std::filesystem::path& path, bool demo) {
     ApplyOpenState();
     if (IsOpen(*db_)) ShowStatus({});
     SyncAutomatically();
+}
+
+bool TFormMain::AskLogIn() {
+    TFormPasswordCheck prompt(this);
+    std::uint64_t user = 0;
+    bool passed = false;
+    // Where the data base has users, whoever opens it says who he is and gives his password.
+    if (const std::vector<TLogInUser> users = LogInUsers(*db_); !users.empty()) {
+        std::vector<TFormPasswordCheck::TUserChoice> choices;
+        for (const TLogInUser& choice : users)
+            choices.push_back({choice.id,
+                               choice.id == 0 ? ToQString(messages_.administrator) : ToQString(choice.name),
+                               ToQString(choice.hint)});
+        passed = prompt.LogInUser(
+            choices,
+            [this](std::uint64_t id, const std::u16string& typed) { return IsUserPassword(*db_, id, typed); },
+            user);
+    } else {
+        passed = prompt.CheckPassword(
+            HasPassword(*db_), [this](const std::u16string& typed) { return IsPassword(*db_, typed); },
+            ToQString(PasswordHint(*db_)));
+    }
+    return passed && LogIn(*db_, user);
+}
+
+void TFormMain::EndLogInOfGoneUser() {
+    // The program ends anyway: the close saves what he entered.
+    if (closing_ || !IsOpen(*db_) || !LoggedInUserGone(*db_)) return;
+    // Removed on the other copy, he is nobody here: he may not go on with the rights he had, nor
+    // add what would belong to no user. What he entered is in the data base and stays.
+    ShowWarningBox(this, Tr(38290, u"Your user was removed on the other copy of the data base. What you "
+                                   u"entered is kept. Log in again to go on."));
+    while (LoggedInUserGone(*db_)) {
+        if (AskLogIn()) break;
+        // Nobody logs in: what he entered is saved before the data base closes.
+        const DataBaseResult closed = CloseFile(*db_, false);
+        if (closed == DataBaseResult::Done || AskCloseAnyway(closed)) {
+            if (IsOpen(*db_)) (void)CloseFile(*db_, true);
+            break;
+        }
+    }
+    ApplyOpenState();
 }
 
 void TFormMain::ApplyOpenState() {
@@ -220,6 +240,7 @@ void TFormMain::BtSaveClick() {
     ShowSaveOutcome(code, FileNameOf(*db_));
     ShowStatus(code == DataBaseResult::Done ? SavedOverAnotherWriterText() : std::u16string());
     RefreshActivePanel();
+    EndLogInOfGoneUser();
 }
 
 std::u16string TFormMain::SavedOverAnotherWriterText(bool* tookIn) {
@@ -265,6 +286,7 @@ void TFormMain::AutoSaveTimerTimer() {
         ShowSaveOutcome(code, FileNameOf(*db_));
         if (IsOpen(*db_)) AutoSaveTimer->start();
     }
+    EndLogInOfGoneUser();
 }
 
 void TFormMain::BtSaveAsClick() {
@@ -372,6 +394,7 @@ void TFormMain::BtSyncNowClick() {
         ShowStatus(SyncOutcomeText(messages_, TextFromPath(setUp.otherCopy), merged.added, merged.changed));
     }
     RefreshActivePanel();
+    EndLogInOfGoneUser();
 }
 
 void TFormMain::ShowStatus(std::u16string text) {
@@ -386,7 +409,9 @@ void TFormMain::ShowStatus(std::u16string text) {
 }
 
 bool TFormMain::FormCloseQuery() {
+    closing_ = true;
     SyncAutomatically();
+    closing_ = false;
     bool canClose = true;
     {
         CaptionActivity activity(*this, messages_.saving);

@@ -41,6 +41,11 @@ public:
 
     // Files (opening, saving, closing).
     void OpenDataBase(const std::filesystem::path& path, bool demo);
+    // Asks who works with the open data base and logs him in; false when nobody did.
+    bool AskLogIn();
+    // After a merge that removed the user logged in: tells him, and asks for a log-in again;
+    // without one the data base is saved and closed.
+    void EndLogInOfGoneUser();
     [[nodiscard]] DataBaseResult MergeWithFile(const std::filesystem::path& file,
                                                const std::u16string& password, bool importOnly);
     void RebuildReopenMenu();
@@ -139,6 +144,7 @@ private:
     bool started_ = false;
     bool maximizedApplied_ = false;
     bool autoSaveWaiting_ = false; // a due auto-save waits for a modal window to close
+    bool closing_ = false;         // the window closes: a removed user is not asked to log in again
     TDataBase* db_ = nullptr;
     int activePanel_ = -1;
     std::string settingsSection_ = "MainSettings";

@@ -68,6 +68,10 @@ public:
     void GetUsers(std::vector<tavix::TUser>& users, bool withAdministrator);
     // Logs a user in (0 the administrator) and loads the active defaults; false for an unknown id.
     bool SetCurrentUser(uint64_t userId);
+    // The user logged in could not log in again: a merge, or the undo of one, took away his user
+    // entry or hid it from him, and no user took over from him. Still logged in, he keeps only his
+    // rights of before; the window ends his log-in.
+    bool LoggedInUserGone() const;
     // The administrator's password as stored (a salted hash, or the clear text of an older file);
     // empty when none is set or nothing is open. Compare typed text with CheckPassword.
     std::u16string GetPassword() const;
@@ -179,6 +183,8 @@ private:
     // The file as this object last read or wrote it, while it is still there unchanged.
     bool ReadDiskBase(tavix::TMergeBase& base, std::optional<tavix::TDataBaseHeader>* header = nullptr);
     bool CollectBaseVersions(tavix::TByteStream& body, tavix::TMergeBase& base);
+    // The stored user entry the user may log in with; null for none.
+    const tavix::TUser* LogInEntry(uint64_t userId) const;
     // The name of the user logged in; empty for the administrator.
     std::u16string LoggedInUserName() const;
     // When the user logged in is gone, he goes on as the user who took over from him, or else as

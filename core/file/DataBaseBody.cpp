@@ -9,6 +9,7 @@
 #include "CompressedBody.h"
 #include "DataBase.h"
 #include "ImportRights.h"
+#include "MergedAccess.h"
 #include "MergedAccounts.h"
 #include "MergedBookings.h"
 #include "MergedCategories.h"
@@ -158,6 +159,7 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
     std::vector<uint64_t> usersBefore;
     tavix::TRemovedUsersOfMerge removedUsers;
     tavix::TClearedTextsOfMerge clearedTexts;
+    tavix::TAccessOfMergeWithoutBase access;
     if (mode != TBodyMode::Load) {
         for (const tavix::TBaseEntry* user : ListAllEntries(tavix::kTypeUser, tavix::kTableGeneral))
             usersBefore.push_back(user->header.id);
@@ -202,6 +204,7 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
             if (mode == TBodyMode::Merge) {
                 removedUsers.NoteIncoming(header, *this);
                 clearedTexts.NoteIncoming(header, entry, *this);
+                access.NoteIncoming(header, entry, *this);
             }
         };
         if (!CheckRecords(*this, body, kept, note, take)) return false;
@@ -247,7 +250,10 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
         // A merge is taken in whole at this point; a load only once the opening accepts the file.
         if (mode != TBodyMode::Load) {
             tavix::RaiseLastEntryId(read.largestId);
-            if (mode == TBodyMode::Merge) (void)clearedTexts.KeepTextsWrittenAfterClearing(*this);
+            if (mode == TBodyMode::Merge) {
+                (void)clearedTexts.KeepTextsWrittenAfterClearing(*this);
+                (void)access.KeepClosed(*this);
+            }
             // Before the loans, whose payouts follow the rates the merge leaves.
             for (const auto& drop :
                  rates.RatesToDrop(ListAllEntries(tavix::kTypeExRate, tavix::kTableExRates),

@@ -36,13 +36,9 @@ bool TDataBase::SetCurrentUser(uint64_t userId) {
     // rights and defaults, in force.
     uint64_t currency = dataBaseHeader.defaultCurrencyId;
     if (userId != 0) {
-        const tavix::TBaseEntry* entry = FindEntry(userId, tavix::kTableGeneral);
-        // Listed as the user himself would list it: a user entry that another owner hid from him
-        // is no log-in.
-        if (entry == nullptr || entry->header.typeCode != tavix::kTypeUser ||
-            (entry->header.owner != userId && entry->header.hidden != 0))
-            return false;
-        currency = CurrencyOfUser(static_cast<const tavix::TUser&>(*entry));
+        const tavix::TUser* user = LogInEntry(userId);
+        if (user == nullptr) return false;
+        currency = CurrencyOfUser(*user);
     }
     ClearSortOrderCache(); // sort orders are kept per user
     ClearBalanceCache();   // the sums counted what the user before may see
@@ -53,6 +49,20 @@ bool TDataBase::SetCurrentUser(uint64_t userId) {
     periodStart = dataBaseHeader.periodStart;
     periodEnd = dataBaseHeader.periodEnd;
     return true;
+}
+
+const tavix::TUser* TDataBase::LogInEntry(uint64_t userId) const {
+    const tavix::TBaseEntry* entry = FindEntry(userId, tavix::kTableGeneral);
+    // Listed as the user himself would list it: a user entry that another owner hid from him
+    // is no log-in.
+    if (entry == nullptr || entry->header.typeCode != tavix::kTypeUser ||
+        (entry->header.owner != userId && entry->header.hidden != 0))
+        return nullptr;
+    return static_cast<const tavix::TUser*>(entry);
+}
+
+bool TDataBase::LoggedInUserGone() const {
+    return open_ && currentUser != 0 && LogInEntry(currentUser) == nullptr;
 }
 
 uint64_t TDataBase::CurrencyOfUser(const tavix::TUser& user) const {

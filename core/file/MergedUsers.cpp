@@ -89,18 +89,34 @@ size_t JoinUsersAddedUnderOneName(TTavixDB& db, const std::vector<uint64_t>& use
 }
 
 void HandOverEntriesOfRemovedUsers(TCoreDB& store, const std::vector<TBaseEntry*>& every) {
+    const auto removed = [&store](uint64_t user) {
+        if (user == 0 || store.FindEntry(user, kTableGeneral) != nullptr) return false;
+        const THeader* marker = store.FindDeletionMarker(user);
+        return marker != nullptr &&
+               marker->layoutVersion == kTypeUser; // a marker keeps the kind it stands for
+    };
     std::vector<std::pair<uint64_t, int>> orphans;
+    // A removed user's places in the trees, which his removal deletes where nobody took over from
+    // him: kept, they would stay in both copies for a user nobody is.
+    std::vector<uint64_t> strayOrders;
     for (const TBaseEntry* entry : every) {
-        const uint64_t owner = entry->header.owner;
-        if (owner == 0 || store.FindEntry(owner, kTableGeneral) != nullptr) continue;
-        const THeader* marker = store.FindDeletionMarker(owner);
-        if (marker != nullptr && marker->layoutVersion == kTypeUser) // a marker keeps the kind it stands for
+        const bool order = entry->header.typeCode == kTypeSortOrder;
+        const uint64_t orderUser = order ? static_cast<const TSortOrder&>(*entry).userId : 0;
+        if (removed(orderUser) && HeirOfRemovedUser(store, orderUser) == 0)
+            strayOrders.push_back(entry->header.id);
+        else if (removed(entry->header.owner) || removed(orderUser))
             orphans.emplace_back(entry->header.id, entry->GetTable());
     }
     for (const auto& [id, table] : orphans)
-        StoreAnew(store, *store.FindEntry(id, table), [&store](TBaseEntry& copy) {
-            copy.header.owner = HeirOfRemovedUser(store, copy.header.owner);
+        StoreAnew(store, *store.FindEntry(id, table), [&store, &removed](TBaseEntry& copy) {
+            if (removed(copy.header.owner)) copy.header.owner = HeirOfRemovedUser(store, copy.header.owner);
+            if (copy.header.typeCode == kTypeSortOrder) {
+                auto& order = static_cast<TSortOrder&>(copy);
+                if (removed(order.userId)) order.userId = HeirOfRemovedUser(store, order.userId);
+            }
         });
+    for (const uint64_t id : strayOrders)
+        (void)store.DeleteEntryOfMerge(kTableChildren, id, true); // listed just above
 }
 
 uint64_t HeirOfRemovedUser(const TCoreDB& db, uint64_t userId) {

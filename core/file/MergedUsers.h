@@ -22,7 +22,8 @@ size_t JoinUsersAddedUnderOneName(TTavixDB& db, const std::vector<uint64_t>& use
 
 // A user removed on one copy while he worked on the other: what he added or made his there goes
 // to the administrator, as his removal hands over what he owned, so no entry is left with an owner
-// nobody can log in as; or to the user he was joined into, when both copies had added him.
+// nobody can log in as; or to the user he was joined into, when both copies had added him. His
+// places in the trees go to that user, or with him where nobody took over from him.
 void HandOverEntriesOfRemovedUsers(TCoreDB& store, const std::vector<TBaseEntry*>& every);
 
 // The user who took over a user removed by such a join; 0 for one removed otherwise, or present.

@@ -680,4 +680,113 @@ TEST_F(PlainUserCommands, NoPanelShowsBobWhatTheAdministratorSawBeforeHim) {
     EXPECT_TRUE(chosen.empty());
 }
 
+// The administrator removes Bob on the other copy while Bob works on this one and books privately.
+// Once his program meets that, by Sync now or by saving over the other's save of the one file, it
+// tells him and asks who logs in, Bob no longer offered: he used to go on as nobody, with the
+// rights he had. What he booked stays. Nobody logging in saves the data base, his booking in it,
+// and closes it; the administrator logging in goes on with it. Dora, whom the administrator added
+// there, may log in as well; undoing the synchronisation that brought her takes her away again, and
+// the prompt comes back.
+TEST_F(PlainUserCommands, AUserRemovedOnTheOtherCopyIsToldAndAskedToLogInAgain) {
+    const struct {
+        const char* name;
+        bool bySync;
+        const char* logsIn; // null: nobody
+        bool undone;        // the synchronisation, once she logged in
+    } cases[] = {
+        {"Sync now, nobody logs in", true, nullptr, false},
+        {"Sync now, the administrator logs in", true, "Administrator", false},
+        {"saved over the other's save", false, "Administrator", false},
+        {"Sync now, Dora logs in and undoes it", true, "Dora", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto stick = folder / "Stick" / "Shared.lgd";
+        TTestResponder dialogs(FailTheTest());
+        // Carol keeps the prompt a choice of users once Bob is gone.
+        const auto path = MakeSharedFile([](TDataBase& db) { EXPECT_NE(AddUserAccount(db, u"Carol"), 0u); });
+        AnswerLogIn(dialogs, QStringLiteral("Bob"), QStringLiteral("bob's"));
+        TFormMain& main = Start({PathToQString(path)});
+        ASSERT_EQ(Db().currentUser, base.plainUser);
+        if (c.bySync) {
+            const std::string id = std::to_string(Db().dataBaseHeader.dataBaseId);
+            std::filesystem::create_directories(stick.parent_path());
+            SetIni("Synchronization", id + "_enabled", "1");
+            SetIni("Synchronization", id, stick.string());
+            main.Action("BtSyncNow")->trigger();
+            ASSERT_TRUE(std::filesystem::exists(stick));
+        }
+        Db().BeginUndoStep(tavix::kUndoAdd);
+        tavix::TTransaction income;
+        income.targetAccount = base.openAccount;
+        income.amountIn = 5;
+        income.date = tavix::MakeDate(TestToday());
+        income.SetAccess(0, 1, 0);
+        const std::uint64_t booked = Db().AddTransaction(income);
+        ASSERT_NE(booked, 0u);
+        ASSERT_NO_FATAL_FAILURE(SaveElsewhere(c.bySync ? stick : path, [this](TDataBase& other) {
+            ASSERT_TRUE(RemoveUserAccount(other, base.plainUser));
+            ASSERT_TRUE(SetUserPassword(other, AddUserAccount(other, u"Dora"), u"dora's"));
+        }));
+
+        dialogs.ExpectMessage(QStringLiteral("Your user was removed on the other copy"), MessageButton::Ok);
+        dialogs.ExpectModal(QStringLiteral("FormPasswordCheck"), [&c](QDialog& form) {
+            auto& prompt = static_cast<TFormPasswordCheck&>(form);
+            EXPECT_EQ(prompt.CbUser->findText(QStringLiteral("Bob")), -1);
+            EXPECT_NE(prompt.CbUser->findText(QStringLiteral("Carol")), -1);
+            if (c.logsIn == nullptr) {
+                QTest::mouseClick(prompt.BtCancel, Qt::LeftButton);
+                return;
+            }
+            const QString user = QString::fromUtf8(c.logsIn);
+            prompt.CbUser->setCurrentIndex(prompt.CbUser->findText(user));
+            QTest::keyClicks(prompt.EdPassword, user == QStringLiteral("Dora") ? QStringLiteral("dora's")
+                                                                               : QStringLiteral("admin's"));
+            QTest::mouseClick(prompt.BtOk, Qt::LeftButton);
+        });
+        main.Action(c.bySync ? "BtSyncNow" : "BtSave")->trigger();
+        dialogs.VerifyAllAnswered();
+        if (c.undone) {
+            EXPECT_TRUE(Caption().endsWith(QStringLiteral(" - Dora")));
+            dialogs.ExpectMessage(QStringLiteral("Your user was removed"), MessageButton::Ok);
+            AnswerLogIn(dialogs, QStringLiteral("Administrator"), QStringLiteral("admin's"));
+            main.Action("BtUndo")->trigger();
+            dialogs.VerifyAllAnswered();
+            EXPECT_EQ(Db().currentUser, 0u);
+            EXPECT_NE(Db().FindEntry(base.plainUser, tavix::kTableGeneral), nullptr) << "back with the undo";
+            window.reset();
+            std::error_code error;
+            std::filesystem::remove(Db().SyncBaseFile(stick), error);
+            ASSERT_EQ(Db().Close(true), DataBaseResult::Done);
+            std::filesystem::remove_all(stick.parent_path(), error);
+            std::filesystem::remove(path, error);
+            continue;
+        }
+
+        if (c.logsIn != nullptr) {
+            ASSERT_TRUE(Db().IsOpen());
+            EXPECT_EQ(Db().currentUser, 0u);
+            EXPECT_TRUE(Caption().endsWith(QStringLiteral(" - Administrator")));
+            EXPECT_NE(Db().FindEntry(booked, tavix::kTableTransactions), nullptr);
+            ASSERT_EQ(Db().Close(false), DataBaseResult::Done);
+        } else {
+            EXPECT_FALSE(Db().IsOpen());
+            EXPECT_FALSE(main.Action("BtSave")->isEnabled());
+        }
+        TDataBase saved;
+        ASSERT_EQ(saved.Open(path), DataBaseResult::Done);
+        ASSERT_TRUE(saved.SetCurrentUser(0));
+        EXPECT_EQ(saved.FindEntry(base.plainUser, tavix::kTableGeneral), nullptr);
+        const tavix::TBaseEntry* kept = saved.FindEntry(booked, tavix::kTableTransactions);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->header.owner, 0u) << "his removal hands what he owned over";
+
+        window.reset();
+        std::error_code error;
+        if (c.bySync) std::filesystem::remove(saved.SyncBaseFile(stick), error);
+        std::filesystem::remove_all(stick.parent_path(), error);
+        std::filesystem::remove(path, error);
+    }
+}
+
 } // namespace

@@ -84,8 +84,9 @@ void DeleteFuel(TDataBase& base, uint64_t, uint64_t, uint64_t fuel) {
 // This computer changes first, the other one later; the other one synchronises first, so this
 // computer's merge meets both changes (or, with both programs on one file, the later one's save
 // merges what the first saved). Without a base, the whole later version wins as it always
-// did; with one, each side's changed part stays. A deletion and a change of one entry keep the
-// later of the two either way.
+// did, but for marks that close the entry here: they stay, since nothing tells whether the other
+// copy opened it or only changed it while it was open. With a base, each side's changed part stays.
+// A deletion and a change of one entry keep the later of the two either way.
 TEST_F(DataBaseMergeBaseTest, EachComputersChangeStaysWhereTheBaseTellsWhoChangedWhat) {
     const struct {
         const char* name;
@@ -97,7 +98,7 @@ TEST_F(DataBaseMergeBaseTest, EachComputersChangeStaysWhereTheBaseTellsWhoChange
         {"moved here, renamed there", Move, Rename, "Auto under Home; Fuel 5", "Auto at the root; Fuel 5"},
         {"renamed here, moved there", Rename, Move, "Auto under Home; Fuel 5", "Auto under Home; Fuel 5"},
         {"hidden here, changed there", Hide, SetAmount(7), "Car at the root; Fuel 7 hidden",
-         "Car at the root; Fuel 7"},
+         "Car at the root; Fuel 7 hidden"},
         {"changed here, hidden there", SetAmount(7), Hide, "Car at the root; Fuel 7 hidden",
          "Car at the root; Fuel 5 hidden"},
         {"the same field changed on both", SetAmount(6), SetAmount(7), "Car at the root; Fuel 7",

@@ -279,6 +279,59 @@ TEST_F(DataBaseTwoComputersUsersTest, AUserRemovedOnOneComputerStaysRemovedWhate
     }
 }
 
+// The administrator removes the plain user on one computer while the user works on the other and
+// books privately there. Once the user's program meets the removal it knows him gone, so that his
+// log-in ends rather than letting him go on as nobody. What he booked stays, the administrator's
+// now, and nothing brings him back, neither his program's saves nor the next meeting; only the
+// undo of the merge that removed him gives him back his user.
+TEST_F(DataBaseTwoComputersUsersTest, AUserRemovedOnTheOtherComputerIsGoneForHisProgramWithHisWorkKept) {
+    const TPlainUserBase base = StartWithPlainUser();
+    ASSERT_FALSE(HasFailure());
+    const Way ways[] = {Way::StickWithBase, Way::StickWithoutBase, Way::OneFile};
+    for (const Way way : ways) {
+        SCOPED_TRACE(WayName(way));
+        const RoundFolder round = NextRound();
+        TDataBase administrator, bob;
+        ASSERT_NO_FATAL_FAILURE(OpenBoth(way, round.place, administrator, bob, &base));
+        Later();
+        const uint64_t booked = BookPrivately(bob, base);
+        ASSERT_NE(booked, 0u);
+        bob.SetSortOrder(base.openAccount, 3, true);
+        ASSERT_TRUE(RemoveUserAccount(administrator, base.plainUser));
+        ASSERT_EQ(Meet(way, round.place, administrator), DataBaseResult::Done);
+        EXPECT_FALSE(bob.LoggedInUserGone()) << "not yet met";
+        EXPECT_FALSE(administrator.LoggedInUserGone());
+
+        ASSERT_EQ(Meet(way, round.place, bob), DataBaseResult::Done);
+        EXPECT_TRUE(bob.LoggedInUserGone());
+        const TBaseEntry* his = bob.FindEntry(booked, kTableTransactions);
+        ASSERT_NE(his, nullptr);
+        EXPECT_EQ(his->header.owner, 0u);
+        ASSERT_EQ(bob.Save(true), DataBaseResult::Done);
+        ASSERT_EQ(Meet(way, round.place, administrator), DataBaseResult::Done);
+        EXPECT_TRUE(bob.LoggedInUserGone()) << "his save brought him back";
+        EXPECT_TRUE(UsersNamed(administrator, u"Bob").empty());
+        ASSERT_NE(administrator.FindEntry(booked, kTableTransactions), nullptr);
+        EXPECT_FALSE(administrator.LoggedInUserGone());
+        // His place in the tree goes with him, as his removal takes his other places.
+        for (TDataBase* program : {&administrator, &bob}) {
+            const uint64_t who = program->currentUser;
+            program->currentUser = 0;
+            std::vector<TBaseEntry*> orders;
+            program->ListEntries(kTypeSortOrder, kTableChildren, orders);
+            program->currentUser = who;
+            for (const TBaseEntry* order : orders)
+                EXPECT_NE(static_cast<const TSortOrder&>(*order).userId, base.plainUser);
+        }
+
+        if (way != Way::OneFile) {
+            // What another program saved into the one file is no step to undo.
+            bob.Undo();
+            EXPECT_FALSE(bob.LoggedInUserGone());
+        }
+    }
+}
+
 // The administrator makes another currency the data base's default on one computer; on the other
 // the plain user confirms the program's settings later, with the first day of the week as it was or
 // another one. Once they meet both copies keep the administrator's currency and the user's day:
