@@ -8,6 +8,10 @@
 
 #include "QuerySupport.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tavix {
 
 // A row is one cache line, and the figures said of the index's memory hold.
@@ -52,6 +56,9 @@ TQueryIndex::Row RowOf(TQueryIndex& index, const TTransaction& transaction) {
 TQueryIndex::Earlier EarlierOf(const TQueryIndex::Row& row) {
     return row;
 }
+
+// From this many bytes of rows, more than the cache holds, the rows by date are written past it.
+constexpr size_t kStreamRowsFrom = size_t{32} << 20;
 
 // The first place in the rows not before (date, id).
 size_t RowPlace(const std::vector<TQueryIndex::Row>& rows, int32_t date, uint64_t id) {
@@ -166,7 +173,8 @@ const TQueryIndex& TTavixDB::CurrentQueryIndex() {
     // fresh pages cost their clearing.
     if (index.rows.capacity() > 2 * most + 4096) index = {};
     index.made = false;
-    index.rows.clear();
+    // The rows by date keep their size: every place is written again below, and a list as long
+    // as the last is not cleared first.
     index.byId.clear();
     index.ids.clear();
     index.accountIds.assign(1, 0);
@@ -209,9 +217,30 @@ const TQueryIndex& TTavixDB::CurrentQueryIndex() {
         for (size_t day = 1; day <= span; ++day)
             starts[day] += starts[day - 1];
         index.rows.resize(count);
-        for (size_t place = 0; place < count; ++place)
-            index.rows[starts[static_cast<size_t>(index.byId[place].date - firstDay)]++] = rowAt(place);
+        TQueryIndex::Row* const rows = index.rows.data();
+        const auto dayOf = [&](size_t place) {
+            return static_cast<size_t>(index.byId[place].date - firstDay);
+        };
+#if defined(__SSE2__)
+        // The rows go to as many places at once as there are days, each a whole cache line: past
+        // what the cache holds, they are written past it, without reading the lines first.
+        if (count * sizeof(TQueryIndex::Row) >= kStreamRowsFrom) {
+            for (size_t place = 0; place < count; ++place) {
+                const TQueryIndex::Row row = rowAt(place);
+                const auto* from = reinterpret_cast<const __m128i*>(&row);
+                auto* to = reinterpret_cast<__m128i*>(rows + starts[dayOf(place)]++);
+                for (int part = 0; part < 4; ++part)
+                    _mm_stream_si128(to + part, _mm_load_si128(from + part));
+            }
+            _mm_sfence();
+        } else
+#endif
+        {
+            for (size_t place = 0; place < count; ++place)
+                rows[starts[dayOf(place)]++] = rowAt(place);
+        }
     } else {
+        index.rows.clear();
         std::vector<uint32_t> places;
         const std::span<const uint32_t> ordered = OrderByDateThenId(
             count, places, SIZE_MAX, [&](size_t place) { return index.byId[place].date; },

@@ -34,8 +34,10 @@ struct TQueryIndex {
         uint8_t withLoan = 0;
     };
 
-    // A row in date order: the same and where it comes from; 64 bytes, one cache line.
-    struct Row : Earlier {
+    // A row in date order: the same and where it comes from; 64 bytes, one cache line, and on one:
+    // the rows are written at scattered places when the index is made, and a row across two lines
+    // cost two misses there.
+    struct alignas(64) Row : Earlier {
         const TTransaction* entry = nullptr;
         uint64_t id = 0;
     };

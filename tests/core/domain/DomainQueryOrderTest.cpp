@@ -441,6 +441,19 @@ INSTANTIATE_TEST_SUITE_P(Stores, RandomStoreTest,
                              return name + "_seed" + std::to_string(std::get<1>(info.param));
                          });
 
+// An index of more rows than the cache holds (32 MB of them) is made by another way: its rows by
+// date, and their running balances, must be those of the plain way too, for a plain user as well.
+TEST_F(DomainQueryOrderTest, AStoreLargerThanTheCacheComesOutAsFromAPlainStableSort) {
+    std::mt19937 random(7);
+    const Store store{.days = 3000, .rows = 640'000};
+    Fill(random, store);
+    for (const uint64_t user : {uint64_t{0}, ann}) {
+        SCOPED_TRACE(user == 0 ? "administrator" : "plain user");
+        LogIn(user);
+        ExpectAsThePlainWay({.firstDay = Day(-store.days / 2), .lastDay = Day(store.days)}, eur);
+    }
+}
+
 // A caller's test may change the store while the query walks it (a query asked from it enters the
 // due dates of schedules), which may move the table's slots: the walk goes on where it was and
 // visits each stored row once, in ascending id, every row that was there from the start and is
