@@ -445,10 +445,12 @@ bool TEventRows::RefillChangedRows(TVTNodeTree& tree, const std::vector<tavix::T
     return true;
 }
 
-void LoadEventColumns(std::string_view section, TVTNodeTree& tree) {
+void LoadEventColumns(std::string_view section, TVTNodeTree& tree,
+                      const std::function<int(std::uint32_t tag)>& neededWidth) {
     Settings::CSettingsStorage* settings = GetSettings();
     std::vector<Settings::TColumn> columns;
     settings->LoadColumns(section, columns, kEventColumnCount);
+    if (neededWidth) WidenDefaultWidths(columns, *settings, section, neededWidth);
     const std::int32_t sortTag = settings->ReadInteger(section, "SortIndex", 0) & 0xFF;
     SetupHeaderColumns(tree, columns, sortTag);
     tree.SetSortAscending(settings->ReadInteger(section, "SortOrder", 0) == 1);

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -189,7 +190,9 @@ std::uint64_t OccurrenceRowKey(std::uint64_t scheduleId, tavix::ADate day);
 
 // The column layout and sort order kept under the section: the thirteen tags (Name, Date, Status,
 // Priority and Category shown by default) and "SortIndex" and "SortOrder" (1 ascending, else
-// descending; by default Name, descending).
-void LoadEventColumns(std::string_view section, TVTNodeTree& tree);
+// descending; by default Name, descending). A column whose width was never stored takes at least
+// `neededWidth` of its tag, when given.
+void LoadEventColumns(std::string_view section, TVTNodeTree& tree,
+                      const std::function<int(std::uint32_t tag)>& neededWidth = {});
 // The caption of a column tag; "Column #" and the tag for an unknown one.
 std::u16string EventColumnCaption(int tag);

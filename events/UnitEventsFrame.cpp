@@ -366,9 +366,75 @@ tavix::ADate TEventsFrame::NewEntryDate() const {
 
 // ---- Header and columns ----
 
+namespace {
+
+// The room of a cell's text after its one icon.
+int IconRoom(const ImageList* icons) {
+    return icons != nullptr ? icons->Width() + icons->Width() / 4 : 0;
+}
+
+// The widest name the user may see among the entries of a kind.
+int WidestName(TDataBase& db, std::uint64_t kind, const QFontMetrics& metrics) {
+    int widest = 0;
+    std::vector<std::uint64_t> parents{kind};
+    while (!parents.empty()) {
+        const std::uint64_t parent = parents.back();
+        parents.pop_back();
+        std::vector<tavix::TCategory> children;
+        db.GetChildren(parent, children, true);
+        for (const tavix::TCategory& child : children) {
+            widest = std::max(widest, metrics.horizontalAdvance(ToQString(child.name)));
+            parents.push_back(child.header.id);
+        }
+    }
+    return widest;
+}
+
+template <std::size_t N>
+int WidestText(const std::array<std::u16string, N>& texts, const QFontMetrics& metrics) {
+    int widest = 0;
+    for (const std::u16string& text : texts)
+        widest = std::max(widest, metrics.horizontalAdvance(ToQString(text)));
+    return widest;
+}
+
+} // namespace
+
 void TEventsFrame::LoadColumns() {
     if (!initialized_) return;
-    LoadEventColumns(LayoutSection(), EventsTree->Nodes());
+    // A column left at its default width shows its usual texts whole: the names of its kind, the
+    // statuses or the priorities, each after its icon. A single very long name does not widen it
+    // past what the list can spare.
+    constexpr int kWidestDefault = 300;
+    // Kept between the text and the next column's.
+    constexpr int kGap = 8;
+    const QFontMetrics metrics(EventsTree->font());
+    LoadEventColumns(LayoutSection(), EventsTree->Nodes(), [&](std::uint32_t tag) {
+        const int caption = EventsTree->CaptionWidth(ToQString(EventColumnCaption(static_cast<int>(tag))));
+        int text = 0;
+        switch (tag) {
+        case kEvStatus:
+            text = IconRoom(rows_.StatusIcons) + WidestText(rows_.Texts.statuses, metrics);
+            break;
+        case kEvPriority:
+            text = IconRoom(rows_.PriorityIcons) + WidestText(rows_.Texts.priorities, metrics);
+            break;
+        case kEvCategory:
+        case kEvFamilyMember:
+        case kEvPayee:
+        case kEvProject: {
+            const std::uint64_t kind = tag == kEvCategory       ? tavix::kRootEvents
+                                       : tag == kEvFamilyMember ? tavix::kRootFamilyMembers
+                                       : tag == kEvPayee        ? tavix::kRootPayees
+                                                                : tavix::kRootProjects;
+            if (db_ != nullptr) text = IconRoom(rows_.CategoryIcons) + WidestName(*db_, kind, metrics);
+            break;
+        }
+        default:
+            return caption;
+        }
+        return std::max(caption, std::min(text + kGap, kWidestDefault));
+    });
     EventsTree->ApplyHeader();
 }
 

@@ -4,13 +4,16 @@
 
 #include "EventsFrameSupport.h"
 
+#include "ImageList.h"
 #include "ProgramWindows.h"
+#include "QtStrings.h"
 #include "UnitColumnsFrame.h"
 #include "UnitFrameActions.h"
 #include "UnitFrameFilters.h"
 
 #include <QAction>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -611,6 +614,39 @@ TEST_F(EventsColumns, TheLayoutAndTheSortAreKeptPerDataBase) {
     Show(false, false);
     EXPECT_NE(frame.LayoutSection(), section);
     EXPECT_EQ(ColumnOf(kEvComment), -1);
+}
+
+TEST_F(EventsColumns, DefaultWidthsShowTheUsualTextsWhole) {
+    const std::uint64_t appointments = AddCategory(kRootEvents, u"Appointments");
+    const std::uint64_t task = AddTask(u"Dentist", 1, kTaskInProgress, appointments);
+    // The program's category pictures, which the list takes as it starts.
+    ImageList icons(QSize(24, 24));
+    icons.Add(DrawPlaceholderIcon(QSize(24, 24), 0));
+    GetSettings()->CategoriesIcons24 = &icons;
+    frame.Detach();
+    frame.Initialize(owner.Handle(), "EventsFrameTest", {});
+    frame.Localize();
+    GetSettings()->CategoriesIcons24 = nullptr;
+    Show(false, false);
+    const TVTNode* row = Find(kRowEntry, task);
+    ASSERT_NE(row, nullptr);
+    const QFontMetrics metrics(frame.EventsTree->font());
+    for (const int tag : {kEvStatus, kEvCategory}) {
+        SCOPED_TRACE(tag);
+        const VTUtils::VTColumn* cell = row->Row.CellOf(tag);
+        ASSERT_NE(cell, nullptr);
+        ASSERT_NE(cell->Images, nullptr);
+        const int iconRoom =
+            static_cast<int>(cell->Icons.size()) * (cell->Images->Width() + cell->Images->Width() / 4);
+        const int room = frame.EventsTree->header()->sectionSize(ColumnOf(tag)) - iconRoom;
+        EXPECT_GE(room, metrics.horizontalAdvance(ToQString(cell->Text)))
+            << ToQString(cell->Text).toStdString();
+    }
+    // A width the user chose stays as he left it.
+    db->dataBaseHeader.dataBaseId += 1;
+    GetSettings()->WriteColumnWidth(frame.LayoutSection(), kEvCategory, 60);
+    Show(false, false);
+    EXPECT_EQ(frame.EventsTree->header()->sectionSize(ColumnOf(kEvCategory)), 60);
 }
 
 } // namespace
