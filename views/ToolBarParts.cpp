@@ -24,6 +24,9 @@ QAction* AddItem(QMenu& menu, const char* name, const char* icon, bool checkable
     item->setObjectName(QString::fromLatin1(name));
     if (icon != nullptr) item->setIcon(SymbolicIcon(QString::fromLatin1(icon)));
     item->setCheckable(checkable);
+    // In a menu an icon takes the place of the check or radio mark, leaving the choice shown only
+    // by a faint frame around it.
+    if (checkable) item->setIconVisibleInMenu(false);
     if (group != nullptr) group->addAction(item);
     return item;
 }

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -324,6 +325,46 @@ TEST_F(SchedulerPanel, StoredChoicesAreReadClampedAtAttach) {
     EXPECT_TRUE(other.SchedulerFiltersFrame1->BtActive->isChecked());
     EXPECT_EQ(GetSettings()->ReadInteger("SchedulerView", "ViewMode", -1), 1) << "written back in range";
     other.SaveState();
+}
+
+// The View and Group by menus show which list and which grouping are chosen: a mark beside the
+// chosen item, nothing beside the others.
+TEST_F(SchedulerPanel, TheMenusMarkTheChosenItemOnly) {
+    const auto markColumnInk = [](QMenu& menu, QAction& item) {
+        menu.popup(QPoint(0, 0));
+        Settle();
+        const QImage image = menu.grab().toImage();
+        const QRect row = menu.actionGeometry(&item);
+        const QRgb background = image.pixel(row.right() - 2, row.center().y());
+        int ink = 0;
+        for (int y = row.top() + 2; y < row.bottom() - 1; ++y)
+            for (int x = row.left() + 2; x < row.left() + row.height(); ++x)
+                if (qGray(image.pixel(x, y)) < qGray(background) - 60) ++ink;
+        menu.hide();
+        return ink;
+    };
+    const struct {
+        const char* name;
+        QMenu* menu;
+        QAction* chosen;
+        QAction* other;
+    } cases[] = {
+        {"View: events chosen", Bar().ViewMenu, Bar().BtEvents, Bar().BtTransactions},
+        {"View: transactions chosen", Bar().ViewMenu, Bar().BtTransactions, Bar().BtEvents},
+        {"Group by: payee chosen", Bar().GroupMenu, Bar().BtPayee, Bar().BtCategories},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.chosen->trigger();
+        Settle();
+        ASSERT_TRUE(c.chosen->isChecked());
+        EXPECT_GT(markColumnInk(*c.menu, *c.chosen), 0) << "the chosen item is marked";
+        EXPECT_EQ(markColumnInk(*c.menu, *c.other), 0) << "the others are not";
+    }
+    Bar().ViewMenu->popup(QPoint(0, 0));
+    Settle();
+    ASSERT_TRUE(SaveScreenshot(*Bar().ViewMenu, "scheduler_view_menu"));
+    Bar().ViewMenu->hide();
 }
 
 TEST_F(SchedulerPanel, ScreenshotOverTheDemo) {
