@@ -415,7 +415,7 @@ void TFormEditLoan::FillAccounts() {
     accounts_.clear();
     // Worked out afresh: the balances kept since the account tree last showed them miss what was
     // booked on this panel since, a loan's opening or a repayment.
-    db_->QueryAccounts(accounts_, 0, true, tavix::ADate::Today());
+    db_->QueryAccounts(accounts_, 0, false, tavix::ADate::Today());
     // Only accounts the user may enter into are offered. A stored loan keeps its own account in
     // the list: when that account is closed to him the window is locked, and it shows the truth.
     std::erase_if(accounts_, [this](const tavix::TAccount& account) {
