@@ -12,8 +12,8 @@ bool TTavixDB::QueryAccounts(std::vector<TAccount>& result, uint8_t /*listKind*/
     std::vector<TAccount> accounts;
     GetAccounts(accounts, true);
     const BalanceCacheFor& kept = balanceCacheFor_;
-    if (recompute || !kept.filled || kept.changes != ChangeCount() || kept.today != ADate::Today() ||
-        kept.limit != limitDate)
+    if (recompute || !kept.filled || kept.user != currentUser || kept.changes != ChangeCount() ||
+        kept.today != ADate::Today() || kept.limit != limitDate)
         RebuildBalanceCache(limitDate);
 
     for (TAccount& account : accounts)
@@ -66,7 +66,7 @@ void TTavixDB::RebuildBalanceCache(ADate limitDate) {
         add(occurrence);
     balanceCache_.insert(sums.begin(), sums.end());
     // Taken after the walk: working out the occurrences may enter due schedules in the store.
-    balanceCacheFor_ = {true, ChangeCount(), today, limitDate};
+    balanceCacheFor_ = {true, currentUser, ChangeCount(), today, limitDate};
 }
 
 } // namespace tavix

@@ -98,8 +98,8 @@ public:
 
     // ---- Queries of the views ----
     // The accounts the user may see, ordered by position, with balances from the balance cache,
-    // which is rebuilt when asked, or when the store, the day or `limitDate` moved since it was
-    // worked out. `listKind` (0 or 1 from the callers) changes nothing.
+    // which is rebuilt when asked, or when the store, the user, the day or `limitDate` moved since
+    // it was worked out. `listKind` (0 or 1 from the callers) changes nothing.
     virtual bool QueryAccounts(std::vector<TAccount>& result, uint8_t listKind, bool recompute,
                                ADate limitDate);
     // The transactions of the period that pass the filter, by date then id, with net amounts and
@@ -365,10 +365,11 @@ private:
 
     TExRateCache exRateCache_;
     std::map<uint64_t, TBalanceData> balanceCache_;
-    // What the balance cache was worked out for: the sums count the transactions up to that day,
-    // the futures up to that limit, as the store stood at that change count.
+    // What the balance cache was worked out for: the sums count the transactions that user may
+    // see up to that day, the futures up to that limit, as the store stood at that change count.
     struct BalanceCacheFor {
         bool filled = false;
+        uint64_t user = 0;
         uint64_t changes = 0;
         ADate today;
         ADate limit;

@@ -60,8 +60,8 @@ TEST_F(DomainBalancesTest, BalancesClearedBalancesAndFutureAmounts) {
 }
 
 // The kept sums are shown without a walk over the transactions while nothing moved, and worked
-// out again after any change of the store, a new day or another limit.
-TEST_F(DomainBalancesTest, KeptSumsFollowTheStoreTheDayAndTheLimit) {
+// out again after any change of the store, a new day, another limit or another user.
+TEST_F(DomainBalancesTest, KeptSumsFollowTheStoreTheDayTheLimitAndTheUser) {
     const uint64_t first = Add(Income(-1, cash, 1));
     Accounts(true);
     struct Case {
@@ -94,6 +94,15 @@ TEST_F(DomainBalancesTest, KeptSumsFollowTheStoreTheDayAndTheLimit) {
              (void)Add(Income(1, cash, 30));
              Accounts(false);
              SetFixedToday(ADate{kToday + 1});
+         },
+         135, 130},
+        {"another user",
+         [&] {
+             TTransaction secretExpense = Expense(-1, cash, 7);
+             secretExpense.category = secret; // Bob's, hidden from Ann
+             (void)Add(secretExpense);
+             EXPECT_EQ(Find(Accounts(false), cash).balance, 128);
+             LogIn(ann);
          },
          135, 130},
     };
