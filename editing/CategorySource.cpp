@@ -10,7 +10,8 @@ std::vector<CategoryMenuEntry> TDataBaseCategorySource::Children(std::uint64_t p
     db_->GetChildren(parentId, children, true);
     entries.reserve(children.size());
     for (const tavix::TCategory& child : children)
-        entries.push_back({child.header.id, ToQString(child.name), child.icon});
+        entries.push_back({child.header.id, ToQString(child.name), child.icon,
+                           lockReadOnly_ && db_->IsCategoryReadOnly(child.header.id)});
     return entries;
 }
 
@@ -18,7 +19,8 @@ std::optional<CategoryMenuEntry> TDataBaseCategorySource::FindCategory(std::uint
     const std::optional<tavix::TCategory> category = Shown(id);
     // A menu offers nothing hidden from the user, nor filters by it.
     if (!category || db_->IsCategoryHidden(id)) return std::nullopt;
-    return CategoryMenuEntry{category->header.id, ToQString(category->name), category->icon};
+    return CategoryMenuEntry{category->header.id, ToQString(category->name), category->icon,
+                             lockReadOnly_ && db_->IsCategoryReadOnly(id)};
 }
 
 std::optional<tavix::TCategory> TDataBaseCategorySource::Shown(std::uint64_t id) const {

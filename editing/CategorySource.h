@@ -13,7 +13,10 @@ class TTavixDB;
 
 class TDataBaseCategorySource final : public CategoryMenuSource {
 public:
-    explicit TDataBaseCategorySource(tavix::TTavixDB* db) : db_(db) {}
+    // With `lockReadOnly` the categories read-only for the user come locked: an editor's choice,
+    // where they would lock the entry. A filter may still choose them.
+    explicit TDataBaseCategorySource(tavix::TTavixDB* db, bool lockReadOnly = false)
+        : db_(db), lockReadOnly_(lockReadOnly) {}
 
     std::vector<CategoryMenuEntry> Children(std::uint64_t parentId) const override;
     // None also for a category hidden from the user.
@@ -25,4 +28,5 @@ public:
 
 private:
     tavix::TTavixDB* db_;
+    bool lockReadOnly_;
 };

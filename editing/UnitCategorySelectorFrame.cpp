@@ -149,7 +149,7 @@ void TFrameCategorySelector::Initialize(const WindowHandle& owner, std::uint64_t
 
     owner_ = owner;
     db_ = GetDataBase();
-    source_ = TDataBaseCategorySource(db_);
+    source_ = TDataBaseCategorySource(db_, true);
     kind_ = kind;
     // Without the picker the category and family-member buttons are plain menu buttons.
     if (!HasCategoryPicker()) {
@@ -266,9 +266,10 @@ void TFrameCategorySelector::BuildMenu(Part part, bool force) {
 }
 
 void TFrameCategorySelector::BuildTagsMenu(bool force) {
+    // A tag makes no entry read-only: every tag the user sees is offered.
     BuildCategoryMenu(
-        force, source_, kKindTags, *tagsMenu_, [this](QAction& item) { TagMenuItemClick(item); },
-        texts_.selectTags, tagsMap_, Icons());
+        force, TDataBaseCategorySource(db_), kKindTags, *tagsMenu_,
+        [this](QAction& item) { TagMenuItemClick(item); }, texts_.selectTags, tagsMap_, Icons());
     // The first item opens the tag picker; without one it has nothing to do.
     if (QAction* first = FindMenuItemByTag(*tagsMenu_, 1); first != nullptr && !HasCategoryPicker())
         first->setEnabled(false);

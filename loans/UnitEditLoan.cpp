@@ -413,9 +413,9 @@ void TFormEditLoan::FillAccounts() {
     CBAccount->clear();
     CBAccount->addItem(noneText_);
     accounts_.clear();
-    // Worked out afresh: the balances kept since the account tree last showed them miss what was
-    // booked on this panel since, a loan's opening or a repayment.
-    db_->QueryAccounts(accounts_, 0, true, tavix::ADate::Today());
+    // The kept balances are worked out again whenever the store changed, so a loan's opening or
+    // a repayment booked on this panel since shows.
+    db_->QueryAccounts(accounts_, 0, false, tavix::ADate::Today());
     // Only accounts the user may enter into are offered. A stored loan keeps its own account in
     // the list: when that account is closed to him the window is locked, and it shows the truth.
     std::erase_if(accounts_, [this](const tavix::TAccount& account) {

@@ -51,9 +51,10 @@ void AddCategoryMenuItems(const CategoryMenuSource& db, std::uint64_t parentId, 
         return children;
     };
     const auto addRoot = [&](QMenu& menu, std::uint64_t id, const QString& text, int iconIndex,
-                             bool withSeparator) {
+                             bool withSeparator, bool locked) {
         QAction* root = AddMenuItem(menu, ItemName("CatMenu_Root", id), text, ++counter, onClick);
         SetImage(*root, images, iconIndex);
+        root->setEnabled(!locked);
         tags[counter] = id;
         if (withSeparator) AddMenuSeparator(menu, ItemName("CatMenu_Separator", id));
     };
@@ -63,7 +64,8 @@ void AddCategoryMenuItems(const CategoryMenuSource& db, std::uint64_t parentId, 
         const std::optional<CategoryMenuEntry> parent = db.FindCategory(parentId);
         std::vector<CategoryMenuEntry> children = visibleChildren(parentId);
         if (!parent || !children.empty())
-            addRoot(parentItem, parentId, caption, parent ? parent->iconIndex : 0, !children.empty());
+            addRoot(parentItem, parentId, caption, parent ? parent->iconIndex : 0, !children.empty(),
+                    parent && parent->locked);
         stack.push_back({&parentItem, parentId, std::move(children)});
     }
 
@@ -85,12 +87,14 @@ void AddCategoryMenuItems(const CategoryMenuSource& db, std::uint64_t parentId, 
             open.erase(child.id);
             QAction* item = AddMenuItem(menu, ItemName("CatMenu_Item", child.id), child.name, tag, onClick);
             SetImage(*item, images, child.iconIndex);
+            item->setEnabled(!child.locked);
             continue;
         }
         // An item with children opens a sub-menu whose first item selects the category itself.
         QMenu* sub = AddSubMenu(menu, ItemName("CatMenu_Item", child.id), child.name, tag);
         SetImage(*sub->menuAction(), images, child.iconIndex);
-        addRoot(*sub, child.id, child.name, child.iconIndex, true);
+        // Its children may still be open to the user, so only the category's own item is off.
+        addRoot(*sub, child.id, child.name, child.iconIndex, true, child.locked);
         stack.push_back({sub, child.id, std::move(grandchildren)});
     }
 }

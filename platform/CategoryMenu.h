@@ -20,6 +20,8 @@ struct CategoryMenuEntry {
     std::uint64_t id = 0;
     QString name;
     int iconIndex = 0;
+    // Shown but not offered: an entry filed under it would be read-only for the user.
+    bool locked = false;
 };
 
 // What the menu reads from the data base.

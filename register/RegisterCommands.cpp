@@ -268,6 +268,14 @@ bool TRegisterCommands::AnySelectedDeletable() const {
     });
 }
 
+bool TRegisterCommands::AnySelectedChangeable() const {
+    if (db_ == nullptr) return false;
+    const auto& selected = tree_.Nodes().SelectedNodes();
+    return AnySelectedDeletable() || std::any_of(selected.begin(), selected.end(), [&](const TVTNode* node) {
+               return node->Row.Kind == kRowSplit && db_->MayChangeSplit(node->Row.Key);
+           });
+}
+
 // ---- Bulk actions ----
 
 void TRegisterCommands::ApplyActionToSplit(int code, const listrules::TActionValues& values,

@@ -51,6 +51,8 @@ public:
     std::uint64_t Delete();
     // Whether Delete would take one of the selected rows: it passes over the others silently.
     bool AnySelectedDeletable() const;
+    // Some selected entry or split the actions panel may change.
+    bool AnySelectedChangeable() const;
     // One of the actions panel's codes, with the choice the panel holds, over the selected rows.
     void ApplyBatchAction(int code, const TFrameActions& choices);
 

@@ -655,6 +655,9 @@ void TTransactionsFrame::EnableCommands() {
     BtMenuEdit->setEnabled(BtEdit->isEnabled());
     BtMenuDelete->setEnabled(BtDelete->isEnabled());
     BtCustomizeColumns->setEnabled(static_cast<bool>(services_.columnChooser));
+    // The actions panel changes the selected rows the user may change: without one, Check and the
+    // rest would do nothing.
+    FrameActions1->setEnabled(commands_->AnySelectedChangeable());
 }
 
 QString TTransactionsFrame::SelectionTotalText() const {

@@ -11,7 +11,10 @@ bool TTavixDB::QueryAccounts(std::vector<TAccount>& result, uint8_t /*listKind*/
     result.clear();
     std::vector<TAccount> accounts;
     GetAccounts(accounts, true);
-    if (recompute || balanceCache_.empty()) RebuildBalanceCache(limitDate);
+    const BalanceCacheFor& kept = balanceCacheFor_;
+    if (recompute || !kept.filled || kept.user != currentUser || kept.changes != ChangeCount() ||
+        kept.today != ADate::Today() || kept.limit != limitDate)
+        RebuildBalanceCache(limitDate);
 
     for (TAccount& account : accounts)
         if (!IsAccountGroupHidden(account)) result.push_back(std::move(account));
@@ -62,6 +65,8 @@ void TTavixDB::RebuildBalanceCache(ADate limitDate) {
     for (const TTransaction& occurrence : occurrences)
         add(occurrence);
     balanceCache_.insert(sums.begin(), sums.end());
+    // Taken after the walk: working out the occurrences may enter due schedules in the store.
+    balanceCacheFor_ = {true, currentUser, ChangeCount(), today, limitDate};
 }
 
 } // namespace tavix

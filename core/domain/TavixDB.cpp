@@ -53,7 +53,7 @@ std::unique_ptr<TBaseEntry> TTavixDB::CreateEntry(int32_t typeCode) {
 void TTavixDB::Clear() {
     TCoreDB::Clear();
     // Sums of the data base that was here must not show up as the next one's.
-    balanceCache_.clear();
+    ClearBalanceCache();
     strays_ = {};
     // Its rows point into the entries just freed, and its room is the old data base's size.
     queryIndex_ = {};

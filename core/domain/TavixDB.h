@@ -98,7 +98,8 @@ public:
 
     // ---- Queries of the views ----
     // The accounts the user may see, ordered by position, with balances from the balance cache,
-    // which is rebuilt when asked or empty. `listKind` (0 or 1 from the callers) changes nothing.
+    // which is rebuilt when asked, or when the store, the user, the day or `limitDate` moved since
+    // it was worked out. `listKind` (0 or 1 from the callers) changes nothing.
     virtual bool QueryAccounts(std::vector<TAccount>& result, uint8_t listKind, bool recompute,
                                ADate limitDate);
     // The transactions of the period that pass the filter, by date then id, with net amounts and
@@ -276,7 +277,10 @@ public:
 
     // ---- Caches ----
     // The file layer calls this whenever another data base is loaded into this object.
-    void ClearBalanceCache() { balanceCache_.clear(); }
+    void ClearBalanceCache() {
+        balanceCache_.clear();
+        balanceCacheFor_ = {};
+    }
     // Empties the store and forgets the balances of the data base that was in it.
     void Clear();
 
@@ -361,6 +365,16 @@ private:
 
     TExRateCache exRateCache_;
     std::map<uint64_t, TBalanceData> balanceCache_;
+    // What the balance cache was worked out for: the sums count the transactions that user may
+    // see up to that day, the futures up to that limit, as the store stood at that change count.
+    struct BalanceCacheFor {
+        bool filled = false;
+        uint64_t user = 0;
+        uint64_t changes = 0;
+        ADate today;
+        ADate limit;
+    };
+    BalanceCacheFor balanceCacheFor_;
     std::map<uint64_t, std::pair<uint32_t, bool>> sortOrderCache_;
     // Working lists of the events query and of the schedule walk, kept for their room.
     std::vector<TEvent> eventPreviews_;

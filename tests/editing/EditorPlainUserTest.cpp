@@ -8,6 +8,7 @@
 #include "AmountEdit.h"
 #include "BuiltInCurrencies.h"
 #include "PlainUserBase.h"
+#include "RuntimeMenus.h"
 #include "SuggestionThreads.h"
 #include "TransactionBasicSettingsFrame.h"
 #include "TransactionFrames.h"
@@ -114,6 +115,86 @@ TEST_F(EditorPlainUser, ANewEntryIsStoredOnlyWhereHeMayChangeIt) {
         EXPECT_EQ(db->EntryCount(tavix::kTableTransactions), before + (c.stored ? 1 : 0));
         if (id != 0) db->Undo();
     }
+}
+
+// The account list shows the cleared balance of what was booked since the balances were last
+// worked out, as a repayment entered from the Loans page is.
+TEST_F(EditorPlainUser, TheAccountListShowsBookingsMadeOnOtherPages) {
+    std::vector<tavix::TAccount> accounts;
+    db->QueryAccounts(accounts, 0, true, tavix::ADate::Today()); // as the account tree did
+    const auto open = std::find_if(accounts.begin(), accounts.end(), [this](const tavix::TAccount& account) {
+        return account.header.id == base.openAccount;
+    });
+    ASSERT_NE(open, accounts.end());
+    const QString expected =
+        QString::fromStdU16String(db->FormatAmount(open->clearedBalance - 1234.5, open->currencyId, true));
+    db->BeginUndoStep(2);
+    tavix::TTransaction repayment;
+    repayment.date = tavix::ADate{kEditorToday};
+    repayment.sourceAccount = base.openAccount;
+    repayment.amountOut = 1234.5;
+    repayment.status = tavix::kTransactionCleared;
+    ASSERT_NE(db->AddTransaction(repayment), 0u);
+
+    QString shown;
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormTransaction"), [&](QDialog& dialog) {
+        auto* list = dialog.findChild<QComboBox*>(QStringLiteral("CBAccount"));
+        ASSERT_NE(list, nullptr);
+        shown = list->currentData(kAccountBalanceRole).toString();
+        dialog.reject();
+    });
+    TFormTransaction form;
+    EXPECT_EQ(form.ExecuteNew(false, true, -1, 0, DateTimeOf(kEditorToday), base.openAccount), 0u);
+    EXPECT_EQ(shown, expected);
+}
+
+// A category, payee or project read-only for him would lock the entry filed under it: the menus
+// show it, but do not offer it, as the actions panel does. Tags lock nothing.
+TEST_F(EditorPlainUser, ReferencesHeMayOnlyReadAreShownButNotOffered) {
+    using P = TFrameCategorySelector;
+    const struct {
+        const char* name;
+        P::Part part;
+        const char* item;
+        std::uint64_t id;
+        bool offered;
+    } cases[] = {
+        {"open category", P::PartCategory, "CatMenu_Item", base.openCategory, true},
+        {"read-only category", P::PartCategory, "CatMenu_Item", base.readOnlyCategory, false},
+        {"read-only parent itself", P::PartCategory, "CatMenu_Root", base.readOnlyParent, false},
+        {"below a read-only parent", P::PartCategory, "CatMenu_Item", base.belowReadOnly, false},
+        {"open payee", P::PartPayee, "CatMenu_Item", base.openPayee, true},
+        {"read-only payee", P::PartPayee, "CatMenu_Item", base.readOnlyPayee, false},
+        {"read-only project", P::PartProject, "CatMenu_Item", base.readOnlyProject, false},
+    };
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormTransaction"), [&](QDialog& dialog) {
+        auto& form = static_cast<TFormTransaction&>(dialog);
+        form.TypeButton(2)->trigger(); // a transfer lists every category tree
+        QCoreApplication::processEvents();
+        TFrameCategorySelector& selector = *form.CategorySelector();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            selector.BuildMenu(c.part, true);
+            QAction* item = FindMenuItemByName(*selector.Menu(c.part),
+                                               QString::fromLatin1(c.item) + QString::number(c.id));
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->isEnabled(), c.offered);
+            item->trigger();
+            tavix::TTransaction written;
+            selector.StoreTo(written, written.tags);
+            const std::uint64_t chosen = c.part == P::PartCategory ? written.category
+                                         : c.part == P::PartPayee  ? written.payee
+                                                                   : written.project;
+            EXPECT_EQ(chosen == c.id, c.offered);
+            EXPECT_TRUE(form.AccessBar().IsOkEnabled());
+            selector.LoadFrom(tavix::TTaggedEntry{}, {});
+        }
+        form.reject();
+    });
+    TFormTransaction form;
+    EXPECT_EQ(form.ExecuteNew(false, true, -1, 0, DateTimeOf(kEditorToday), base.openAccount), 0u);
 }
 
 // Every transaction he may only read, whatever closes it, opens locked; a change and a click on OK

@@ -211,6 +211,28 @@ TEST_F(RegisterFrame, DetachedRegisterShowsNothing) {
     EXPECT_FALSE(Named<QPushButton>(frame, "BtDelete")->isEnabled());
 }
 
+// The actions panel changes the selected rows: with none, Check and the rest stay off.
+TEST_F(RegisterFrame, ActionsPanelIsOnOnlyWithARowToChange) {
+    QToolButton* check = Named<QToolButton>(frame, "BtFavorites");
+    frame.ShowAccounts({}, false, Day(-30), Day(-20), eur, 0);
+    ASSERT_EQ(Model().rowCount(), 0);
+    EXPECT_FALSE(check->isEnabled()) << "an empty list";
+
+    frame.SetGrouping({});
+    Show();
+    TVirtualDrawTree& tree = frame.Tree();
+    const QRect rect = tree.visualRect(Model().index(0, 0));
+    ASSERT_FALSE(rect.isEmpty());
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, rect.center());
+    Messages();
+    EXPECT_TRUE(check->isEnabled()) << "a row chosen";
+
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::ControlModifier, rect.center());
+    Messages();
+    ASSERT_EQ(tree.Nodes().SelectedCount(), 0);
+    EXPECT_FALSE(check->isEnabled()) << "the row chosen again, so none is";
+}
+
 TEST_F(RegisterFrame, CommandColumnFollowsItsCaptions) {
     // Short captions would give the narrowest column, but the actions panel's buttons are wider.
     EXPECT_EQ(Named<QWidget>(frame, "ButtonsPanel")->width(),

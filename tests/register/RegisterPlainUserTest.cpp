@@ -156,12 +156,14 @@ TEST_F(RegisterPlainUser, EachCommandChangesOnlyWhatHeMayChange) {
 
 // Delete passes over silently what he may not change, so it is on only while a picked row is one
 // it takes: not over his read-only rows alone, nor over group rows, which stand for no entry. The
-// administrator may delete every row. The button, its menu item and the window's command agree.
+// administrator may delete every row. The button, its menu item and the window's command agree,
+// and the actions panel, which passes over the same rows, is on alike.
 TEST_F(RegisterPlainUser, DeleteIsOnOnlyWhileAPickedRowIsOneHeMayDelete) {
     const auto deleteState = [&] {
         const bool button = Named<QPushButton>(frame, "BtDelete")->isEnabled();
         EXPECT_EQ(Named<QAction>(frame, "BtMenuDelete")->isEnabled(), button);
         EXPECT_EQ(frame.CommandAvailable(static_cast<int>(PanelCommand::Delete)), button);
+        EXPECT_EQ(Named<TFrameActions>(frame, "FrameActions1")->isEnabled(), button);
         return button;
     };
     for (const bool administrator : {false, true}) {

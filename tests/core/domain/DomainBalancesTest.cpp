@@ -1,4 +1,6 @@
 // Account balances of the accounts query, balances by day, and the parts of a split.
+#include <functional>
+
 #include "DomainFixture.h"
 
 namespace tavix::testing {
@@ -57,12 +59,66 @@ TEST_F(DomainBalancesTest, BalancesClearedBalancesAndFutureAmounts) {
     }
 }
 
-TEST_F(DomainBalancesTest, WithoutRecomputingTheCachedSumsAreShown) {
-    Add(Income(-1, cash, 1));
+// The kept sums are shown without a walk over the transactions while nothing moved, and worked
+// out again after any change of the store, a new day, another limit or another user.
+TEST_F(DomainBalancesTest, KeptSumsFollowTheStoreTheDayTheLimitAndTheUser) {
+    const uint64_t first = Add(Income(-1, cash, 1));
     Accounts(true);
-    Add(Income(-1, cash, 5));
-    EXPECT_EQ(Find(Accounts(false), cash).balance, 101);
-    EXPECT_EQ(Find(Accounts(true), cash).balance, 106);
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        double balance;
+        double cleared;
+        int limit = 0;
+    };
+    const Case cases[] = {
+        {"a booking", [&] { (void)Add(Income(-1, cash, 5, kTransactionUncleared)); }, 106, 101},
+        {"a change",
+         [&] {
+             auto changed = std::make_unique<TTransaction>(Stored(first));
+             changed->amountIn = 2;
+             ASSERT_TRUE(db.StoreEntry(changed));
+         },
+         107, 102},
+        {"a deletion",
+         [&] {
+             db.BeginUndoStep(kUndoDelete);
+             ASSERT_TRUE(db.DeleteEntry(kTableTransactions, first, false));
+         },
+         105, 100},
+        {"an undo", [&] { db.Undo(); }, 107, 102},
+        {"a redo", [&] { db.Redo(); }, 105, 100},
+        {"another limit", [] {}, 105, 100, 1},
+        {"a later day",
+         [&] {
+             (void)Add(Income(1, cash, 30));
+             Accounts(false);
+             SetFixedToday(ADate{kToday + 1});
+         },
+         135, 130},
+        {"another user",
+         [&] {
+             TTransaction secretExpense = Expense(-1, cash, 7);
+             secretExpense.category = secret; // Bob's, hidden from Ann
+             (void)Add(secretExpense);
+             EXPECT_EQ(Find(Accounts(false), cash).balance, 128);
+             LogIn(ann);
+         },
+         135, 130},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        const size_t before = db.transactionLimits.size();
+        const TAccount account = Find(Accounts(false, c.limit), cash);
+        EXPECT_EQ(account.balance, c.balance);
+        EXPECT_EQ(account.clearedBalance, c.cleared);
+        EXPECT_EQ(db.transactionLimits.size(), before + 1);
+
+        const size_t walks = db.transactionLimits.size();
+        EXPECT_EQ(Find(Accounts(false, c.limit), cash).balance, c.balance);
+        EXPECT_EQ(db.transactionLimits.size(), walks) << "nothing moved, yet the sums were worked out again";
+    }
 }
 
 TEST_F(DomainBalancesTest, ScheduledOccurrencesUpToTheLimitCountAsFuture) {

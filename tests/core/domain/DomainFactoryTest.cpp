@@ -101,14 +101,12 @@ TEST_F(DomainCachesTest, ClearBalanceCacheMakesTheNextQueryRecompute) {
     Add(Income(-1, cash, 10));
     std::vector<TAccount> accounts;
     db.QueryAccounts(accounts, 1, true, Day(0));
-    Add(Income(-1, cash, 50));
-    db.QueryAccounts(accounts, 1, false, Day(0));
-    ASSERT_FALSE(accounts.empty());
-    EXPECT_EQ(accounts[0].balance, 110); // the cached sums
-
+    const size_t walks = db.transactionLimits.size();
     db.ClearBalanceCache();
     db.QueryAccounts(accounts, 1, false, Day(0));
-    EXPECT_EQ(accounts[0].balance, 160);
+    EXPECT_EQ(db.transactionLimits.size(), walks + 1);
+    ASSERT_FALSE(accounts.empty());
+    EXPECT_EQ(accounts[0].balance, 110);
 }
 
 } // namespace
