@@ -1027,17 +1027,7 @@ TEST_F(BudgetPage, UndoAndRedoGiveTheKeysToTheBudgetTheyTouched) {
     ASSERT_EQ(BudgetRow(groceriesBudget), nullptr);
     Select({BudgetRow(fuelBudget)});
 
-    struct Step {
-        const char* name;
-        std::function<void()> run;
-        bool present;
-    };
-    const Step steps[] = {
-        {"Undo of the delete", [this] { db->Undo(); }, true},
-        {"Redo of the delete", [this] { db->Redo(); }, false},
-        {"Undo again", [this] { db->Undo(); }, true},
-    };
-    for (const Step& step : steps) {
+    for (const TUndoStep& step : UndoRedoOfADelete(*db)) {
         SCOPED_TRACE(step.name);
         Select({BudgetRow(fuelBudget)});
         step.run();
@@ -1045,8 +1035,8 @@ TEST_F(BudgetPage, UndoAndRedoGiveTheKeysToTheBudgetTheyTouched) {
         page.Activate();
         Settle();
         const TVTNode* restored = BudgetRow(groceriesBudget);
-        ASSERT_EQ(restored != nullptr, step.present);
-        if (!step.present) {
+        ASSERT_EQ(restored != nullptr, step.back);
+        if (!step.back) {
             // Nothing to take the keys: they stay where they were.
             EXPECT_EQ(Nodes().Focused(), BudgetRow(fuelBudget));
             continue;

@@ -15,6 +15,7 @@
 #include "LoanRows.h"
 #include "QtStrings.h"
 #include "ScreenshotFolder.h"
+#include "StoredTransactionEdits.h"
 #include "SuggestionThreads.h"
 #include "TodaySummary.h"
 #include "TransactionFormSlots.h"
@@ -1157,17 +1158,7 @@ TEST_F(LoansPageTest, UndoAndRedoGiveTheKeysToTheLoanTheyTouched) {
     page.BtDeleteClick();
     ASSERT_EQ(StoredLoan(gone), nullptr);
 
-    struct Step {
-        const char* name;
-        std::function<void()> run;
-        bool back;
-    };
-    const Step steps[] = {
-        {"Undo of the delete", [this] { db->Undo(); }, true},
-        {"Redo of the delete", [this] { db->Redo(); }, false},
-        {"Undo again", [this] { db->Undo(); }, true},
-    };
-    for (const Step& step : steps) {
+    for (const TUndoStep& step : UndoRedoOfADelete(*db)) {
         SCOPED_TRACE(step.name);
         Select({Find(stays, kRowEntry)});
         step.run();

@@ -23,6 +23,19 @@
 #include <memory>
 #include <set>
 #include <utility>
+#include <vector>
+
+// Undo of a delete, its Redo and Undo again, each with whether the deleted entry is back after it.
+struct TUndoStep {
+    const char* name;
+    std::function<void()> run;
+    bool back;
+};
+inline std::vector<TUndoStep> UndoRedoOfADelete(TDataBase& db) {
+    return {{"Undo of the delete", [&db] { db.Undo(); }, true},
+            {"Redo of the delete", [&db] { db.Redo(); }, false},
+            {"Undo again", [&db] { db.Undo(); }, true}};
+}
 
 // Stores the transaction `id` as `change` leaves it; false when there is none or the store refuses.
 inline bool StoreChangedTransaction(TDataBase& db, std::uint64_t id,
