@@ -10,7 +10,7 @@ TTodayTotals ComputeTodayTotals(TDataBase& db, tavix::ADate today) {
     TTodayTotals totals;
     const std::uint64_t currency = db.defaultCurrency;
     std::vector<tavix::TAccount> accounts;
-    db.QueryAccounts(accounts, 0, true, today);
+    db.QueryAccounts(accounts, 0, false, today);
     // Each figure as shown, so that the sum below them is what the user adds up: the accounts as
     // the account tree's Overall balance (converted, then rounded once), the loans as the Loans
     // panel's Total (the sum of its rows as shown).

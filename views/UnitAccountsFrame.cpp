@@ -248,7 +248,9 @@ void TAccountsFrame::Reload(bool notify) {
 
     hiddenPresent_ = false;
     accounts_.clear();
-    db.QueryAccounts(accounts_, 1, true, balanceDate_);
+    // The kept balances are worked out again only when the store, the user, the day or the date
+    // moved: a refresh after nothing changed walks no transaction.
+    db.QueryAccounts(accounts_, 1, false, balanceDate_);
     groups_.clear();
     // The domain store offers no group list of its own; the accounts manager's reading of the
     // stored groups gives them in the user's order.
