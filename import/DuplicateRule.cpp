@@ -368,6 +368,18 @@ bool TDuplicateIndex::ClaimFirstOfKey(const tavix::TTransaction& line, Takes&& t
     return false;
 }
 
+template <typename Takes>
+bool TDuplicateIndex::ClaimOnDaysAround(const tavix::TTransaction& line, Takes&& takes) {
+    tavix::TTransaction moved = line;
+    for (int32_t apart = 1; apart <= kBankIdDays; ++apart)
+        for (const int32_t day : {line.date.count - apart, line.date.count + apart}) {
+            moved.date.count = day;
+            if (ClaimFirstOfKey(moved, [&](const Stored& stored) { return takes(moved, stored); }))
+                return true;
+        }
+    return false;
+}
+
 bool TDuplicateIndex::Claim(const tavix::TTransaction& candidate) {
     return Claim(candidate, TCompared::None);
 }
@@ -382,16 +394,9 @@ bool TDuplicateIndex::ClaimOnAnotherDay(const tavix::TTransaction& candidate, TC
     if (bankId == TCompared::None || IsTransfer(candidate) ||
         HeldText(candidate, static_cast<int>(bankId)).empty())
         return false;
-    tavix::TTransaction moved = candidate;
-    for (int32_t apart = 1; apart <= kBankIdDays; ++apart)
-        for (const int32_t day : {candidate.date.count - apart, candidate.date.count + apart}) {
-            moved.date.count = day;
-            if (ClaimFirstOfKey(moved, [&](const Stored& stored) {
-                    return !stored.hidden && Matches(moved, stored, bankId);
-                }))
-                return true;
-        }
-    return false;
+    return ClaimOnDaysAround(candidate, [&](const tavix::TTransaction& moved, const Stored& stored) {
+        return !stored.hidden && Matches(moved, stored, bankId);
+    });
 }
 
 bool TDuplicateIndex::ClaimSameIdOtherFigures(const tavix::TTransaction& candidate, TCompared bankId,
@@ -405,14 +410,11 @@ bool TDuplicateIndex::ClaimSameIdOtherFigures(const tavix::TTransaction& candida
         found = &stored;
         return true;
     };
-    tavix::TTransaction moved = candidate;
-    bool claimed = ClaimFirstOfKey(moved, sameId);
-    for (int32_t apart = 1; otherDays && !claimed && apart <= kBankIdDays; ++apart)
-        for (const int32_t day : {candidate.date.count - apart, candidate.date.count + apart}) {
-            moved.date.count = day;
-            if ((claimed = ClaimFirstOfKey(moved, sameId))) break;
-        }
-    if (!claimed) return false;
+    // The days around are asked after every line was asked on its own day, where it found nothing.
+    if (!(otherDays ? ClaimOnDaysAround(candidate, [&](const tavix::TTransaction&,
+                                                       const Stored& stored) { return sameId(stored); })
+                    : ClaimFirstOfKey(candidate, sameId)))
+        return false;
     bookedAmount = candidate.sourceAccount != 0 ? found->row->amountOut : found->row->amountIn;
     return true;
 }

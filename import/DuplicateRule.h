@@ -69,10 +69,9 @@ public:
 
     // For a line with the bank's id that took nothing: a stored line of its accounts under the same
     // id that no line has taken, whatever its amount and references, on its day or, with
-    // otherDays, the nearest up to kBankIdDays away; bookedAmount is that line's amount on the
-    // candidate's side. The bank re-sent its line corrected, or posted a pending line at its final
-    // amount days later: neither booked a second time unasked nor dropped unseen. Never one hidden
-    // from the user.
+    // otherDays, on the nearest day around it up to kBankIdDays away; bookedAmount is that line's amount on
+    // the candidate's side. The bank re-sent its line corrected, or posted a pending line at its final amount
+    // days later: neither booked a second time unasked nor dropped unseen. Never one hidden from the user.
     bool ClaimSameIdOtherFigures(const tavix::TTransaction& candidate, TCompared bankId, double& bookedAmount,
                                  bool otherDays = false);
     // For a line with the bank's id that took nothing: a stored line of its accounts and amount up
@@ -119,6 +118,9 @@ private:
     std::vector<Stored>::const_iterator FirstOfKey(const tavix::TTransaction& candidate) const;
     // Claims the first unclaimed stored row of the line's day and accounts that `takes`.
     template <typename Takes> bool ClaimFirstOfKey(const tavix::TTransaction& line, Takes&& takes);
+    // The first unclaimed line that `takes` on the days around the line's, the nearest first, up to
+    // kBankIdDays away; `takes` sees the line moved to that day.
+    template <typename Takes> bool ClaimOnDaysAround(const tavix::TTransaction& line, Takes&& takes);
     // The stored transfers of a line's day and account, on the side the line names (by place
     // in stored_): where a line that names no other account finds a transfer's other side.
     using TransferSide = std::pair<std::tuple<int32_t, uint64_t, bool>, std::size_t>;
