@@ -157,6 +157,13 @@ bool NamesWord(std::u16string_view text, std::u16string_view name) {
     return false;
 }
 
+// A name as a payee's is compared: letter case and blanks aside, as banks pad and wrap them.
+std::u16string ComparedName(std::u16string_view text) {
+    std::u16string name = UpperCaseName(text);
+    std::erase_if(name, [](char16_t c) { return c <= u' ' || c == u'\u00a0'; });
+    return name;
+}
+
 std::tuple<int32_t, uint64_t, uint64_t> KeyOf(const tavix::TTransaction& t) {
     return {t.date.count, t.sourceAccount, t.targetAccount};
 }
@@ -205,7 +212,9 @@ std::unordered_set<uint64_t> AccountsWithoutOwnIds(const std::vector<TImportCand
     std::unordered_map<uint64_t, Ids> accounts;
     for (const TImportCandidate& candidate : candidates) {
         const tavix::TTransaction& t = candidate.transaction;
-        if (candidate.bankId == TCompared::None || candidate.Guessed() || IsTransfer(t)) continue;
+        if (candidate.bankId == TCompared::None || candidate.Guessed() || candidate.postedLater ||
+            IsTransfer(t))
+            continue;
         const std::u16string_view id = HeldText(t, static_cast<int>(candidate.bankId));
         if (id.empty()) continue;
         Ids& ids = accounts[t.sourceAccount != 0 ? t.sourceAccount : t.targetAccount];
@@ -396,6 +405,47 @@ bool TDuplicateIndex::ClaimOnAnotherDay(const tavix::TTransaction& candidate, TC
         return false;
     return ClaimOnDaysAround(candidate, [&](const tavix::TTransaction& moved, const Stored& stored) {
         return !stored.hidden && Matches(moved, stored, bankId);
+    });
+}
+
+bool TDuplicateIndex::ClaimByPayeeText(const tavix::TTransaction& candidate, std::u16string_view payeeText,
+                                       TCompared bankId) {
+    if (IsTransfer(candidate) || candidate.splitId != 0) return false;
+    const bool carriesId =
+        bankId != TCompared::None && !HeldText(candidate, static_cast<int>(bankId)).empty();
+    const std::u16string payee = ComparedName(payeeText);
+    const std::u16string description = ComparedName(candidate.description);
+    const std::u16string notes = ComparedName(candidate.comment);
+    // A reference both name must be the same: one format of a bank brings categories, another none.
+    const auto sameReference = [](uint64_t c, uint64_t e) { return c == 0 || e == 0 || c == e; };
+    return ClaimFirstOfKey(candidate, [&](const Stored& stored) {
+        const tavix::TTransaction& e = *stored.row;
+        if (stored.hidden || e.splitId != 0 || !MatchesBankFigures(candidate, e) ||
+            !sameReference(candidate.category, e.category) ||
+            !sameReference(candidate.familyMember, e.familyMember) ||
+            !sameReference(candidate.project, e.project) || !sameReference(candidate.payee, e.payee))
+            return false;
+        if (carriesId && !TextOf(stored, static_cast<int>(bankId)).empty()) return false;
+        const std::u16string storedPayee =
+            e.payee != 0 && db_ != nullptr ? ComparedName(CategoryPath(*db_, e.payee)) : std::u16string();
+        const std::u16string storedTexts[2] = {ComparedName(TextOf(stored, 0)),
+                                               ComparedName(TextOf(stored, 1))};
+        const bool named = (!payee.empty() &&
+                            (payee == storedPayee || payee == storedTexts[0] || payee == storedTexts[1])) ||
+                           (!storedPayee.empty() && (storedPayee == description || storedPayee == notes));
+        if (!named) return false;
+        // Texts of one field that both fill and that differ, neither of them the payee's name, are
+        // two lines' own words (another memo).
+        const auto isPayee = [&](const std::u16string& text) {
+            return (!payee.empty() && text == payee) || (!storedPayee.empty() && text == storedPayee);
+        };
+        const std::u16string* mine[2] = {&description, &notes};
+        for (int slot = 0; slot < 2; ++slot) {
+            const std::u16string& c = *mine[slot];
+            const std::u16string& s = storedTexts[slot];
+            if (!c.empty() && !s.empty() && c != s && !isPayee(c) && !isPayee(s)) return false;
+        }
+        return true;
     });
 }
 
@@ -603,6 +653,13 @@ bool MarkDuplicates(std::vector<TImportCandidate>& candidates, TDuplicateIndex& 
         if (progress && done % 256 == 0 && !progress(done)) return false;
         TImportCandidate& candidate = candidates[order[done]];
         candidate.bookedAmount.reset();
+        // A pending line stands aside for the line its statement's successor posted: that one
+        // takes what the data base holds of the payment.
+        if (candidate.postedLater) {
+            candidate.duplicate = true;
+            candidate.selected = false;
+            continue;
+        }
         candidate.duplicate = index.Claim(candidate.transaction, candidate.bankId, candidate.payeeIn);
         candidate.selected = !candidate.Guessed() && !candidate.duplicate;
     }
@@ -644,7 +701,9 @@ bool MarkDuplicates(std::vector<TImportCandidate>& candidates, TDuplicateIndex& 
     std::unordered_set<uint64_t> sharesIds;
     for (const TImportCandidate& candidate : candidates) {
         const tavix::TTransaction& t = candidate.transaction;
-        if (candidate.bankId == TCompared::None || candidate.Guessed() || IsTransfer(t)) continue;
+        if (candidate.bankId == TCompared::None || candidate.Guessed() || candidate.postedLater ||
+            IsTransfer(t))
+            continue;
         const std::u16string_view id = HeldText(t, static_cast<int>(candidate.bankId));
         if (id.empty()) continue;
         ids.emplace(id);
@@ -652,6 +711,15 @@ bool MarkDuplicates(std::vector<TImportCandidate>& candidates, TDuplicateIndex& 
         const auto [known, added] = firstDay.emplace(account, t.date.count);
         if (!added) known->second = std::min(known->second, t.date.count);
         if (candidate.duplicate) sharesIds.insert(account);
+    }
+    // Then a line read from another format of the bank, or with the payee in another field: the
+    // stored line of its day and figures that names its payee anywhere.
+    for (const std::size_t at : order) {
+        TImportCandidate& candidate = candidates[at];
+        if (candidate.duplicate || candidate.Guessed()) continue;
+        candidate.duplicate =
+            index.ClaimByPayeeText(candidate.transaction, candidate.payeeText, candidate.bankId);
+        candidate.selected = !candidate.duplicate;
     }
     // Then the sides of transfers, whose statements bring them as lines of their own: those went
     // first to the lines alike them.

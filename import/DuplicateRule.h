@@ -74,6 +74,15 @@ public:
     // days later: neither booked a second time unasked nor dropped unseen. Never one hidden from the user.
     bool ClaimSameIdOtherFigures(const tavix::TTransaction& candidate, TCompared bankId, double& bookedAmount,
                                  bool otherDays = false);
+    // For a line that took nothing: a stored line of its day, accounts and amount, the same where
+    // both name a category, family member, payee or project, whose payee's name, description or notes
+    // is the line's payeeText, or whose payee's name is the line's description or notes (letter
+    // case and blanks aside), that no line has taken, unless a description or notes that both fill
+    // differ with neither the payee's name. The same payment read from another format of the bank,
+    // or with the payee put into another field. Never a split's part, a stored line that
+    // holds an id where the line carries the bank's id (bankId), nor one hidden from the user.
+    bool ClaimByPayeeText(const tavix::TTransaction& candidate, std::u16string_view payeeText,
+                          TCompared bankId);
     // For a line with the bank's id that took nothing: a stored line of its accounts and amount up
     // to kBankIdDays earlier, under another id that the statement no longer lists (listed says
     // which it lists) although it covers that day (from firstDay on), that no line has taken. The
@@ -158,7 +167,8 @@ using DuplicateProgress = std::function<bool(std::size_t done)>;
 // and its figures, whatever its other texts; then by the id alone on its accounts, on its day or,
 // where the statement gives each line of the account an id of the bank's own (no count of the
 // download's lines, none shared by two lines), up to kBankIdDays away, the amount the bank
-// corrected kept in bookedAmount; after the transfers' sides, by its figures against a line
+// corrected kept in bookedAmount; then by its payee's name in whatever field either holds it
+// (ClaimByPayeeText); after the transfers' sides, by its figures against a line
 // whose id the statement replaced. A line whose payeeIn text holds its payee also matches a stored
 // line of that payee. A line and the other side of a transfer find each other as
 // ClaimTransferSides says: a transfer line whose two sides are both stored as lines of their

@@ -355,6 +355,7 @@ public:
         std::vector<bool> repeat(records.size());
         for (const auto& [unused, lines] : alike)
             MarkRepeats(lines, repeat);
+        HoldPendingLines(repeat);
         std::size_t kept = 0;
         for (std::size_t i = 0; i < records.size(); ++i) {
             if (repeat[i]) {
@@ -369,6 +370,79 @@ public:
     }
 
 private:
+    // The key of a line's account and FITID.
+    static void AccountIdKey(const ImportTransactionInfo& r, std::u16string& key) {
+        key.assign(r.AccountType).append(1, u'\0').append(r.StatementAccount).append(1, u'\0');
+        key.append(r.TransactionId);
+    }
+
+    // A line pending in one statement and posted in another of the same account under its FITID at
+    // another amount (a card payment held at 49.90 and charged at 50.00 two days later): the line of
+    // the later day stands, of one day the later statement's, and the other is held with the amount
+    // it was posted at. On its own day always; days apart only where the account's FITIDs are the
+    // bank's own for each line, as ids that count each statement's lines from 1, or one id written
+    // for several lines of a statement, name other lines days apart.
+    void HoldPendingLines(const std::vector<bool>& repeat) {
+        ImportRecords& records = content_.records;
+        std::unordered_map<std::u16string, std::vector<std::size_t>> alike; // by account and FITID
+        struct Ids {
+            std::unordered_map<std::u16string, std::size_t> statementOf; // an id's statement
+            unsigned long long largest = 0;
+            bool counted = true;
+            bool shared = false;
+        };
+        std::unordered_map<std::u16string, Ids> accounts;
+        std::u16string key;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const ImportTransactionInfo& r = records[i];
+            if (repeat[i] || r.TransactionId.empty() || r.DateUnreadable || r.AmountUnreadable) continue;
+            AccountIdKey(r, key);
+            alike[key].push_back(i);
+            Ids& ids = accounts[key.substr(0, key.size() - r.TransactionId.size())];
+            const auto [seen, added] = ids.statementOf.emplace(r.TransactionId, statementOf_[i]);
+            ids.shared = ids.shared || (!added && seen->second == statementOf_[i]);
+            unsigned long long value = 0;
+            for (const char16_t c : r.TransactionId) {
+                if (c < u'0' || c > u'9' || value > 1'000'000'000) {
+                    ids.counted = false;
+                    break;
+                }
+                value = value * 10 + static_cast<unsigned long long>(c - u'0');
+            }
+            ids.largest = std::max(ids.largest, value);
+        }
+        const auto dayOf = [&](std::size_t line) {
+            return static_cast<long long>(std::floor(records[line].Date));
+        };
+        for (const auto& [id, lines] : alike) {
+            if (lines.size() < 2) continue;
+            const Ids& ids = accounts[id.substr(0, id.size() - records[lines.front()].TransactionId.size())];
+            const long long reach =
+                ids.shared || (ids.counted && ids.largest <= ids.statementOf.size()) ? 0 : kBankIdDays;
+            // A line is held once; the line that stands stands for one line of each other statement,
+            // so that a line pending in two downloads before it posts leaves the posted one alone.
+            std::vector<bool> held(lines.size());
+            std::vector<std::vector<std::size_t>> stoodFor(lines.size());
+            for (long long apart = 0; apart <= reach; ++apart)
+                for (std::size_t i = 0; i < lines.size(); ++i)
+                    for (std::size_t j = 0; j < i; ++j) {
+                        const std::size_t a = lines[j], b = lines[i]; // b lies later in the file
+                        if (held[i] || held[j] || statementOf_[a] == statementOf_[b] ||
+                            std::llabs(dayOf(a) - dayOf(b)) != apart ||
+                            std::llround(records[a].Amount * 100) == std::llround(records[b].Amount * 100))
+                            continue;
+                        const bool bStands = dayOf(b) >= dayOf(a);
+                        const std::size_t stands = bStands ? i : j, pending = bStands ? j : i;
+                        auto& stood = stoodFor[stands];
+                        const std::size_t statement = statementOf_[lines[pending]];
+                        if (std::find(stood.begin(), stood.end(), statement) != stood.end()) continue;
+                        stood.push_back(statement);
+                        held[pending] = true;
+                        records[lines[pending]].PostedLater = records[lines[stands]].Amount;
+                    }
+        }
+    }
+
     // Over lines of one account, FITID and amount in file order: each statement's lines take the
     // lines of the statements before it, nearest day first, at most one of each earlier statement
     // per line; a line that took one is a repeat.

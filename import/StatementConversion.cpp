@@ -33,7 +33,9 @@ TImportCandidate StartCandidate(const ImportTransactionInfo& record) {
     candidate.balanceLine = record.BalanceLine;
     candidate.balanceNamed = record.BalanceNamed;
     candidate.totalLine = record.TotalLine;
-    candidate.selected = !candidate.Guessed();
+    candidate.postedLater = record.PostedLater;
+    candidate.duplicate = record.PostedLater.has_value();
+    candidate.selected = !candidate.Guessed() && !candidate.duplicate;
     return candidate;
 }
 
@@ -224,6 +226,7 @@ std::optional<TImportCandidate> ConvertQifRecordTo(const ImportTransactionInfo& 
     t.quantity = 1.0;
 
     PutChoice(t, choices.checkNumber, record.CheckNumber);
+    candidate.payeeText = record.Payee;
     if (choices.payee == kChoicePayee)
         t.payee = paths.Resolve(tavix::kRootPayees, record.Payee);
     else {
@@ -381,6 +384,7 @@ TImportCandidate ConvertOfxRecord(const ImportTransactionInfo& record, uint64_t 
     t.quantity = 1.0;
     PutChoice(t, transactionIdChoice, record.TransactionId);
     PutChoice(t, checkNumberChoice, record.CheckNumber);
+    candidate.payeeText = record.Name; // OFX names the payee in NAME, which the description holds
     if (!record.TransactionId.empty() && checkNumberChoice != transactionIdChoice)
         candidate.bankId = ComparedText(transactionIdChoice);
     const double amount = std::fabs(record.Amount);

@@ -2,6 +2,7 @@
 // One parsed statement line, as the three statement readers fill it and the import dialogs read
 // it, and the options and results the readers share.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,9 @@ struct ImportTransactionInfo {
     // Of the balance lines, one whose words name a sum of the bookings ("Summe", "Total debits"):
     // never booked only when its figure is that sum, which tells it from a booking at "TOTAL".
     bool TotalLine = false;
+    // A pending OFX line that a later statement of the same file posts under its FITID at another
+    // amount: that amount. The line is kept for the user to see, never booked unasked.
+    std::optional<double> PostedLater;
     // Where the line came from, for showing and counting per account: the statement's own account
     // (OFX ACCTID, the QIF account list's last name) and its kind ("Bank", "CCard", "Invst", ...).
     std::u16string StatementAccount;

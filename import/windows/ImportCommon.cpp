@@ -237,17 +237,35 @@ void ShowImportFailed(QWidget* owner, const QString& reason) {
 
 namespace {
 
+// What names a row without a description: a transfer's two accounts, else its category (the path
+// still to be created for a new one); empty for a category closed to the user.
+QString RowWithoutWords(TDataBase& db, const ExportUtils::TPendingPaths& paths,
+                        const tavix::TTransaction& t) {
+    if (t.sourceAccount != 0 && t.targetAccount != 0)
+        return ToQString(db.GetAccountName(t.sourceAccount)) + QStringLiteral(" \u2192 ") +
+               ToQString(db.GetAccountName(t.targetAccount));
+    if (t.category == 0 || t.category == ExportUtils::TPendingPaths::kClosedPath) return {};
+    if (!ExportUtils::TPendingPaths::IsStandIn(t.category)) return ToQString(db.GetCategoryName(t.category));
+    const auto pending = paths.PendingPaths();
+    const uint64_t index = t.category - ExportUtils::TPendingPaths::kFirstStandIn;
+    return index < pending.size() ? ToQString(ExportUtils::ShownPath(pending[index].second)) : QString();
+}
+
 // The rows left out, one a line as the preview showed them: date, description and amount; a long
-// list ends with how many more there are.
-QString RefusedRows(TDataBase& db, const std::vector<ExportUtils::TImportCandidate>& candidates,
+// list ends with how many more there are. A row without a description (a split part without a memo)
+// is named by its category or accounts, so that the user can tell the parts apart.
+QString RefusedRows(TDataBase& db, const ExportUtils::TPendingPaths& paths,
+                    const std::vector<ExportUtils::TImportCandidate>& candidates,
                     const std::vector<std::size_t>& rows) {
     constexpr std::size_t kShown = 10;
     QString text;
     for (std::size_t i = 0; i < rows.size() && i < kShown; ++i) {
         const tavix::TTransaction& t = candidates.at(rows[i]).transaction;
         const bool out = t.sourceAccount != 0;
+        const QString words =
+            t.description.empty() ? RowWithoutWords(db, paths, t) : ToQString(t.description);
         text += QStringLiteral("\n") + ToQString(GetSettings()->DateToText(t.date.count)) +
-                QStringLiteral("  ") + ToQString(t.description) + QStringLiteral("  ") +
+                QStringLiteral("  ") + words + QStringLiteral("  ") +
                 ToQString(db.FormatAccountAmount(out ? -t.amountOut : t.amountIn,
                                                  out ? t.sourceAccount : t.targetAccount, true));
     }
@@ -280,7 +298,7 @@ bool PreviewAndCommit(QWidget* owner, TDataBase& db, ExportUtils::TPendingPaths&
             QLatin1Char('\n') +
             ToQString(Translate(19081, u"Not imported, as their category or account is closed to you:")) +
             QLatin1Char(' ') + QString::number(result.refused);
-        report += RefusedRows(db, candidates, result.refusedRows);
+        report += RefusedRows(db, paths, candidates, result.refusedRows);
     }
     if (afterCommit)
         if (const QString after = afterCommit(); !after.isEmpty()) report += QStringLiteral("\n\n") + after;

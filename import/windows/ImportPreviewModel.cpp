@@ -1,6 +1,7 @@
 #include "ImportPreviewModel.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "DataBase.h"
 #include "ImportPreviewPictures.h"
@@ -238,6 +239,12 @@ VTColumn TPreviewModel::Cell(int row, int column) const {
                          .arg(ToQString(db_.FormatAccountAmount(
                              *c.bookedAmount, t.sourceAccount != 0 ? t.sourceAccount : t.targetAccount,
                              true)));
+        // A later statement of the file posts this pending line: say at what amount.
+        if (c.postedLater)
+            marks << ToQString(Translate(19156, u"Posted later in this file with %1"))
+                         .arg(ToQString(db_.FormatAccountAmount(
+                             std::fabs(*c.postedLater),
+                             t.sourceAccount != 0 ? t.sourceAccount : t.targetAccount, true)));
         // The transfer was cut down to this side: say where its other side stands.
         if (c.sideStoredIn != 0)
             marks << ToQString(Translate(19154, u"Transfer already booked in %1: only this side is added"))

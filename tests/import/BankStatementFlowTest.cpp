@@ -315,6 +315,7 @@ TEST_F(BankStatementFlowTest, WhatLandsAndASecondImportThatAddsNothing) {
                                                       kChoiceCustomText1, kChoiceCustomText2, paths));
         };
     };
+    const uint64_t giro = AddAccount(u"Giro", eur);
     const struct {
         const char* name;
         std::string bytes;
@@ -330,7 +331,8 @@ TEST_F(BankStatementFlowTest, WhatLandsAndASecondImportThatAddsNothing) {
          -12.5 + 2345.67 - 1234.56, 0, "Bäckerei"},
         {"bank QIF", kBankQif, qif, a, 6, -1234.56 + 2345.67 - 500 - 100 - 20, 500, ""},
         {"OFX 1 in SGML", kSgmlOfx, ofx(u'.'), a, 2, -12.5 + 1500, 0, "Café"},
-        {"OFX 2 in XML with decimal commas", kXmlOfx, ofx(u','), a, 2, -12.5 + 2345.67, 0, "Bäckerei"},
+        // An account of its own: its lines are those of the German CSV, which booked them in A.
+        {"OFX 2 in XML with decimal commas", kXmlOfx, ofx(u','), giro, 2, -12.5 + 2345.67, 0, "Bäckerei"},
         {"Spanish CSV", kSpanishCsv, dateDescriptionAmount, a, 3, -12.5 - 650 + 1850, 0,
          "COMPRA TARJETA MERCADONA"},
         {"Italian CSV above its opening balance", kItalianCsv,
@@ -404,6 +406,99 @@ TEST_F(BankStatementFlowTest, WhatLandsAndASecondImportThatAddsNothing) {
             EXPECT_NEAR(Balance(statement.account) - start, statement.balance, 1e-9);
             EXPECT_NEAR(Balance(b) - startB, statement.balanceB, 1e-9);
         }
+    }
+}
+
+// One bank's lines read in two formats, each reading holding the payee in a field of its own: the
+// second reading finds what the first booked by its day, amount and the payee's name in whatever
+// field either holds it (letter case and blanks aside). Another payee is new, and of two payments
+// of one day, amount and payee against one booked, one is booked.
+TEST_F(BankStatementFlowTest, OneBanksLinesReadInAnotherFormatAreFoundByThePayeesName) {
+    using Read =
+        std::function<void(const std::string&, uint64_t, TPendingPaths&, std::vector<TImportCandidate>&)>;
+    const auto qifAs = [this](int32_t payeeChoice) -> Read {
+        return [this, payeeChoice](const std::string& bytes, uint64_t account, TPendingPaths& paths,
+                                   std::vector<TImportCandidate>& candidates) {
+            QifContent content;
+            ASSERT_EQ(ParseQifFile(Write(bytes), Options(u"MM/dd/yy"), content), StatementResult::Ok);
+            TQifBooking booking;
+            booking.defaultAccount = account;
+            TQifChoices choices;
+            choices.payee = payeeChoice;
+            BuildQifCandidates(content.records, booking, choices, TAccountNames(Accounts()), db, paths,
+                               candidates);
+        };
+    };
+    // As the QIF dialog reads by default: the payee into the notes, the memo into the description.
+    const Read qif = qifAs(kChoiceNotes);
+    const auto csvAs = [this](int32_t payeeRole) -> Read {
+        return [this, payeeRole](const std::string& bytes, uint64_t account, TPendingPaths& paths,
+                                 std::vector<TImportCandidate>& candidates) {
+            CsvRows rows;
+            uint32_t fields = 0;
+            ASSERT_EQ(ReadCsvFile(Write(bytes), u';', kEncodingAuto, "windows-1252", rows, fields),
+                      StatementResult::Ok);
+            ImportRecords records;
+            ASSERT_TRUE(ParseCsvRows(rows, {kRoleDate, payeeRole, kRoleAmount}, 2, u"dd.MM.yyyy", u',',
+                                     records, {}, Today()));
+            BuildCsvCandidates(records, account, TAccountNames(Accounts()), db, paths, candidates);
+        };
+    };
+    const Read ofx = [this](const std::string& bytes, uint64_t account, TPendingPaths& paths,
+                            std::vector<TImportCandidate>& candidates) {
+        ReadOfx(bytes, account, paths, candidates);
+    };
+    const auto ofxFile = [](const std::string& lines) {
+        return "OFXHEADER:100\nDATA:OFXSGML\n\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><CURDEF>EUR\n"
+               "<BANKACCTFROM><ACCTID>77</BANKACCTFROM><BANKTRANLIST>\n" +
+               lines + "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\n";
+    };
+    const std::string qifRewe = "!Type:Bank\nD12/15'26\nT-23.40\nPREWE Markt\nMWocheneinkauf\n^\n";
+    const std::string csvRewe = "Datum;Empf\xe4nger;Betrag\n15.12.2026;Rewe  Markt;-23,40\n";
+    const std::string ofxRewe =
+        ofxFile("<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20261215<TRNAMT>-23.40<FITID>R1<NAME>REWE MARKT"
+                "<MEMO>Kartenzahlung\n");
+    const struct {
+        const char* name;
+        Read first;
+        std::string firstFile;
+        Read second;
+        std::string secondFile;
+        std::size_t added; // by the second reading
+        double balance;
+    } cases[] = {
+        {"QIF, then the bank's OFX", qif, qifRewe, ofx, ofxRewe, 0, -23.4},
+        {"the bank's OFX, then QIF", ofx, ofxRewe, qif, qifRewe, 0, -23.4},
+        {"QIF of the payee as payee, then the bank's OFX", qifAs(kChoicePayee), qifRewe, ofx, ofxRewe, 0,
+         -23.4},
+        {"the bank's OFX, then QIF of the payee as payee", ofx, ofxRewe, qifAs(kChoicePayee), qifRewe, 0,
+         -23.4},
+        {"a CSV of the payee as description, then QIF", csvAs(kRoleDescription), csvRewe, qif, qifRewe, 0,
+         -23.4},
+        {"a CSV of the payee as notes, then QIF", csvAs(kRoleNotes), csvRewe, qif, qifRewe, 0, -23.4},
+        {"a CSV of the payee as description, then the bank's OFX", csvAs(kRoleDescription), csvRewe, ofx,
+         ofxRewe, 0, -23.4},
+        {"another payee on the day and amount", qif, qifRewe, ofx,
+         ofxFile("<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20261215<TRNAMT>-23.40<FITID>R1<NAME>ALDI SUED\n"), 1,
+         -46.8},
+        {"two payments where one is booked", qif, qifRewe, ofx,
+         ofxFile("<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20261215<TRNAMT>-23.40<FITID>R1<NAME>REWE MARKT\n"
+                 "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20261215<TRNAMT>-23.40<FITID>R2<NAME>REWE MARKT\n"),
+         1, -46.8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint64_t account = AddAccount(U(std::string("Giro ") + c.name).c_str(), eur);
+        const auto import = [&](const Read& read, const std::string& bytes) {
+            TPendingPaths paths(db);
+            std::vector<TImportCandidate> candidates;
+            read(bytes, account, paths, candidates);
+            EXPECT_TRUE(MarkDuplicates(db, eur, candidates));
+            return CommitCandidates(db, paths, candidates).added;
+        };
+        EXPECT_EQ(import(c.first, c.firstFile), 1u);
+        EXPECT_EQ(import(c.second, c.secondFile), c.added);
+        EXPECT_NEAR(Balance(account), c.balance, 1e-9);
     }
 }
 

@@ -829,7 +829,8 @@ TEST_F(DuplicateCheckTest, APayeeReadIntoATextMatchesTheStoredPayeeOfThatName) {
         {"the path's last level alone", Outgoing(2, 12, u"Groceries", u"Branch 7"), TCompared::Notes, false},
         {"another payee", Outgoing(1, 30, u"Groceries", u"Bakery"), TCompared::Notes, false},
         {"another memo", Outgoing(1, 30, u"Fuel", u"Shop"), TCompared::Notes, false},
-        {"notes that hold no payee", Outgoing(1, 30, u"Groceries", u"Shop"), TCompared::None, false},
+        {"notes that hold the payee's name, read as no payee", Outgoing(1, 30, u"Groceries", u"Shop"),
+         TCompared::None, true},
         {"the payee stored as notes", Outgoing(3, 9, u"Groceries", u"Shop"), TCompared::Notes, true},
     };
     for (const auto& c : cases) {

@@ -90,6 +90,30 @@ TEST_F(PlainUserImportGuiTest, RowsUnderClosedCategoriesAreReportedNotFiled) {
     EXPECT_EQ(CategoryCount(), categoriesBefore + 1) << "only Fresh below Food";
 }
 
+// A split one part of which moves money into an account he may only read goes in whole or not at
+// all; its parts, written without a memo, are named by their category or accounts.
+TEST_F(PlainUserImportGuiTest, ARefusedSplitNamesItsPartsWithoutAMemo) {
+    const auto file = folder / "split.qif";
+    WriteBytes(file, "!Type:Bank\n"
+                     "D03/02/26\nT-35.00\nPMarket\nSFood\n$-10.00\nS[Locked account]\n$-20.00\n"
+                     "SHousehold:Soap\n$-5.00\n^\n");
+    TTestResponder responder(FailTheTest());
+    responder
+        .ExpectModal(QStringLiteral("FormImportFromQIF"),
+                     [](QDialog& form) {
+                         ChooseSharedAccountAndDates(form, "MM/dd/yy");
+                         Click(form, "BtOK");
+                     })
+        .ExpectModal(QStringLiteral("FormImportPreview"), [](QDialog& form) { Click(form, "BtOk"); })
+        .ExpectMessage(QStringLiteral("Transactions: 3\nTransactions imported: 0\nNot imported, as their "
+                                      "category or account is closed to you: 3\n03/02/2026  Food  USD-10.00\n"
+                                      "03/02/2026  Shared \u2192 Locked account  USD-20.00\n"
+                                      "03/02/2026  Household > Soap  USD-5.00"),
+                       MessageButton::Ok);
+    EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Qif, QString::fromStdString(file.string())));
+    responder.VerifyAllAnswered();
+}
+
 TEST_F(PlainUserImportGuiTest, ABankCsvNamesTheRowsItLeavesOutAndFilesTheRestWhereItSays) {
     // As a German bank writes it: a header block, Windows-1252 umlauts, CRLF, debit and credit
     // columns with decimal commas, a quoted field holding the separator.

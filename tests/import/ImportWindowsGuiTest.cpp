@@ -1302,6 +1302,52 @@ TEST_F(ImportGuiTest, OfxCreditOfATransferTheDayAfterIsItsSideAndALineResentOrPo
     EXPECT_DOUBLE_EQ(balance[savings], 50 + 50 + 0.1 - 2 + 0.2);
 }
 
+// One download holding the pending and the posted statement of the card: the fuel payment held at
+// 49.90 and charged at 50.00 two days later under its FITID arrives once checked, at 50.00, the
+// pending line unchecked beside it with the amount it was posted at; read again, nothing is new.
+TEST_F(ImportGuiTest, OfxLinePendingInOneStatementAndPostedInTheNextIsBookedOnce) {
+    const std::string statement =
+        "<STMTRS><BANKACCTFROM><ACCTID>7788<ACCTTYPE>SAVINGS</BANKACCTFROM><BANKTRANLIST>\r\n";
+    const std::string file =
+        "OFXHEADER:100\r\nDATA:OFXSGML\r\n\r\n<OFX><BANKMSGSRSV1><STMTTRNRS>" + statement +
+        "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20260302<TRNAMT>-49.90<FITID>C7<NAME>FUEL PENDING\r\n"
+        "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20260302<TRNAMT>-3.00<FITID>C8<NAME>BAKERY\r\n"
+        "</BANKTRANLIST></STMTRS></STMTTRNRS><STMTTRNRS>" +
+        statement +
+        "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20260302<TRNAMT>-3.00<FITID>C8<NAME>BAKERY\r\n"
+        "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20260304<TRNAMT>-50.00<FITID>C7<NAME>FUEL STATION 12\r\n"
+        "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\r\n";
+    const QString held =
+        QStringLiteral("Likely duplicate, Posted later in this file with %1").arg(Figure(50, savings));
+    const QString duplicate = QStringLiteral("Likely duplicate");
+    const struct {
+        const char* name;
+        std::vector<QString> marks; // per row
+        int added;
+    } rounds[] = {
+        {"read first", {held, QString(), QString()}, 2},
+        {"read again", {held, duplicate, duplicate}, 0},
+    };
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.name);
+        ImportToSavings(
+            file,
+            [&](TFormImportPreview& preview) {
+                const auto& rows = preview.Model()->Rows();
+                ASSERT_EQ(rows.size(), round.marks.size());
+                for (std::size_t i = 0; i < rows.size(); ++i) {
+                    const int row = static_cast<int>(i);
+                    EXPECT_EQ(preview.Model()->Text(row, TPreviewModel::kMark).toStdString(),
+                              round.marks[i].toStdString())
+                        << i;
+                    EXPECT_EQ(rows[i].selected, round.marks[i].isEmpty()) << i;
+                }
+            },
+            round.added);
+    }
+    EXPECT_DOUBLE_EQ(Balances()[savings], -53);
+}
+
 // A German giro statement with a booking date and a value date, a head and a closing balance line:
 // the balance line is never booked, not by Select all nor by its own mark, and its figure is held
 // against the account once the import is in. A second import of the file books nothing and shows

@@ -550,6 +550,65 @@ TEST(OfxReaderTest, ALineAnEarlierStatementOfTheAccountListsIsLeftOut) {
     }
 }
 
+// A card line pending in one statement of the file and posted in another of the same account under
+// its FITID at another amount: every line is kept, and the one of the earlier day is held with the
+// amount the other was posted at. Days apart only where the ids are the bank's own for each line.
+TEST(OfxReaderTest, ALinePendingInOneStatementAndPostedInAnotherIsHeldWithThePostedAmount) {
+    const auto line = [](const char* id, int day, const char* amount) {
+        return std::string("<STMTTRN><DTPOSTED>202612") + (day < 10 ? "0" : "") + std::to_string(day) +
+               "<TRNAMT>" + amount + "<FITID>" + id + "\n";
+    };
+    const auto card = [](const char* account, const std::string& lines) {
+        return std::string("<CCSTMTRS><CCACCTFROM><ACCTID>") + account + "</CCACCTFROM><BANKTRANLIST>\n" +
+               lines + "</BANKTRANLIST></CCSTMTRS>\n";
+    };
+    using Held = std::optional<double>;
+    const struct {
+        const char* name;
+        std::string statements;
+        std::vector<Held> held; // per record, in file order
+    } cases[] = {
+        {"pending, then posted two days later",
+         card("4111", line("7C1F", 15, "-49.90")) + card("4111", line("7C1F", 17, "-50.00")),
+         {-50.0, {}}},
+        {"the posted statement first in the file",
+         card("4111", line("7C1F", 17, "-50.00")) + card("4111", line("7C1F", 15, "-49.90")),
+         {{}, -50.0}},
+        {"pending in two downloads before it posts",
+         card("4111", line("7C1F", 14, "-49.90")) + card("4111", line("7C1F", 15, "-49.95")) +
+             card("4111", line("7C1F", 17, "-50.00")),
+         {-49.95, -50.0, {}}},
+        {"one statement's own lines under one id",
+         card("4111", line("7C1F", 15, "-49.90") + line("7C1F", 17, "-50.00")),
+         {{}, {}}},
+        {"another account",
+         card("4111", line("7C1F", 15, "-49.90")) + card("4222", line("7C1F", 17, "-50.00")),
+         {{}, {}}},
+        {"further apart than an id may move",
+         card("4111", line("7C1F", 10, "-49.90")) + card("4111", line("7C1F", 11 + kBankIdDays, "-50.00")),
+         {{}, {}}},
+        {"ids counting each statement's lines, days apart",
+         card("4111", line("1", 10, "-49.90") + line("2", 11, "-8.00")) +
+             card("4111", line("1", 12, "-50.00") + line("2", 13, "-3.00")),
+         {{}, {}, {}, {}}},
+        {"ids counting each statement's lines, on one day",
+         card("4111", line("1", 12, "-49.90")) + card("4111", line("1", 12, "-50.00")),
+         {-50.0, {}}},
+        {"an id written for two lines of one statement",
+         card("4111", line("X", 10, "-49.90") + line("X", 11, "-5.00")) +
+             card("4111", line("X", 12, "-50.00")),
+         {{}, {}, {}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OfxContent content = Read("<OFX>\n" + c.statements + "</OFX>");
+        std::vector<Held> held;
+        for (const ImportTransactionInfo& r : content.records)
+            held.push_back(r.PostedLater);
+        EXPECT_EQ(held, c.held);
+    }
+}
+
 // Some banks write a statement's amounts without their signs and tell the way of the money by the
 // type alone. Where no amount of a statement is below zero, its debits, checks, fees and service
 // charges are money out; a statement that signs its amounts is read as it stands.
