@@ -1348,6 +1348,39 @@ TEST_F(ImportGuiTest, OfxLinePendingInOneStatementAndPostedInTheNextIsBookedOnce
     EXPECT_DOUBLE_EQ(Balances()[savings], -53);
 }
 
+// The checking account's QIF, read with the dialog's choices (the payee into the notes), and then
+// the same bank's OFX, whose NAME holds the payee: the grocer's line is found by the payee's name
+// and arrives unchecked; a payment of the day and amount to another payee is booked.
+TEST_F(ImportGuiTest, OfxOfLinesAQifBroughtWithThePayeeInTheNotesFindsThemByThePayeesName) {
+    ImportCheckingQif("!Type:Bank\nD03/02/2026\nT-23.40\nPREWE Markt\nMWocheneinkauf\n^\n");
+    const auto file = folder / "checking.ofx";
+    WriteBytes(file, "OFXHEADER:100\r\nDATA:OFXSGML\r\n\r\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS>"
+                     "<BANKACCTFROM><ACCTID>0815</BANKACCTFROM><BANKTRANLIST>\r\n"
+                     "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20260302<TRNAMT>-23.40<FITID>R1<NAME>REWE MARKT"
+                     "<MEMO>Kartenzahlung\r\n"
+                     "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20260302<TRNAMT>-23.40<FITID>R2<NAME>ALDI SUED\r\n"
+                     "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\r\n");
+    TTestResponder responder(FailTheTest());
+    responder
+        .ExpectModal(QStringLiteral("FormImportFromOFX"),
+                     [&](QDialog& form) {
+                         PickAccount(form, "Checking");
+                         Click(form, "BtOK");
+                     })
+        .ExpectModal(QStringLiteral("FormImportPreview"), Preview([](TFormImportPreview& preview) {
+                         const auto& rows = preview.Model()->Rows();
+                         ASSERT_EQ(rows.size(), 2u);
+                         EXPECT_EQ(preview.Model()->Text(0, TPreviewModel::kMark).toStdString(),
+                                   "Likely duplicate");
+                         EXPECT_FALSE(rows[0].selected);
+                         EXPECT_TRUE(rows[1].selected);
+                     }))
+        .ExpectMessage(QStringLiteral("Transactions imported: 1"), MessageButton::Ok);
+    EXPECT_TRUE(Import(StatementKind::Ofx, file));
+    responder.VerifyAllAnswered();
+    EXPECT_DOUBLE_EQ(Balances()[checking], -46.8);
+}
+
 // A German giro statement with a booking date and a value date, a head and a closing balance line:
 // the balance line is never booked, not by Select all nor by its own mark, and its figure is held
 // against the account once the import is in. A second import of the file books nothing and shows
