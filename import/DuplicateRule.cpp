@@ -413,9 +413,10 @@ bool TDuplicateIndex::ClaimByPayeeText(const tavix::TTransaction& candidate, std
     if (IsTransfer(candidate) || candidate.splitId != 0) return false;
     const bool carriesId =
         bankId != TCompared::None && !HeldText(candidate, static_cast<int>(bankId)).empty();
-    const std::u16string payee = ComparedName(payeeText);
-    const std::u16string description = ComparedName(candidate.description);
-    const std::u16string notes = ComparedName(candidate.comment);
+    // The line's names, worked out once a stored line of its figures is met: most lines of a new
+    // statement meet none.
+    std::u16string payee, description, notes;
+    bool namesKnown = false;
     // A reference both name must be the same: one format of a bank brings categories, another none.
     const auto sameReference = [](uint64_t c, uint64_t e) { return c == 0 || e == 0 || c == e; };
     return ClaimFirstOfKey(candidate, [&](const Stored& stored) {
@@ -426,6 +427,11 @@ bool TDuplicateIndex::ClaimByPayeeText(const tavix::TTransaction& candidate, std
             !sameReference(candidate.project, e.project) || !sameReference(candidate.payee, e.payee))
             return false;
         if (carriesId && !TextOf(stored, static_cast<int>(bankId)).empty()) return false;
+        if (!std::exchange(namesKnown, true)) {
+            payee = ComparedName(payeeText);
+            description = ComparedName(candidate.description);
+            notes = ComparedName(candidate.comment);
+        }
         const std::u16string storedPayee =
             e.payee != 0 && db_ != nullptr ? ComparedName(CategoryPath(*db_, e.payee)) : std::u16string();
         const std::u16string storedTexts[2] = {ComparedName(TextOf(stored, 0)),

@@ -414,9 +414,10 @@ private:
         const auto dayOf = [&](std::size_t line) {
             return static_cast<long long>(std::floor(records[line].Date));
         };
-        for (const auto& [id, lines] : alike) {
+        for (const auto& [lineKey, lines] : alike) {
             if (lines.size() < 2) continue;
-            const Ids& ids = accounts[id.substr(0, id.size() - records[lines.front()].TransactionId.size())];
+            const Ids& ids =
+                accounts[lineKey.substr(0, lineKey.size() - records[lines.front()].TransactionId.size())];
             const long long reach =
                 ids.shared || (ids.counted && ids.largest <= ids.statementOf.size()) ? 0 : kBankIdDays;
             // A line is held once; the line that stands stands for one line of each other statement,

@@ -69,7 +69,9 @@ struct OfxContent {
 // unreadable without a usable rate; ORIGCURRENCY changes nothing. Where the records are kept in
 // the list (no onRecord), a transaction that an earlier statement of the file for the same account
 // already lists is left out of it (repeatedLines); one statement's own lines are all kept, as a
-// bank may give two payments alike one FITID. There too, a statement none of whose amounts is
+// bank may give two payments alike one FITID; a line that another statement of the account lists
+// under its FITID at another amount is kept, the one of the earlier day marked PostedLater (a
+// pending line and its posting). There too, a statement none of whose amounts is
 // below zero has written them without their signs: its debits, checks, fees and service charges
 // (TRNTYPE) are money out.
 void ParseOfxText(std::u16string_view text, const StatementOptions& options, OfxContent& content);
