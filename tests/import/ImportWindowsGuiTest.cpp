@@ -1305,33 +1305,48 @@ TEST_F(ImportGuiTest, OfxCreditOfATransferTheDayAfterIsItsSideAndALineResentOrPo
 // One download holding the pending and the posted statement of the card: the fuel payment held at
 // 49.90 and charged at 50.00 two days later under its FITID arrives once checked, at 50.00, the
 // pending line unchecked beside it with the amount it was posted at; read again, nothing is new.
+// Where the pending statement alone was imported before, the posted line finds the booked pending
+// one and is held with the amount booked: nothing is booked twice.
 TEST_F(ImportGuiTest, OfxLinePendingInOneStatementAndPostedInTheNextIsBookedOnce) {
-    const std::string statement =
-        "<STMTRS><BANKACCTFROM><ACCTID>7788<ACCTTYPE>SAVINGS</BANKACCTFROM><BANKTRANLIST>\r\n";
-    const std::string file =
-        "OFXHEADER:100\r\nDATA:OFXSGML\r\n\r\n<OFX><BANKMSGSRSV1><STMTTRNRS>" + statement +
-        "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20260302<TRNAMT>-49.90<FITID>C7<NAME>FUEL PENDING\r\n"
-        "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20260302<TRNAMT>-3.00<FITID>C8<NAME>BAKERY\r\n"
-        "</BANKTRANLIST></STMTRS></STMTTRNRS><STMTTRNRS>" +
-        statement +
-        "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20260302<TRNAMT>-3.00<FITID>C8<NAME>BAKERY\r\n"
-        "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20260304<TRNAMT>-50.00<FITID>C7<NAME>FUEL STATION 12\r\n"
-        "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\r\n";
+    const auto statement = [](const std::string& lines) {
+        return "<STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>7788<ACCTTYPE>SAVINGS</"
+               "BANKACCTFROM><BANKTRANLIST>\r\n" +
+               lines + "</BANKTRANLIST></STMTRS></STMTTRNRS>";
+    };
+    const auto download = [](const std::string& statements) {
+        return "OFXHEADER:100\r\nDATA:OFXSGML\r\n\r\n<OFX><BANKMSGSRSV1>" + statements +
+               "</BANKMSGSRSV1></OFX>\r\n";
+    };
+    const auto line = [](const char* day, const char* amount, const char* id, const char* name) {
+        return std::string("<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>202603") + day + "<TRNAMT>-" + amount +
+               "<FITID>" + id + "<NAME>" + name + "\r\n";
+    };
+    const std::string both = download(
+        statement(line("02", "49.90", "C7", "FUEL PENDING") + line("02", "3.00", "C8", "BAKERY")) +
+        statement(line("02", "3.00", "C8", "BAKERY") + line("04", "50.00", "C7", "FUEL STATION 12")));
+    const std::string laterPending = statement(line("10", "49.90", "D7", "FUEL PENDING"));
     const QString held =
         QStringLiteral("Likely duplicate, Posted later in this file with %1").arg(Figure(50, savings));
     const QString duplicate = QStringLiteral("Likely duplicate");
     const struct {
         const char* name;
+        std::string file;
         std::vector<QString> marks; // per row
         int added;
     } rounds[] = {
-        {"read first", {held, QString(), QString()}, 2},
-        {"read again", {held, duplicate, duplicate}, 0},
+        {"read first", both, {held, QString(), QString()}, 2},
+        {"read again", both, {held, duplicate, duplicate}, 0},
+        {"a pending statement alone", download(laterPending), {QString()}, 1},
+        {"then with its posting",
+         download(laterPending + statement(line("12", "50.00", "D7", "FUEL STATION 12"))),
+         {held,
+          QStringLiteral("Likely duplicate, The bank's id is booked with %1").arg(Figure(49.9, savings))},
+         0},
     };
     for (const auto& round : rounds) {
         SCOPED_TRACE(round.name);
         ImportToSavings(
-            file,
+            round.file,
             [&](TFormImportPreview& preview) {
                 const auto& rows = preview.Model()->Rows();
                 ASSERT_EQ(rows.size(), round.marks.size());
@@ -1345,7 +1360,7 @@ TEST_F(ImportGuiTest, OfxLinePendingInOneStatementAndPostedInTheNextIsBookedOnce
             },
             round.added);
     }
-    EXPECT_DOUBLE_EQ(Balances()[savings], -53);
+    EXPECT_DOUBLE_EQ(Balances()[savings], -53 - 49.9);
 }
 
 // The checking account's QIF, read with the dialog's choices (the payee into the notes), and then
