@@ -840,3 +840,59 @@ TEST_F(DuplicateCheckTest, APayeeReadIntoATextMatchesTheStoredPayeeOfThatName) {
         ASSERT_NO_FATAL_FAILURE(ExpectMarked(std::move(lines), {c.duplicate}));
     }
 }
+
+// One payment read another way: the payee's name in another field. A stored line of the day,
+// account and amount is the line where one's payee name is the other's payee, description or
+// notes; not where a reference or an own word of both differs, nor against a stored line under
+// another of the bank's ids.
+TEST_F(DuplicateCheckTest, ALineIsFoundByItsPayeesNameInAnotherField) {
+    // As a QIF read with the payee into the notes booked it, and as the bank's OFX did.
+    ASSERT_NE(db.AddTransaction(Outgoing(1, 23.4, u"Wocheneinkauf", u"REWE Markt")), 0u);
+    tavix::TTransaction withId = Outgoing(2, 10, u"REWE MARKT", u"Kartenzahlung");
+    withId.customText1 = u"R1";
+    ASSERT_NE(db.AddTransaction(withId), 0u);
+    tavix::TTransaction filed = Outgoing(3, 5, u"", u"REWE Markt");
+    filed.category = food;
+    ASSERT_NE(db.AddTransaction(filed), 0u);
+    tavix::TTransaction toShop = Outgoing(4, 7, u"Wocheneinkauf");
+    toShop.payee = shop;
+    ASSERT_NE(db.AddTransaction(toShop), 0u);
+
+    const uint64_t fuel = AddCategory(tavix::kRootExpense, u"Fuel");
+    const auto withBankId = [](tavix::TTransaction t, const char16_t* id) {
+        t.customText1 = id;
+        return t;
+    };
+    const auto inCategory = [](tavix::TTransaction t, uint64_t category) {
+        t.category = category;
+        return t;
+    };
+    const struct {
+        const char* name;
+        tavix::TTransaction line;
+        const char16_t* payeeText;
+        bool duplicate;
+    } cases[] = {
+        {"the OFX name against the payee in the notes",
+         withBankId(Outgoing(1, 23.4, u"REWE MARKT", u"Karte"), u"R7"), u"REWE MARKT", true},
+        {"letter case and blanks aside", Outgoing(1, 23.4, u"rewe  markt"), u"rewe  markt", true},
+        {"another payee", Outgoing(1, 23.4, u"ALDI"), u"ALDI", false},
+        {"another amount", Outgoing(1, 23.5, u"REWE MARKT"), u"REWE MARKT", false},
+        {"another memo in the same field", Outgoing(1, 23.4, u"Tanken", u"REWE Markt"), u"REWE Markt", false},
+        {"the QIF payee against the OFX name", Outgoing(2, 10, u"Einkauf", u"REWE Markt"), u"REWE Markt",
+         true},
+        {"a stored line under another of the bank's ids", withBankId(Outgoing(2, 10, u"REWE MARKT"), u"R9"),
+         u"REWE MARKT", false},
+        {"the stored line's category", inCategory(Outgoing(3, 5, u"REWE Markt"), food), u"REWE Markt", true},
+        {"another category", inCategory(Outgoing(3, 5, u"REWE Markt"), fuel), u"REWE Markt", false},
+        {"the stored payee's name as the description", Outgoing(4, 7, u"shop"), u"", true},
+        {"the stored payee's name as the notes", Outgoing(4, 7, u"", u"Shop"), u"", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TImportCandidate> lines = Lines({c.line});
+        lines[0].payeeText = c.payeeText;
+        if (!c.line.customText1.empty()) lines[0].bankId = TCompared::CustomText1;
+        ASSERT_NO_FATAL_FAILURE(ExpectMarked(std::move(lines), {c.duplicate}));
+    }
+}
