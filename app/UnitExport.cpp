@@ -3,6 +3,7 @@
 #include "DataBase.h"
 #include "DialogButtons.h"
 #include "DialogService.h"
+#include "FileAccess.h"
 #include "FormFonts.h"
 #include "Settingsstorage.h"
 #include "StartModes.h"
@@ -15,8 +16,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <fstream>
 
 namespace {
 
@@ -171,10 +170,9 @@ void TFormExport::BtOkClick() {
                                .arg(QString::fromStdString(settings->GetAnsiCodePage())));
         return;
     }
-    std::ofstream file(QStringToPath(path), std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    if (!file) {
+    // Written beside the file and renamed over it: a full disk or a broken write leaves the export
+    // made before whole, never a cut-off file under its name.
+    if (!ReplaceFileAtomically(QStringToPath(path), bytes)) {
         ShowErrorBox(this, Tr(1052, u"Can't open file") + QStringLiteral("\n") + path);
         return;
     }
