@@ -5,6 +5,7 @@
 #include "DialogService.h"
 #include "FileAccess.h"
 #include "FormFonts.h"
+#include "QuerySupport.h"
 #include "Settingsstorage.h"
 #include "StartModes.h"
 #include "StatementExport.h"
@@ -71,7 +72,16 @@ bool TFormExport::Execute(TDataBase& db, const std::vector<std::uint64_t>& trans
                           const std::set<std::uint64_t>& accounts) {
     ApplyFormFontSize(*this);
     db_ = &db;
-    ids_ = transactionIds;
+    // The register the ids come from may have been filled before a merge, or an undo of one, closed
+    // some of them to the user: what is hidden from him now is neither counted nor written.
+    ids_.clear();
+    tavix::HiddenRowTest hidden(db);
+    for (const std::uint64_t id : transactionIds)
+        if (const tavix::TBaseEntry* entry = db.FindEntry(id, tavix::kTableTransactions);
+            entry != nullptr && entry->header.typeCode == tavix::kTypeTransaction &&
+            !db.IsHiddenForCurrentUser(entry->header) &&
+            !hidden.Rejects(static_cast<const tavix::TTransaction&>(*entry)))
+            ids_.push_back(id);
     accounts_ = accounts;
     written_ = false;
     auto* settings = GetSettings();
@@ -81,8 +91,8 @@ bool TFormExport::Execute(TDataBase& db, const std::vector<std::uint64_t>& trans
          Tr(38146, u"System code page (%1)").arg(QString::fromStdString(settings->GetAnsiCodePage()))});
     CbFormat->setCurrentIndex(std::clamp(settings->ReadInteger(kSection, "Format", 0), 0, 2));
     CbEncoding->setCurrentIndex(std::clamp(settings->ReadInteger(kSection, "Encoding", 0), 0, 3));
-    LbCount->setText(Tr(38147, u"Transactions shown in the register: %1").arg(transactionIds.size()));
-    BtOk->setEnabled(!transactionIds.empty());
+    LbCount->setText(Tr(38147, u"Transactions shown in the register: %1").arg(ids_.size()));
+    BtOk->setEnabled(!ids_.empty());
     Dialogs().ExecModal(*this);
     return written_;
 }
