@@ -106,15 +106,8 @@ int TFormEvents::ShowEventList(std::vector<tavix::TEvent> events) {
 
 namespace {
 
-// Hidden from the user by its own flag or, since a merge may have closed one meanwhile, by one of
-// its references.
-bool HiddenNow(const TDataBase& db, const tavix::TEvent& stored) {
-    return db.IsHiddenForCurrentUser(stored.header) || db.IsEntryHidden(stored);
-}
-
 // The handed events as the data base holds them now: a stored event read again with its texts,
-// one deleted or hidden meanwhile left out; an occurrence stays while its schedule does, and is
-// not hidden.
+// one deleted or hidden meanwhile left out; an occurrence stays while its schedule does.
 void ReadHandedEventsAgain(std::vector<tavix::TEvent>& events) {
     TDataBase* db = GetDataBase();
     if (db == nullptr) return;
@@ -123,14 +116,13 @@ void ReadHandedEventsAgain(std::vector<tavix::TEvent>& events) {
     for (const tavix::TEvent& event : events) {
         if (event.occurrence) {
             const tavix::TBaseEntry* schedule = db->FindEntry(event.scheduleId, tavix::kTableGeneral);
-            if (schedule != nullptr && schedule->header.typeCode == tavix::kTypeScheduledEvent &&
-                !HiddenNow(*db, static_cast<const tavix::TScheduledEvent&>(*schedule)))
+            if (schedule != nullptr && schedule->header.typeCode == tavix::kTypeScheduledEvent)
                 current.push_back(event);
             continue;
         }
         const tavix::TBaseEntry* stored = db->FindEntry(event.header.id, tavix::kTableEvents);
         if (stored == nullptr || stored->header.typeCode != tavix::kTypeEvent ||
-            HiddenNow(*db, static_cast<const tavix::TEvent&>(*stored)))
+            db->IsHiddenForCurrentUser(stored->header))
             continue;
         current.push_back(static_cast<const tavix::TEvent&>(*stored));
         current.back().GetStrings(*db);

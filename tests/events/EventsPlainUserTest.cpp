@@ -7,10 +7,7 @@
 
 #include "FrameAccessRestrictions.h"
 #include "PlainUserBase.h"
-#include "ProgramWindows.h"
-#include "TestResponder.h"
 #include "UnitEditEvent.h"
-#include "UnitEventsForm.h"
 #include "UnitFrameActions.h"
 
 #include <QAction>
@@ -260,64 +257,6 @@ TEST_F(EventsPlainUser, TheEditorsOkLeavesAClosedEntryAsItWas) {
         }
     }
     ExpectClosedAsTheyWere();
-}
-
-// A list handed to the Events window (the events of a calendar day) is read again at each rebuild:
-// what a merge of the other copy's save hid from him meanwhile, through a category the
-// administrator hid, leaves it, an occurrence with its schedule; the rest stays.
-TEST_F(EventsPlainUser, TheEventsWindowDropsWhatWasHiddenFromHimSinceItWasHanded) {
-    db->currentUser = 0;
-    const std::uint64_t atHome = AddEvent(u"At home", 0, home);
-    auto schedule = std::make_unique<TScheduledEvent>(*Schedule(openSchedule));
-    schedule->GetStrings(*db);
-    schedule->category = work;
-    ASSERT_TRUE(db->StoreEntry(schedule));
-    ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
-    TEvent occurrence = Stored(openEvent);
-    occurrence.header.id = NewEntryId();
-    occurrence.title = u"Open schedule";
-    occurrence.occurrence = 1;
-    occurrence.scheduleId = openSchedule;
-    occurrence.date = occurrence.secondDate = Day(2);
-    const std::vector<TEvent> handed{Stored(openEvent), occurrence, Stored(atHome)};
-
-    const auto titles = [](TFormEvents& form) {
-        std::vector<std::u16string> shown;
-        auto* list = form.findChild<TEventsFrame*>();
-        if (list == nullptr) return shown;
-        const std::function<void(TVTNode*)> walk = [&](TVTNode* node) {
-            for (const auto& child : node->Children) {
-                if (child->Row.Kind == kRowEntry)
-                    if (const VTColumn* name = child->Row.CellOf(kEvName)) shown.push_back(name->Text.str());
-                walk(child.get());
-            }
-        };
-        walk(list->EventsTree->Nodes().Root());
-        std::sort(shown.begin(), shown.end());
-        return shown;
-    };
-    TTestResponder dialogs(FailTheTest());
-    dialogs.ExpectModal(QStringLiteral("FormEvents"), [&](QDialog& dialog) {
-        auto& form = static_cast<TFormEvents&>(dialog);
-        QCoreApplication::processEvents();
-        EXPECT_EQ(titles(form), (std::vector<std::u16string>{u"At home", u"Open", u"Open schedule"}));
-        // What the other copy's administrator did, as the merge brings it in.
-        db->currentUser = 0;
-        auto category =
-            std::make_unique<TCategory>(*static_cast<const TCategory*>(db->FindEntry(work, kTableGeneral)));
-        category->GetStrings(*db);
-        category->SetAccess(0, 1, 0);
-        EXPECT_TRUE(db->StoreEntry(category));
-        EXPECT_TRUE(tavix::testing::LogInPlainUser(*db, base));
-        PostWindowMessage(form.Handle(), FrameMessage::Rebuild, 0, 0);
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-        EXPECT_EQ(titles(form), std::vector<std::u16string>{u"At home"});
-        form.reject();
-    });
-    TFormEvents window(nullptr, ProgramEventsListMaker());
-    window.ShowEventList(handed);
-    dialogs.VerifyAllAnswered();
 }
 
 } // namespace
