@@ -3,7 +3,9 @@
 #include "DataBase.h"
 #include "DialogButtons.h"
 #include "DialogService.h"
+#include "FileAccess.h"
 #include "FormFonts.h"
+#include "QuerySupport.h"
 #include "Settingsstorage.h"
 #include "StartModes.h"
 #include "StatementExport.h"
@@ -15,8 +17,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <fstream>
 
 namespace {
 
@@ -72,7 +72,16 @@ bool TFormExport::Execute(TDataBase& db, const std::vector<std::uint64_t>& trans
                           const std::set<std::uint64_t>& accounts) {
     ApplyFormFontSize(*this);
     db_ = &db;
-    ids_ = transactionIds;
+    // The register the ids come from may have been filled before a merge, or an undo of one, closed
+    // some of them to the user: what is hidden from him now is neither counted nor written.
+    ids_.clear();
+    tavix::HiddenRowTest hidden(db);
+    for (const std::uint64_t id : transactionIds)
+        if (const tavix::TBaseEntry* entry = db.FindEntry(id, tavix::kTableTransactions);
+            entry != nullptr && entry->header.typeCode == tavix::kTypeTransaction &&
+            !db.IsHiddenForCurrentUser(entry->header) &&
+            !hidden.Rejects(static_cast<const tavix::TTransaction&>(*entry)))
+            ids_.push_back(id);
     accounts_ = accounts;
     written_ = false;
     auto* settings = GetSettings();
@@ -82,8 +91,8 @@ bool TFormExport::Execute(TDataBase& db, const std::vector<std::uint64_t>& trans
          Tr(38146, u"System code page (%1)").arg(QString::fromStdString(settings->GetAnsiCodePage()))});
     CbFormat->setCurrentIndex(std::clamp(settings->ReadInteger(kSection, "Format", 0), 0, 2));
     CbEncoding->setCurrentIndex(std::clamp(settings->ReadInteger(kSection, "Encoding", 0), 0, 3));
-    LbCount->setText(Tr(38147, u"Transactions shown in the register: %1").arg(transactionIds.size()));
-    BtOk->setEnabled(!transactionIds.empty());
+    LbCount->setText(Tr(38147, u"Transactions shown in the register: %1").arg(ids_.size()));
+    BtOk->setEnabled(!ids_.empty());
     Dialogs().ExecModal(*this);
     return written_;
 }
@@ -171,10 +180,9 @@ void TFormExport::BtOkClick() {
                                .arg(QString::fromStdString(settings->GetAnsiCodePage())));
         return;
     }
-    std::ofstream file(QStringToPath(path), std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    if (!file) {
+    // Written beside the file and renamed over it: a full disk or a broken write leaves the export
+    // made before whole, never a cut-off file under its name.
+    if (!ReplaceFileAtomically(QStringToPath(path), bytes)) {
         ShowErrorBox(this, Tr(1052, u"Can't open file") + QStringLiteral("\n") + path);
         return;
     }

@@ -277,7 +277,12 @@ void TFormTransactions::ActionPrintExecute() {
     if (!Dialogs().ShowPrintDialog(printer_, this)) return;
     printer_.setDocName(DirText(1048, u"Tavix Ledgrin report"));
     QPainter painter;
-    if (!painter.begin(&printer_)) return;
+    if (!painter.begin(&printer_)) {
+        // As the main window's Print: a printer or file that cannot be opened is said, not passed
+        // over as if the list had gone out.
+        ShowErrorBox(this, DirText(38186, u"The printer could not be started."));
+        return;
+    }
     QFont font(this->font().family(), 8);
     painter.setFont(font);
     painter.setPen(Qt::black);

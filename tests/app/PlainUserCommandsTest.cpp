@@ -40,7 +40,9 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -386,6 +388,104 @@ TEST_F(PlainUserCommands, RefusedNamesInTheUsersListSayWhy) {
     Db().GetUsers(users, false);
     ASSERT_EQ(users.size(), 1u);
     EXPECT_EQ(users[0].name, u"Bob");
+}
+
+// The register the export takes its rows from may have been filled before a merge of the other
+// copy's save, or an undo of one, hid some of them from Bob: handed every transaction the
+// administrator's register held, the export counts and writes only those Bob may see now, read-only
+// ones included, and no name of what closes the others to him.
+TEST_F(PlainUserCommands, ExportPassesOverRowsHiddenFromHimSinceTheRegisterWasFilled) {
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartAs(dialogs, QStringLiteral("Bob"), QStringLiteral("bob's"));
+    ASSERT_EQ(Db().currentUser, base.plainUser);
+    std::vector<std::uint64_t> ids = base.HiddenTransactions();
+    std::multiset<double> seen{base.openAmount, base.hisAmount};
+    for (const std::uint64_t id : base.ChangeableTransactions())
+        ids.push_back(id);
+    for (const TClosedCase& closed : base.closed)
+        if (!closed.hidden) {
+            ids.push_back(closed.transaction);
+            seen.insert(closed.amount);
+        }
+
+    const auto path = folder / "out.qif";
+    dialogs.ExpectModal(QStringLiteral("FormExport"), [&](QDialog& dialog) {
+        auto& form = static_cast<TFormExport&>(dialog);
+        EXPECT_EQ(form.LbCount->text().toStdString(),
+                  "Transactions shown in the register: " + std::to_string(seen.size()));
+        form.CbFormat->setCurrentIndex(0);
+        form.CbEncoding->setCurrentIndex(0);
+        dialogs.ExpectSaveFile(PathToQString(path))
+            .ExpectMessage(QStringLiteral("transactions written to"), MessageButton::Ok);
+        QTest::mouseClick(form.BtOk, Qt::LeftButton);
+    });
+    TFormExport form(&main);
+    EXPECT_TRUE(form.Execute(Db(), ids, {}));
+    dialogs.VerifyAllAnswered();
+
+    ExportUtils::QifContent content;
+    ASSERT_EQ(ExportUtils::ParseQifFile(path, {}, content), ExportUtils::StatementResult::Ok);
+    std::multiset<double> written;
+    for (const auto& record : content.records)
+        written.insert(record.Amount);
+    EXPECT_EQ(written, seen);
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(file), {}};
+    EXPECT_EQ(bytes.find("Secret"), std::string::npos) << bytes;
+}
+
+// The window's Export writes the Transactions panel's register also while another panel is shown,
+// and a synchronisation refreshes only the panel shown: what it hid from Bob meanwhile (here the
+// administrator's category of the shared income, hidden on the other copy) still stands in that
+// register, but is neither counted nor written.
+TEST_F(PlainUserCommands, ExportFromAnotherPanelLeavesOutWhatASyncHidSince) {
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartAs(dialogs, QStringLiteral("Bob"), QStringLiteral("bob's"));
+    ASSERT_EQ(main.ActivePanel(), 1);
+    main.findChild<TAccountsFrame*>()->SelectAccount(base.openAccount);
+    Settle();
+    main.ActivatePanel(5);
+    Settle();
+    Db().currentUser = 0;
+    Db().BeginUndoStep(tavix::kUndoImport);
+    auto food = std::make_unique<tavix::TCategory>(
+        *static_cast<const tavix::TCategory*>(Db().FindEntry(base.openCategory, tavix::kTableGeneral)));
+    food->GetStrings(Db());
+    food->SetAccess(0, 1, 0);
+    ASSERT_TRUE(Db().StoreEntry(food));
+    Db().currentUser = base.plainUser;
+    main.RefreshActivePanel();
+
+    std::vector<tavix::TTransaction> shared;
+    tavix::TTransactionQuery query;
+    query.accounts = {base.openAccount};
+    query.firstDay = ADate::FromYmd(kTestYear, 2, 1);
+    query.lastDay = ADate::FromYmd(kTestYear, 2, 31);
+    Db().QueryTransactions(shared, Db().defaultCurrency, query);
+    std::multiset<double> seen;
+    for (const tavix::TTransaction& t : shared)
+        seen.insert(t.amountIn - t.amountOut);
+    ASSERT_FALSE(seen.empty());
+    ASSERT_FALSE(seen.contains(base.openAmount));
+
+    const auto path = folder / "out.qif";
+    dialogs.ExpectModal(QStringLiteral("FormExport"), [&](QDialog& dialog) {
+        auto& form = static_cast<TFormExport&>(dialog);
+        EXPECT_EQ(form.LbCount->text().toStdString(),
+                  "Transactions shown in the register: " + std::to_string(seen.size()));
+        form.CbFormat->setCurrentIndex(0);
+        dialogs.ExpectSaveFile(PathToQString(path))
+            .ExpectMessage(QStringLiteral("transactions written to"), MessageButton::Ok);
+        QTest::mouseClick(form.BtOk, Qt::LeftButton);
+    });
+    main.Action("BtExport")->trigger();
+    dialogs.VerifyAllAnswered();
+    ExportUtils::QifContent content;
+    ASSERT_EQ(ExportUtils::ParseQifFile(path, {}, content), ExportUtils::StatementResult::Ok);
+    std::multiset<double> written;
+    for (const auto& record : content.records)
+        written.insert(record.Amount);
+    EXPECT_EQ(written, seen);
 }
 
 // Every text the shown widgets of the window hold: captions, edit and list texts, and every cell

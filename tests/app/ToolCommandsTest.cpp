@@ -3,6 +3,7 @@
 
 #include "AppTestSupport.h"
 
+#include "FileReplace.h"
 #include "NewEntries.h"
 #include "QifReader.h"
 #include "ScreenshotFolder.h"
@@ -592,6 +593,34 @@ TEST_F(ToolCommands, ExportIsOffForAnEmptyRegister) {
         EXPECT_FALSE(form.Execute(Db(), ids, {}));
         dialogs.VerifyAllAnswered();
     }
+}
+
+// A write that fails half-way (a full disk) says so and leaves the export made before as it was,
+// with no cut-off file under its name and no temporary file beside it; the dialog stays open.
+TEST_F(ToolCommands, AFailedExportKeepsTheFileItWasToReplace) {
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartWithFixture(dialogs);
+    const std::string before = ExportedBytes(main, dialogs, folder / "out", 1, 0);
+    ASSERT_NE(before.find("Groceries"), std::string::npos) << before;
+    Change(ids[0], [](tavix::TTransaction& t) { t.description = u"Market"; });
+
+    const tavix::TFileFaultHook earlier =
+        tavix::SetFileFaultHook([](tavix::TFileStep step) { return step == tavix::TFileStep::Write; });
+    dialogs.ExpectModal(QStringLiteral("FormExport"), [&](QDialog& dialog) {
+        auto& form = static_cast<TFormExport&>(dialog);
+        form.CbFormat->setCurrentIndex(1);
+        dialogs.ExpectSaveFile(PathToQString(folder / "out"))
+            .ExpectMessage(QStringLiteral("Can't open file"), MessageButton::Ok);
+        QTest::mouseClick(form.BtOk, Qt::LeftButton);
+        EXPECT_TRUE(form.isVisible());
+        form.reject();
+    });
+    main.Action("BtExport")->trigger();
+    tavix::SetFileFaultHook(earlier);
+    dialogs.VerifyAllAnswered();
+    std::ifstream file(folder / "out.csv", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), before);
+    EXPECT_FALSE(std::filesystem::exists(folder / "out.csv.tmp"));
 }
 
 TEST_F(ToolCommands, PrintPrintsTheActiveListAndIsOffWithoutOne) {

@@ -289,6 +289,12 @@ TEST_F(StandaloneWindows, BudgetListHasNoToolBarAndItsCommandsDropOut) {
         form.Printer().setOutputFileName(pdf);
         responder.ExpectPrintDialog(true);
         QTest::keyClick(&form, Qt::Key_P, Qt::ControlModifier);
+        // A file that cannot be made is said, as the main window's Print says it.
+        form.Printer().setOutputFileName(pdf + QStringLiteral(".missing/list.pdf"));
+        responder.ExpectPrintDialog(true).ExpectMessage(QStringLiteral("The printer could not be started."),
+                                                        MessageButton::Ok);
+        QTest::keyClick(&form, Qt::Key_P, Qt::ControlModifier);
+        responder.VerifyAllAnswered();
         Close(form);
     });
     TFormTransactions form;
