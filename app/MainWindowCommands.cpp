@@ -6,6 +6,7 @@
 #include "Basicutils.h"
 #include "Clock.h"
 #include "DataBaseAccess.h"
+#include "DataFolderDialogs.h"
 #include "DialogService.h"
 #include "Localizationkit.h"
 #include "MainCommands.h"
@@ -16,7 +17,6 @@
 #include "Settingsstorage.h"
 #include "ShellOpening.h"
 #include "ShellWindows.h"
-#include "StartModes.h"
 #include "TransactionEditorCommand.h"
 #include "Translated.h"
 #include "UnitAbout.h"
@@ -193,12 +193,8 @@ void TFormMain::BtCategoriesClick(std::uint64_t kind) {
 
 void TFormMain::BtImportClick() {
     if (!IsOpen(*db_)) return;
-    FileDialogRequest request;
-    request.parent = this;
-    request.kind = FileDialogKind::Open;
-    request.filter = QString::fromLatin1(kImportFilter);
-    request.initialFolder = PathToQString(GetDataFolder());
-    const FileDialogResult chosen = Dialogs().ShowFileDialog(request);
+    const FileDialogResult chosen =
+        Dialogs().ShowFileDialog(DataFolderFileRequest(this, FileDialogKind::Open, kImportFilter));
     if (!chosen.accepted || chosen.path.isEmpty()) return;
     // The file's content and extension choose the importer; the filter only where they tell nothing.
     switch (ImportChoiceForFile(ImportChoiceForFilter(chosen.filterIndex), QStringToPath(chosen.path))) {

@@ -6,6 +6,7 @@
 #include "Basicutils.h"
 #include "Clock.h"
 #include "DataBaseAccess.h"
+#include "DataFolderDialogs.h"
 #include "DialogService.h"
 #include "PanelHost.h"
 #include "QtStrings.h"
@@ -36,8 +37,6 @@ namespace {
 
 // How soon a due auto-save looks again whether the modal window it waits for is closed.
 constexpr int kAutoSaveRetryInterval = 2000;
-
-constexpr const char* kDataBaseFilter = "Verodavo database (*.lgd)|*.lgd";
 
 } // namespace
 
@@ -220,12 +219,8 @@ void TFormMain::RebuildReopenMenu() {
 }
 
 void TFormMain::BtOpenBaseClick() {
-    FileDialogRequest request;
-    request.parent = this;
-    request.kind = FileDialogKind::Open;
-    request.filter = QString::fromLatin1(kDataBaseFilter);
-    request.initialFolder = PathToQString(GetDataFolder());
-    const FileDialogResult chosen = Dialogs().ShowFileDialog(request);
+    const FileDialogResult chosen =
+        Dialogs().ShowFileDialog(DataFolderFileRequest(this, FileDialogKind::Open, kDataBaseFilter));
     if (chosen.accepted && !chosen.path.isEmpty()) OpenDataBase(QStringToPath(chosen.path), false);
 }
 
@@ -292,11 +287,7 @@ void TFormMain::AutoSaveTimerTimer() {
 void TFormMain::BtSaveAsClick() {
     if (!IsOpen(*db_)) return;
     if (saveAsFileName_.isEmpty()) saveAsFileName_ = PathToQString(FileNameOf(*db_));
-    FileDialogRequest request;
-    request.parent = this;
-    request.kind = FileDialogKind::Save;
-    request.filter = QString::fromLatin1(kDataBaseFilter);
-    request.initialFolder = PathToQString(GetDataFolder());
+    FileDialogRequest request = DataFolderFileRequest(this, FileDialogKind::Save, kDataBaseFilter);
     request.fileName = saveAsFileName_;
     const FileDialogResult chosen = Dialogs().ShowFileDialog(request);
     if (!chosen.accepted || chosen.path.isEmpty()) return;

@@ -2,12 +2,12 @@
 
 #include "Basicutils.h"
 #include "DataBaseAccess.h"
+#include "DataFolderDialogs.h"
 #include "DialogButtons.h"
 #include "DialogService.h"
 #include "FormFonts.h"
 #include "MainWindowTexts.h"
 #include "Settingsstorage.h"
-#include "StartModes.h"
 #include "StartupRules.h"
 #include "TextEncoding.h"
 #include "Translated.h"
@@ -76,12 +76,8 @@ bool TFormNewBaseWizard::Execute(QString& fileName) {
     RBCopyClick();
     if (Dialogs().ExecModal(*this) != QDialog::Accepted) return false;
 
-    FileDialogRequest request;
-    request.parent = this;
-    request.kind = FileDialogKind::Save;
-    request.filter = QStringLiteral("Verodavo database (*.lgd)|*.lgd");
-    request.initialFolder = PathToQString(GetDataFolder());
-    const FileDialogResult chosen = Dialogs().ShowFileDialog(request);
+    const FileDialogResult chosen =
+        Dialogs().ShowFileDialog(DataFolderFileRequest(this, FileDialogKind::Save, kDataBaseFilter));
     if (!chosen.accepted || chosen.path.isEmpty()) return false;
     const std::filesystem::path path = QStringToPath(ToQString(WithDataFileExtension(ToU16(chosen.path))));
 

@@ -45,9 +45,7 @@ template <typename Group, typename Field> void GroupFields(Group& group, Field f
 } // namespace
 
 void TAccount::WriteBody(IOutputStream& out) const {
-    TBlock body(kBodySize);
-    AccountFields(*this, TFieldWriter(body));
-    out.Write(body.data(), kBodySize);
+    WriteBlock(out, kBodySize, [this](auto field) { AccountFields(*this, field); });
 }
 
 bool TAccount::ReadBody(IInputStream& in, int32_t layoutVersion) {
@@ -58,9 +56,7 @@ bool TAccount::ReadBody(IInputStream& in, int32_t layoutVersion) {
 }
 
 void TAccGroup::WriteBody(IOutputStream& out) const {
-    TBlock body(kBodySize);
-    GroupFields(*this, TFieldWriter(body));
-    out.Write(body.data(), kBodySize);
+    WriteBlock(out, kBodySize, [this](auto field) { GroupFields(*this, field); });
 }
 
 bool TAccGroup::ReadBody(IInputStream& in, int32_t layoutVersion) {

@@ -42,17 +42,12 @@ template <typename Budget, typename Field> void BudgetFields(Budget& budget, Fie
 } // namespace
 
 void TBudgetFilter::WriteBody(IOutputStream& out) const {
-    TBlock body(kBodySize);
-    FilterFields(*this, TFieldWriter(body));
-    out.Write(body.data(), kBodySize);
+    WriteBlock(out, kBodySize, [this](auto field) { FilterFields(*this, field); });
 }
 
 bool TBudgetFilter::ReadBody(IInputStream& in, int32_t layoutVersion) {
-    if (layoutVersion != kLayoutVersion) return false;
-    TBlock body(kBodySize);
-    if (!ReadExactly(in, body.data(), kBodySize)) return false;
-    FilterFields(*this, TFieldReader(body));
-    return true;
+    return layoutVersion == kLayoutVersion &&
+           ReadBlock(in, kBodySize, [this](auto field) { FilterFields(*this, field); });
 }
 
 TBudget::TBudget()

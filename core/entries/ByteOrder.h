@@ -7,6 +7,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "ByteStreams.h"
+
 namespace tavix {
 
 namespace le {
@@ -80,5 +82,21 @@ private:
     const TBlock& block_;
     size_t at_;
 };
+
+// The whole body of a kind with one fixed layout, through `fields(field)`, which lists the layout
+// for the writer or the reader it is given.
+template <typename Fields> void WriteBlock(IOutputStream& out, int32_t size, Fields fields) {
+    TBlock block(static_cast<size_t>(size));
+    fields(TFieldWriter(block));
+    out.Write(block.data(), size);
+}
+
+// False on a short read, the fields then untouched.
+template <typename Fields> bool ReadBlock(IInputStream& in, int32_t size, Fields fields) {
+    TBlock block(static_cast<size_t>(size));
+    if (!ReadExactly(in, block.data(), size)) return false;
+    fields(TFieldReader(block));
+    return true;
+}
 
 } // namespace tavix

@@ -44,17 +44,12 @@ void TTreeItem::Release(IEntryStore& store) {
 }
 
 void TCategory::WriteBody(IOutputStream& out) const {
-    TBlock body(kBodySize);
-    CategoryFields(*this, TFieldWriter(body));
-    out.Write(body.data(), kBodySize);
+    WriteBlock(out, kBodySize, [this](auto field) { CategoryFields(*this, field); });
 }
 
 bool TCategory::ReadBody(IInputStream& in, int32_t layoutVersion) {
-    if (layoutVersion != kLayoutVersion) return false;
-    TBlock body(kBodySize);
-    if (!ReadExactly(in, body.data(), kBodySize)) return false;
-    CategoryFields(*this, TFieldReader(body));
-    return true;
+    return layoutVersion == kLayoutVersion &&
+           ReadBlock(in, kBodySize, [this](auto field) { CategoryFields(*this, field); });
 }
 
 } // namespace tavix

@@ -54,17 +54,12 @@ void TCurrency::GetStrings(IEntryStore& store) {
 }
 
 void TCurrency::WriteBody(IOutputStream& out) const {
-    TBlock body(kBodySize);
-    CurrencyFields(*this, TFieldWriter(body));
-    out.Write(body.data(), kBodySize);
+    WriteBlock(out, kBodySize, [this](auto field) { CurrencyFields(*this, field); });
 }
 
 bool TCurrency::ReadBody(IInputStream& in, int32_t layoutVersion) {
-    if (layoutVersion != kLayoutVersion) return false;
-    TBlock body(kBodySize);
-    if (!ReadExactly(in, body.data(), kBodySize)) return false;
-    CurrencyFields(*this, TFieldReader(body));
-    return true;
+    return layoutVersion == kLayoutVersion &&
+           ReadBlock(in, kBodySize, [this](auto field) { CurrencyFields(*this, field); });
 }
 
 std::u16string TCurrency::GetCode() const {
@@ -82,17 +77,12 @@ void TCurrency::SetCode(const std::u16string& text) {
 }
 
 void TExRate::WriteBody(IOutputStream& out) const {
-    TBlock body(kBodySize);
-    ExRateFields(*this, TFieldWriter(body));
-    out.Write(body.data(), kBodySize);
+    WriteBlock(out, kBodySize, [this](auto field) { ExRateFields(*this, field); });
 }
 
 bool TExRate::ReadBody(IInputStream& in, int32_t layoutVersion) {
-    if (layoutVersion != kLayoutVersion) return false;
-    TBlock body(kBodySize);
-    if (!ReadExactly(in, body.data(), kBodySize)) return false;
-    ExRateFields(*this, TFieldReader(body));
-    return true;
+    return layoutVersion == kLayoutVersion &&
+           ReadBlock(in, kBodySize, [this](auto field) { ExRateFields(*this, field); });
 }
 
 } // namespace tavix

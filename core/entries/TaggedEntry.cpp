@@ -5,20 +5,22 @@
 
 namespace tavix {
 
+namespace {
+
+template <typename Tag, typename Field> void TagFields(Tag& tag, Field field) {
+    field(0, tag.parentId);
+    field(8, tag.tagId);
+}
+
+} // namespace
+
 void TTag::WriteBody(IOutputStream& out) const {
-    TBlock body(kBodySize);
-    body.Put<uint64_t>(0, parentId);
-    body.Put<uint64_t>(8, tagId);
-    out.Write(body.data(), kBodySize);
+    WriteBlock(out, kBodySize, [this](auto field) { TagFields(*this, field); });
 }
 
 bool TTag::ReadBody(IInputStream& in, int32_t layoutVersion) {
-    if (layoutVersion != kLayoutVersion) return false;
-    TBlock body(kBodySize);
-    if (!ReadExactly(in, body.data(), kBodySize)) return false;
-    parentId = body.Get<uint64_t>(0);
-    tagId = body.Get<uint64_t>(8);
-    return true;
+    return layoutVersion == kLayoutVersion &&
+           ReadBlock(in, kBodySize, [this](auto field) { TagFields(*this, field); });
 }
 
 void TTaggedEntry::SaveTags(uint64_t parentId, IEntryStore& store) const {

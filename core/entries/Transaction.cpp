@@ -218,17 +218,12 @@ void TSplit::GetStrings(IEntryStore& store) {
 }
 
 void TSplit::WriteBody(IOutputStream& out) const {
-    TBlock body(kBodySize);
-    SplitFields(*this, TFieldWriter(body));
-    out.Write(body.data(), kBodySize);
+    WriteBlock(out, kBodySize, [this](auto field) { SplitFields(*this, field); });
 }
 
 bool TSplit::ReadBody(IInputStream& in, int32_t layoutVersion) {
-    if (layoutVersion != kLayoutVersion) return false;
-    TBlock body(kBodySize);
-    if (!ReadExactly(in, body.data(), kBodySize)) return false;
-    SplitFields(*this, TFieldReader(body));
-    return true;
+    return layoutVersion == kLayoutVersion &&
+           ReadBlock(in, kBodySize, [this](auto field) { SplitFields(*this, field); });
 }
 
 } // namespace tavix

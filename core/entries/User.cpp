@@ -58,31 +58,21 @@ void TUser::GetStrings(IEntryStore& store) {
 }
 
 void TUser::WriteBody(IOutputStream& out) const {
-    TBlock body(kBodySize);
-    UserFields(*this, TFieldWriter(body));
-    out.Write(body.data(), kBodySize);
+    WriteBlock(out, kBodySize, [this](auto field) { UserFields(*this, field); });
 }
 
 bool TUser::ReadBody(IInputStream& in, int32_t layoutVersion) {
-    if (layoutVersion != kLayoutVersion) return false;
-    TBlock body(kBodySize);
-    if (!ReadExactly(in, body.data(), kBodySize)) return false;
-    UserFields(*this, TFieldReader(body));
-    return true;
+    return layoutVersion == kLayoutVersion &&
+           ReadBlock(in, kBodySize, [this](auto field) { UserFields(*this, field); });
 }
 
 void TSortOrder::WriteBody(IOutputStream& out) const {
-    TBlock body(kBodySize);
-    SortOrderFields(*this, TFieldWriter(body));
-    out.Write(body.data(), kBodySize);
+    WriteBlock(out, kBodySize, [this](auto field) { SortOrderFields(*this, field); });
 }
 
 bool TSortOrder::ReadBody(IInputStream& in, int32_t layoutVersion) {
-    if (layoutVersion != kLayoutVersion) return false;
-    TBlock body(kBodySize);
-    if (!ReadExactly(in, body.data(), kBodySize)) return false;
-    SortOrderFields(*this, TFieldReader(body));
-    return true;
+    return layoutVersion == kLayoutVersion &&
+           ReadBlock(in, kBodySize, [this](auto field) { SortOrderFields(*this, field); });
 }
 
 } // namespace tavix

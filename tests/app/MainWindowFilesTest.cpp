@@ -234,10 +234,8 @@ TEST_F(MainWindowFiles, DueSchedulesEnteredOnOpenAreSavedByTheUsualRulesNotByThe
             ASSERT_EQ(db.Open(path), DataBaseResult::Done);
             db.SetCurrentUser(0);
             db.BeginUndoStep(tavix::kUndoAdd);
-            auto account = std::make_unique<tavix::TAccount>();
-            account->name = u"Cash";
             tavix::TScheduledTransaction weekly;
-            weekly.sourceAccount = db.AddEntry(account, tavix::NewEntryId());
+            weekly.sourceAccount = AddAccountIn(db, u"Cash", 0);
             weekly.amountOut = 10;
             weekly.recurrence.kind = tavix::TRecurrence::kEveryNDays;
             weekly.recurrence.number = 7;
@@ -412,10 +410,7 @@ TEST_F(MainWindowFiles, ASaveOverAnotherProgramsSaveTakesItInAndSaysSo) {
         std::uint64_t id = 0;
         SaveElsewhere(path, [&](TDataBase& other) {
             other.BeginUndoStep(tavix::kUndoAdd);
-            auto category = std::make_unique<tavix::TCategory>();
-            category->name = name;
-            category->parentId = tavix::kRootExpense;
-            id = other.AddEntry(category, tavix::NewEntryId());
+            id = AddCategoryBelow(other, tavix::kRootExpense, name);
         });
         return id;
     };
@@ -679,10 +674,7 @@ TEST_F(MainWindowFiles, TheImportFollowsTheFileNotTheDialogsFilter) {
         TDataBase db;
         ASSERT_EQ(db.Open(path), DataBaseResult::Done);
         db.SetCurrentUser(0);
-        auto account = std::make_unique<tavix::TAccount>();
-        account->name = u"Checking";
-        account->currencyId = db.dataBaseHeader.defaultCurrencyId;
-        ASSERT_NE(db.AddEntry(account, tavix::NewEntryId()), 0u);
+        ASSERT_NE(AddAccountIn(db, u"Checking", db.dataBaseHeader.defaultCurrencyId), 0u);
         ASSERT_EQ(db.Save(true), DataBaseResult::Done);
     }
     TTestResponder dialogs(FailTheTest());

@@ -7,6 +7,7 @@
 #include "DemoDataBase.h"
 #include "GuiTestSupport.h"
 #include "NamedChild.h"
+#include "PanelTestSupport.h"
 #include "ScreenshotFolder.h"
 #include "Settingsstorage.h"
 #include "UnitAccountsFrame.h"
@@ -38,12 +39,7 @@ protected:
         db->periodEnd = today;
         GetSettings()->WriteInteger("TransactionsFrame", "AccountsPanelVisible", 1);
         tree = panel.InstallAccountTree();
-        panel.resize(1280, 720);
-        panel.Attach({}, db, "TransactionsFrame");
-        panel.Localize();
-        panel.show();
-        panel.Activate();
-        Settle();
+        ShowPanel(panel, db, "TransactionsFrame", 1280, 720);
     }
     ~AccountTreeInPanel() override {
         panel.SaveState();

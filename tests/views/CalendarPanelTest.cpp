@@ -10,6 +10,7 @@
 #include "DemoDataBase.h"
 #include "GuiTestSupport.h"
 #include "PaintedTexts.h"
+#include "PanelTestSupport.h"
 #include "ScreenshotFolder.h"
 #include "Settingsstorage.h"
 #include "UnitAccountsFrame.h"
@@ -49,12 +50,7 @@ protected:
             GetSettings()->WriteInteger("CalendarView", key, 0);
         GetSettings()->WriteInteger("CalendarView", "GroupMode", 1);
         GetSettings()->WriteInteger("CalendarView", "AccountsPanelVisible", 1);
-        panel.resize(1280, 760);
-        panel.Attach({}, db, "CalendarFrame");
-        panel.Localize();
-        panel.show();
-        panel.Activate();
-        Settle();
+        ShowPanel(panel, db, "CalendarFrame", 1280, 760);
     }
     ~CalendarPanel() override {
         panel.SaveState();

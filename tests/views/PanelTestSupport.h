@@ -1,14 +1,15 @@
 #pragma once
 
-// Shared by the panel and window tests: the demo data base, letting posted messages arrive, the
-// register's entry rows, a stand-in events list that records what its host asked of it, and the
-// screenshot folder.
+// Shared by the panel and window tests: the demo data base, a panel shown as the main window shows
+// it, letting posted messages arrive, the register's entry rows, a stand-in events list that
+// records what its host asked of it, and the screenshot folder.
 
 #include "DataBase.h"
 #include "DemoDataBase.h"
 #include "EventsList.h"
 #include "GuiTestSupport.h"
 #include "NamedChild.h"
+#include "PanelBase.h"
 #include "ScreenshotFolder.h"
 #include "Transactionstreeutils.h"
 #include "UnitTransactionsFrame.h"
@@ -21,6 +22,16 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+// The panel over `db` as the main window shows it, localised, active and settled.
+inline void ShowPanel(TPanelBase& panel, TDataBase* db, const std::string& section, int width, int height) {
+    panel.resize(width, height);
+    panel.Attach({}, db, section);
+    panel.Localize();
+    panel.show();
+    panel.Activate();
+    Settle();
+}
 
 // The descriptions of the register's entry rows that are shown, in tree order.
 inline void CollectEntries(const TVTNode& node, std::vector<std::u16string>& out) {

@@ -8,6 +8,7 @@
 #include "GuiTestSupport.h"
 #include "LocaleAmounts.h"
 #include "NamedChild.h"
+#include "PanelTestSupport.h"
 #include "Settingsstorage.h"
 #include "UnitCalendarFrame.h"
 #include "UnitDateFrame.h"
@@ -46,12 +47,7 @@ protected:
         db->periodEnd = ADate::FromYmd(static_cast<std::int16_t>(year), static_cast<std::int16_t>(month),
                                        static_cast<std::int16_t>(ADate::DaysInMonth(year, month)));
         GetSettings()->WriteInteger("TodayView", "ViewMode", 0);
-        panel.resize(1280, 760);
-        panel.Attach({}, db, "TodayFrame");
-        panel.Localize();
-        panel.show();
-        panel.Activate();
-        Settle();
+        ShowPanel(panel, db, "TodayFrame", 1280, 760);
     }
     ~TodayPanel() override {
         panel.SaveState();

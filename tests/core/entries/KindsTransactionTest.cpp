@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeStore.h"
+#include "KindsSupport.h"
 #include "RecordBytes.h"
 #include "ScheduledTransaction.h"
 #include "Transaction.h"
@@ -28,13 +29,7 @@ using testing::Field;
 using testing::Shifted;
 using testing::Slice;
 
-constexpr int32_t kToday = 19800;
-
-class TransactionKinds : public ::testing::Test {
-protected:
-    void SetUp() override { SetFixedToday(ADate{kToday}); }
-    void TearDown() override { ReleaseFixedToday(); }
-};
+class TransactionKinds : public testing::kinds::KindsTest {};
 
 // Everything after the four references, from the source account to the tax, at its offsets in
 // the 136-byte field block; the reserved fields carry values so that their handling shows.
