@@ -130,7 +130,8 @@ public:
         std::vector<std::filesystem::path> moved;
         std::vector<std::filesystem::path> refused;
         // Merged copies the backup folder could not take, and the system's reason for the last;
-        // they stay where they are and are tried again at the next save, without being merged anew.
+        // they stay where they are and are tried again at each save, without being merged or
+        // named anew until the file is opened again.
         std::vector<std::filesystem::path> notMoved;
         int moveError = 0;
         bool Empty() const { return merged.empty() && moved.empty() && refused.empty() && notMoved.empty(); }
@@ -261,6 +262,8 @@ private:
     std::vector<std::pair<std::filesystem::path, std::filesystem::path>> pendingConflicts_;
     // The conflict copies not merged that the user was told of, as the files were then.
     std::vector<std::pair<std::filesystem::path, tavix::TFileIdentity>> refusedTold_;
+    // The merged copies the folder could not take that the user was told of.
+    std::vector<std::filesystem::path> notMovedTold_;
     TConflictNews conflictNews_;
     TMergeNews mergeNews_;
     tavix::TUser administrator_;

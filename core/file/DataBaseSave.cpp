@@ -629,12 +629,17 @@ void TDataBase::MoveMergedConflictCopies(const std::filesystem::path& written) {
         const int error = tavix::MoveIntoFolder(pending->first, settings_.conflictCopiesFolder, movedTo);
         if (error == 0) {
             conflictNews_.moved.push_back(pending->first);
+            std::erase(notMovedTold_, pending->first);
             pending = pendingConflicts_.erase(pending);
             continue;
         }
-        // Kept as merged, so the next save tries the move again instead of announcing a new merge.
-        conflictNews_.notMoved.push_back(pending->first);
-        conflictNews_.moveError = error;
+        // Kept as merged, so the next save tries the move again instead of announcing a new merge;
+        // the user heard of it failing once, and hears when it succeeds.
+        if (std::find(notMovedTold_.begin(), notMovedTold_.end(), pending->first) == notMovedTold_.end()) {
+            notMovedTold_.push_back(pending->first);
+            conflictNews_.notMoved.push_back(pending->first);
+            conflictNews_.moveError = error;
+        }
         ++pending;
     }
 }
@@ -652,5 +657,6 @@ DataBaseResult TDataBase::Close(bool noSave) {
     contentKnown_ = false;
     pendingConflicts_.clear();
     refusedTold_.clear();
+    notMovedTold_.clear();
     return result;
 }

@@ -486,6 +486,30 @@ TEST_F(MainWindowFiles, AnAutoSaveThatTakesInAnotherProgramsWorkShowsItOnTheOpen
     EXPECT_DOUBLE_EQ(overall(), before - 40);
 }
 
+// A sync service's conflict copy that cannot be merged stays beside the file: the status line names
+// it, with what the user can do, once after the opening, and not again at each save.
+TEST_F(MainWindowFiles, ACopyThatCannotBeMergedIsNamedOnceNotAtEverySave) {
+    const auto path = MakeDataBase(folder / "Home.lgd");
+    const std::string whole = ReadBytes(path);
+    WriteBytes(folder / "Home (conflicted copy).lgd", whole.substr(0, (1024 + whole.size()) / 2));
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = Start({PathToQString(path)});
+    const QString opened = main.statusBar()->currentMessage();
+    EXPECT_TRUE(opened.contains(QStringLiteral("Not merged")) &&
+                opened.contains(QStringLiteral("Home (conflicted copy).lgd")) &&
+                opened.contains(QStringLiteral("move it away if it is damaged")))
+        << opened.toStdString();
+
+    for (int save = 0; save < 2; ++save) {
+        AddCategory(u"Garden " + std::u16string(1, static_cast<char16_t>(u'1' + save)));
+        main.statusBar()->clearMessage();
+        main.Action("BtSave")->trigger();
+        EXPECT_FALSE(main.statusBar()->currentMessage().contains(QStringLiteral("Not merged")))
+            << main.statusBar()->currentMessage().toStdString();
+    }
+    EXPECT_TRUE(std::filesystem::exists(folder / "Home (conflicted copy).lgd"));
+}
+
 TEST_F(MainWindowFiles, CloseQuerySavesAndKeepsTheWindowSize) {
     const auto path = MakeDataBase(folder / "Home.lgd");
     TTestResponder dialogs(FailTheTest());

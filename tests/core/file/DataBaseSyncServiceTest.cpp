@@ -173,12 +173,14 @@ TEST_F(DataBaseSyncServiceTest, ACopyTheBackupFolderCannotTakeIsNamedWithTheReas
     EXPECT_EQ(news.notMoved, std::vector<fs::path>{copy});
     EXPECT_NE(news.moveError, 0);
 
-    // The next save tries the move again; the copy is not announced as merged a second time.
+    // The next save tries the move again; the copy is not announced as merged a second time, nor
+    // its failed move at every save.
     AddExpense(db, u"Saved again", 2);
     ASSERT_EQ(db.Save(true), DataBaseResult::Done);
     news = db.TakeConflictNews();
     EXPECT_TRUE(news.merged.empty());
-    EXPECT_EQ(news.notMoved, std::vector<fs::path>{copy});
+    EXPECT_TRUE(news.notMoved.empty());
+    EXPECT_TRUE(fs::exists(copy));
 
     // Once the folder can take it, it is moved.
     fs::remove(folder / "Backup");
@@ -285,6 +287,13 @@ TEST_F(DataBaseSyncServiceTest, WhatTheUserDidToACopysEntriesStandsWhileTheCopyS
             EXPECT_EQ(Description(db, deleted), u"<missing>");
             EXPECT_EQ(Description(db, changed), u"As changed here");
         }
+        // Merged once more and changing nothing, it hands the sync service no new file.
+        TFileIdentity saved;
+        ASSERT_TRUE(ReadFileIdentity(file, saved));
+        ASSERT_EQ(db.Save(true), DataBaseResult::Done);
+        TFileIdentity now;
+        ASSERT_TRUE(ReadFileIdentity(file, now));
+        EXPECT_TRUE(now == saved) << "written again";
         ASSERT_EQ(db.Close(false), DataBaseResult::Done);
         ASSERT_EQ(db.Open(file), DataBaseResult::Done);
         ASSERT_TRUE(db.SetCurrentUser(0));

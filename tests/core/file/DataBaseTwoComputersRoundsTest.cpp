@@ -172,12 +172,9 @@ TEST_F(DataBaseTwoComputersRoundsTest, ThreeRoundsWithSavesAndReopeningKeepEvery
         for (const uint64_t hidden : base.HiddenTransactions()) {
             const auto* t = dynamic_cast<const TTransaction*>(partner.FindEntry(hidden, kTableTransactions));
             ASSERT_NE(t, nullptr);
-            bool closed = partner.IsHiddenForCurrentUser(t->header) || partner.IsEntryHidden(*t);
-            for (const uint64_t id : {t->sourceAccount, t->targetAccount}) {
-                const auto* account = dynamic_cast<const TAccount*>(partner.FindEntry(id, kTableGeneral));
-                closed = closed || (account != nullptr &&
-                                    (partner.IsAccountHidden(id) || partner.IsAccountGroupHidden(*account)));
-            }
+            const bool closed = partner.IsHiddenForCurrentUser(t->header) || partner.IsEntryHidden(*t) ||
+                                partner.IsAccountHidden(t->sourceAccount) ||
+                                partner.IsAccountHidden(t->targetAccount);
             EXPECT_TRUE(closed) << "shown to him: " << hidden;
         }
         // Nothing changed since the reopening: the next save leaves both files as they are.
