@@ -20,6 +20,7 @@
 #include <QStatusBar>
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -508,6 +509,59 @@ TEST_F(MainWindowFiles, ACopyThatCannotBeMergedIsNamedOnceNotAtEverySave) {
             << main.statusBar()->currentMessage().toStdString();
     }
     EXPECT_TRUE(std::filesystem::exists(folder / "Home (conflicted copy).lgd"));
+}
+
+// The plain user works on one computer while a sync service leaves beside the file the
+// administrator's save, in which he hid the account the user sees and booked into it. The user's
+// Ctrl+S merges it: the account and its balance go from his tree and its total at once, and the
+// status line names the copy.
+TEST_F(MainWindowFiles, AnAccountHiddenInAConflictCopyLeavesThePlainUsersTreeAtHisSave) {
+    const auto path = MakeDataBase(folder / "Home.lgd");
+    tavix::testing::TPlainUserBase base;
+    {
+        TDataBase db;
+        ASSERT_EQ(db.Open(path), DataBaseResult::Done);
+        ASSERT_TRUE(db.SetCurrentUser(0));
+        db.BeginUndoStep(tavix::kUndoAdd);
+        base = tavix::testing::AddPlainUserBase(db, db.defaultCurrency, tavix::MakeDate(TestToday()));
+        ASSERT_EQ(db.Save(true), DataBaseResult::Done);
+    }
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormPasswordCheck"), [](QDialog& form) {
+        auto& prompt = static_cast<TFormPasswordCheck&>(form);
+        prompt.CbUser->setCurrentIndex(prompt.CbUser->findText(QStringLiteral("Bob")));
+        QTest::mouseClick(prompt.BtOk, Qt::LeftButton);
+    });
+    TFormMain& main = Start({PathToQString(path)});
+    ASSERT_EQ(Db().currentUser, base.plainUser);
+    QCoreApplication::processEvents();
+    auto* accounts = main.findChild<TAccountsFrame*>();
+    ASSERT_NE(accounts, nullptr);
+    ASSERT_NE(accounts->NodeOf(base.openAccount), nullptr);
+    const double overallBefore = accounts->Data(accounts->NodeOf(0))->balance;
+    const double accountBalance = accounts->Data(accounts->NodeOf(base.openAccount))->balance;
+    ASSERT_NE(accountBalance, 0);
+
+    const auto copy = folder / "Home (conflicted copy).lgd";
+    {
+        TDataBase administrator;
+        ASSERT_EQ(administrator.Open(path), DataBaseResult::Done);
+        ASSERT_TRUE(administrator.SetCurrentUser(0));
+        administrator.BeginUndoStep(tavix::kUndoEdit);
+        auto hidden = std::make_unique<tavix::TAccount>(
+            *dynamic_cast<const tavix::TAccount*>(administrator.FindEntry(base.openAccount, kTableGeneral)));
+        hidden->GetStrings(administrator);
+        hidden->header.hidden = 1;
+        ASSERT_TRUE(administrator.StoreEntry(hidden));
+        ASSERT_EQ(administrator.SaveToStream(copy), DataBaseResult::Done);
+    }
+    main.Action("BtSave")->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(main.statusBar()->currentMessage().contains(QStringLiteral("Home (conflicted copy).lgd")))
+        << main.statusBar()->currentMessage().toStdString();
+    EXPECT_EQ(accounts->NodeOf(base.openAccount), nullptr);
+    ASSERT_NE(accounts->NodeOf(0), nullptr);
+    EXPECT_DOUBLE_EQ(accounts->Data(accounts->NodeOf(0))->balance, overallBefore - accountBalance);
 }
 
 TEST_F(MainWindowFiles, CloseQuerySavesAndKeepsTheWindowSize) {
