@@ -511,6 +511,36 @@ TEST_F(MainWindowFiles, ACopyThatCannotBeMergedIsNamedOnceNotAtEverySave) {
     EXPECT_TRUE(std::filesystem::exists(folder / "Home (conflicted copy).lgd"));
 }
 
+// Opening another file closes this one with a save that merges a conflict copy found meanwhile and
+// moves it to the backups: the status line names it once the other file is open.
+TEST_F(MainWindowFiles, ACopyMergedByTheCloseBeforeAnotherFileOpensIsNamedThen) {
+    const auto path = MakeDataBase(folder / "Home.lgd");
+    const auto second = MakeDataBase(folder / "Second.lgd");
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = Start({PathToQString(path)});
+    // The service kept another computer's save of the file as a copy beside it.
+    const auto copy = folder / "Home (conflicted copy).lgd";
+    std::filesystem::copy_file(path, copy);
+    std::uint64_t theirs = 0;
+    SaveElsewhere(copy, [&](TDataBase& other) {
+        other.BeginUndoStep(tavix::kUndoAdd);
+        theirs = AddCategoryBelow(other, tavix::kRootExpense, u"Pets");
+    });
+
+    main.statusBar()->clearMessage();
+    dialogs.ExpectOpenFile(PathToQString(second));
+    main.Action("BtOpenBase")->trigger();
+    ASSERT_EQ(Db().FileName(), second);
+    const QString said = main.statusBar()->currentMessage();
+    EXPECT_TRUE(
+        said.contains(QStringLiteral("Merged the conflict copies of the sync service: Home (conflicted "
+                                     "copy).lgd.")) &&
+        said.contains(QStringLiteral("Moved to the backup folder: Home (conflicted copy).lgd.")))
+        << said.toStdString();
+    EXPECT_TRUE(FileHasCategory(path, theirs));
+    EXPECT_FALSE(std::filesystem::exists(copy));
+}
+
 // The plain user works on one computer while a sync service leaves beside the file the
 // administrator's save, in which he hid the account the user sees and booked into it. The user's
 // Ctrl+S merges it: the account and its balance go from his tree and its total at once, and the
