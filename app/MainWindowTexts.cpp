@@ -25,8 +25,11 @@ MainMessageTable LoadMainMessageTable() {
         Translate(38192, u"Synchronized with %1: %2 entry added, %3 changed or deleted.");
     m.conflictCopiesMerged = Translate(38188, u"Merged the conflict copies of the sync service: %1.");
     m.conflictCopiesMoved = Translate(38189, u"Moved to the backup folder: %1.");
-    m.conflictCopiesRefused = Translate(38190, u"Not merged (another password, or damaged): %1.");
-    m.conflictCopiesNotMoved = Translate(38191, u"Not moved to the backup folder (%2): %1.");
+    m.conflictCopiesRefused = Translate(
+        38190, u"Not merged (another password, or damaged): %1. It is left where it is: import it with its "
+               u"own password, or move it away if it is damaged.");
+    m.conflictCopiesNotMoved = Translate(
+        38191, u"Not moved to the backup folder (%2): %1. It stays where it is, and each save tries again.");
     m.bookingsJoined =
         Translate(38193, u"Transactions imported on both copies from one statement, kept once: %1.");
     m.bookingsKeptAsSplit = Translate(

@@ -130,7 +130,8 @@ public:
         std::vector<std::filesystem::path> moved;
         std::vector<std::filesystem::path> refused;
         // Merged copies the backup folder could not take, and the system's reason for the last;
-        // they stay where they are and are tried again at the next save, without being merged anew.
+        // they stay where they are and are tried again at each save, without being merged or
+        // named anew until the file is opened again.
         std::vector<std::filesystem::path> notMoved;
         int moveError = 0;
         bool Empty() const { return merged.empty() && moved.empty() && refused.empty() && notMoved.empty(); }
@@ -210,6 +211,9 @@ private:
     // replaced between its reading and the rename of the new one.
     DataBaseResult SaveOnce(const tavix::TSaveLock& lock, bool plain, bool& raced);
     DataBaseResult MergeDiskAndWrite(const tavix::TSaveLock& lock, bool& raced);
+    // Tells of a conflict copy that could not be merged, unless the user heard of it, as it is,
+    // since the file was opened.
+    void NoteRefusedConflictCopy(const std::filesystem::path& copy);
     // Moves the merged conflict copies of a file that was just written.
     void MoveMergedConflictCopies(const std::filesystem::path& written);
     // The header groups and text slots of another copy, by their stamps; the settings of the
@@ -256,6 +260,10 @@ private:
     std::array<uint8_t, kPrefixBytes> prefixAtDisk_{};
     // Conflict copies merged, each with the data-base file whose save moves it away.
     std::vector<std::pair<std::filesystem::path, std::filesystem::path>> pendingConflicts_;
+    // The conflict copies not merged that the user was told of, as the files were then.
+    std::vector<std::pair<std::filesystem::path, tavix::TFileIdentity>> refusedTold_;
+    // The merged copies the folder could not take that the user was told of.
+    std::vector<std::filesystem::path> notMovedTold_;
     TConflictNews conflictNews_;
     TMergeNews mergeNews_;
     tavix::TUser administrator_;

@@ -567,22 +567,25 @@ void TDataBase::MergeConflictCopies(const std::filesystem::path& file) {
     for (const std::filesystem::path& copy : copies) {
         const bool known = std::any_of(pendingConflicts_.begin(), pendingConflicts_.end(),
                                        [&](const auto& pending) { return pending.first == copy; });
+        const auto refuse = [&] {
+            if (!known) NoteRefusedConflictCopy(copy);
+        };
         TOtherFile other;
         if (OpenOtherFile(copy, other) != DataBaseResult::Done) {
-            if (!known) conflictNews_.refused.push_back(copy);
+            refuse();
             continue;
         }
         // Another data base's file under a similar name is none of this one's business.
         if (other.header.dataBaseId != dataBaseHeader.dataBaseId) continue;
         const std::u16string otherPassword = PasswordOf(other.header);
         if (!otherPassword.empty() && !tavix::PasswordOpens(otherPassword, GetPassword())) {
-            if (!known) conflictNews_.refused.push_back(copy);
+            refuse();
             continue;
         }
         {
             TakenInChanges theirs(*this);
             if (ReadBody(other.in, other.version, TBodyMode::Merge) != DataBaseResult::Done) {
-                if (!known) conflictNews_.refused.push_back(copy);
+                refuse();
                 continue;
             }
         }
@@ -593,27 +596,50 @@ void TDataBase::MergeConflictCopies(const std::filesystem::path& file) {
     }
 }
 
+void TDataBase::NoteRefusedConflictCopy(const std::filesystem::path& copy) {
+    // Every save looks again, and finds it as it was: the user heard of it once since the file was
+    // opened, and a note at each save would bury what else a save has to say. A new file under
+    // the name (some services reuse one) is news again.
+    tavix::TFileIdentity identity;
+    (void)tavix::ReadFileIdentity(copy, identity);
+    const auto told = std::find_if(refusedTold_.begin(), refusedTold_.end(),
+                                   [&](const auto& seen) { return seen.first == copy; });
+    if (told != refusedTold_.end()) {
+        if (told->second == identity) return;
+        told->second = identity;
+    } else {
+        refusedTold_.emplace_back(copy, identity);
+    }
+    conflictNews_.refused.push_back(copy);
+}
+
 void TDataBase::MoveMergedConflictCopies(const std::filesystem::path& written) {
     for (auto pending = pendingConflicts_.begin(); pending != pendingConflicts_.end();) {
         if (pending->second != written) {
             ++pending;
             continue;
         }
-        // Without a folder to keep them in, they stay: merging one again changes nothing.
+        // Without a folder to keep them in, they stay, still known as merged: merging one again
+        // changes nothing, and it is not news again at every save.
         if (settings_.conflictCopiesFolder.empty()) {
-            pending = pendingConflicts_.erase(pending);
+            ++pending;
             continue;
         }
         std::filesystem::path movedTo;
         const int error = tavix::MoveIntoFolder(pending->first, settings_.conflictCopiesFolder, movedTo);
         if (error == 0) {
             conflictNews_.moved.push_back(pending->first);
+            std::erase(notMovedTold_, pending->first);
             pending = pendingConflicts_.erase(pending);
             continue;
         }
-        // Kept as merged, so the next save tries the move again instead of announcing a new merge.
-        conflictNews_.notMoved.push_back(pending->first);
-        conflictNews_.moveError = error;
+        // Kept as merged, so the next save tries the move again instead of announcing a new merge;
+        // the user heard of it failing once, and hears when it succeeds.
+        if (std::find(notMovedTold_.begin(), notMovedTold_.end(), pending->first) == notMovedTold_.end()) {
+            notMovedTold_.push_back(pending->first);
+            conflictNews_.notMoved.push_back(pending->first);
+            conflictNews_.moveError = error;
+        }
         ++pending;
     }
 }
@@ -630,5 +656,7 @@ DataBaseResult TDataBase::Close(bool noSave) {
     diskBase_.Release();
     contentKnown_ = false;
     pendingConflicts_.clear();
+    refusedTold_.clear();
+    notMovedTold_.clear();
     return result;
 }

@@ -20,6 +20,7 @@
 #include <QStatusBar>
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -479,6 +480,113 @@ TEST_F(MainWindowFiles, AnAutoSaveThatTakesInAnotherProgramsWorkShowsItOnTheOpen
     EXPECT_NE(Db().FindEntry(id, tavix::kTableTransactions), nullptr);
     EXPECT_TRUE(shown(id));
     EXPECT_DOUBLE_EQ(overall(), before - 40);
+}
+
+// A sync service's conflict copy that cannot be merged stays beside the file: the status line names
+// it, with what the user can do, once after the opening, and not again at each save.
+TEST_F(MainWindowFiles, ACopyThatCannotBeMergedIsNamedOnceNotAtEverySave) {
+    const auto path = MakeDataBase(folder / "Home.lgd");
+    const std::string whole = ReadBytes(path);
+    WriteBytes(folder / "Home (conflicted copy).lgd", whole.substr(0, (1024 + whole.size()) / 2));
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = Start({PathToQString(path)});
+    const QString opened = main.statusBar()->currentMessage();
+    EXPECT_TRUE(opened.contains(QStringLiteral("Not merged")) &&
+                opened.contains(QStringLiteral("Home (conflicted copy).lgd")) &&
+                opened.contains(QStringLiteral("move it away if it is damaged")))
+        << opened.toStdString();
+
+    for (int save = 0; save < 2; ++save) {
+        AddCategory(u"Garden " + std::u16string(1, static_cast<char16_t>(u'1' + save)));
+        main.statusBar()->clearMessage();
+        main.Action("BtSave")->trigger();
+        EXPECT_FALSE(main.statusBar()->currentMessage().contains(QStringLiteral("Not merged")))
+            << main.statusBar()->currentMessage().toStdString();
+    }
+    EXPECT_TRUE(std::filesystem::exists(folder / "Home (conflicted copy).lgd"));
+}
+
+// Opening another file closes this one with a save that merges a conflict copy found meanwhile and
+// moves it to the backups: the status line names it once the other file is open.
+TEST_F(MainWindowFiles, ACopyMergedByTheCloseBeforeAnotherFileOpensIsNamedThen) {
+    const auto path = MakeDataBase(folder / "Home.lgd");
+    const auto second = MakeDataBase(folder / "Second.lgd");
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = Start({PathToQString(path)});
+    // The service kept another computer's save of the file as a copy beside it.
+    const auto copy = folder / "Home (conflicted copy).lgd";
+    std::filesystem::copy_file(path, copy);
+    std::uint64_t theirs = 0;
+    SaveElsewhere(copy, [&](TDataBase& other) {
+        other.BeginUndoStep(tavix::kUndoAdd);
+        theirs = AddCategoryBelow(other, tavix::kRootExpense, u"Pets");
+    });
+
+    main.statusBar()->clearMessage();
+    dialogs.ExpectOpenFile(PathToQString(second));
+    main.Action("BtOpenBase")->trigger();
+    ASSERT_EQ(Db().FileName(), second);
+    const QString said = main.statusBar()->currentMessage();
+    EXPECT_TRUE(
+        said.contains(QStringLiteral("Merged the conflict copies of the sync service: Home (conflicted "
+                                     "copy).lgd.")) &&
+        said.contains(QStringLiteral("Moved to the backup folder: Home (conflicted copy).lgd.")))
+        << said.toStdString();
+    EXPECT_TRUE(FileHasCategory(path, theirs));
+    EXPECT_FALSE(std::filesystem::exists(copy));
+}
+
+// The plain user works on one computer while a sync service leaves beside the file the
+// administrator's save, in which he hid the account the user sees and booked into it. The user's
+// Ctrl+S merges it: the account and its balance go from his tree and its total at once, and the
+// status line names the copy.
+TEST_F(MainWindowFiles, AnAccountHiddenInAConflictCopyLeavesThePlainUsersTreeAtHisSave) {
+    const auto path = MakeDataBase(folder / "Home.lgd");
+    tavix::testing::TPlainUserBase base;
+    {
+        TDataBase db;
+        ASSERT_EQ(db.Open(path), DataBaseResult::Done);
+        ASSERT_TRUE(db.SetCurrentUser(0));
+        db.BeginUndoStep(tavix::kUndoAdd);
+        base = tavix::testing::AddPlainUserBase(db, db.defaultCurrency, tavix::MakeDate(TestToday()));
+        ASSERT_EQ(db.Save(true), DataBaseResult::Done);
+    }
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormPasswordCheck"), [](QDialog& form) {
+        auto& prompt = static_cast<TFormPasswordCheck&>(form);
+        prompt.CbUser->setCurrentIndex(prompt.CbUser->findText(QStringLiteral("Bob")));
+        QTest::mouseClick(prompt.BtOk, Qt::LeftButton);
+    });
+    TFormMain& main = Start({PathToQString(path)});
+    ASSERT_EQ(Db().currentUser, base.plainUser);
+    QCoreApplication::processEvents();
+    auto* accounts = main.findChild<TAccountsFrame*>();
+    ASSERT_NE(accounts, nullptr);
+    ASSERT_NE(accounts->NodeOf(base.openAccount), nullptr);
+    const double overallBefore = accounts->Data(accounts->NodeOf(0))->balance;
+    const double accountBalance = accounts->Data(accounts->NodeOf(base.openAccount))->balance;
+    ASSERT_NE(accountBalance, 0);
+
+    const auto copy = folder / "Home (conflicted copy).lgd";
+    {
+        TDataBase administrator;
+        ASSERT_EQ(administrator.Open(path), DataBaseResult::Done);
+        ASSERT_TRUE(administrator.SetCurrentUser(0));
+        administrator.BeginUndoStep(tavix::kUndoEdit);
+        auto hidden = std::make_unique<tavix::TAccount>(
+            *dynamic_cast<const tavix::TAccount*>(administrator.FindEntry(base.openAccount, kTableGeneral)));
+        hidden->GetStrings(administrator);
+        hidden->header.hidden = 1;
+        ASSERT_TRUE(administrator.StoreEntry(hidden));
+        ASSERT_EQ(administrator.SaveToStream(copy), DataBaseResult::Done);
+    }
+    main.Action("BtSave")->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(main.statusBar()->currentMessage().contains(QStringLiteral("Home (conflicted copy).lgd")))
+        << main.statusBar()->currentMessage().toStdString();
+    EXPECT_EQ(accounts->NodeOf(base.openAccount), nullptr);
+    ASSERT_NE(accounts->NodeOf(0), nullptr);
+    EXPECT_DOUBLE_EQ(accounts->Data(accounts->NodeOf(0))->balance, overallBefore - accountBalance);
 }
 
 TEST_F(MainWindowFiles, CloseQuerySavesAndKeepsTheWindowSize) {

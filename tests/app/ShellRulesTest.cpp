@@ -87,7 +87,13 @@ TEST(ResultMessages, ConflictCopiesAreNamedByWhatBecameOfThem) {
     EXPECT_EQ(ConflictCopiesText(Messages(), one, none, none, one, ENOTDIR),
               u"Merged the conflict copies of the sync service: Home (Ann's conflicted copy).lgd. "
               u"Not moved to the backup folder (" +
-                  SystemErrorText(ENOTDIR) + u"): Home (Ann's conflicted copy).lgd.");
+                  SystemErrorText(ENOTDIR) +
+                  u"): Home (Ann's conflicted copy).lgd. It stays where it is, and each save tries again.");
+    // A copy left beside the file is named with what the user can do with it.
+    EXPECT_EQ(
+        ConflictCopiesText(Messages(), none, none, one),
+        u"Not merged (another password, or damaged): Home (Ann's conflicted copy).lgd. It is left where "
+        u"it is: import it with its own password, or move it away if it is damaged.");
 }
 
 // What Sync now took in, one entry in the singular; "changed or deleted" reads right for any count.

@@ -4,8 +4,10 @@
 
 #include "ConflictCopies.h"
 #include "DataBaseTestKit.h"
+#include "StoredCopies.h"
 
 #include <fstream>
+#include <functional>
 
 namespace tavix::testing {
 namespace {
@@ -15,10 +17,14 @@ protected:
     void SetUp() override {
         DataBaseTest::SetUp();
         OpenNew(db, file);
+        db.SetSettings(TestSettingsWithBackup());
+        Later();
+    }
+
+    TDataBaseSettings TestSettingsWithBackup() const {
         TDataBaseSettings settings = TestSettings();
         settings.conflictCopiesFolder = folder / "Backup";
-        db.SetSettings(settings);
-        Later();
+        return settings;
     }
 
     // Another computer's save of the same data base, with one transaction of its own, at `path`.
@@ -167,12 +173,14 @@ TEST_F(DataBaseSyncServiceTest, ACopyTheBackupFolderCannotTakeIsNamedWithTheReas
     EXPECT_EQ(news.notMoved, std::vector<fs::path>{copy});
     EXPECT_NE(news.moveError, 0);
 
-    // The next save tries the move again; the copy is not announced as merged a second time.
+    // The next save tries the move again; the copy is not announced as merged a second time, nor
+    // its failed move at every save.
     AddExpense(db, u"Saved again", 2);
     ASSERT_EQ(db.Save(true), DataBaseResult::Done);
     news = db.TakeConflictNews();
     EXPECT_TRUE(news.merged.empty());
-    EXPECT_EQ(news.notMoved, std::vector<fs::path>{copy});
+    EXPECT_TRUE(news.notMoved.empty());
+    EXPECT_TRUE(fs::exists(copy));
 
     // Once the folder can take it, it is moved.
     fs::remove(folder / "Backup");
@@ -182,6 +190,119 @@ TEST_F(DataBaseSyncServiceTest, ACopyTheBackupFolderCannotTakeIsNamedWithTheReas
     EXPECT_TRUE(news.merged.empty());
     EXPECT_EQ(news.moved, std::vector<fs::path>{copy});
     EXPECT_FALSE(fs::exists(copy));
+}
+
+// A copy that cannot be merged, or one merged with no folder to move it into, stays beside the
+// file: the user hears of it once after the file is opened, not again at every save, and again
+// when he opens the file anew.
+TEST_F(DataBaseSyncServiceTest, ACopyLeftBesideTheFileIsToldOncePerOpening) {
+    const fs::path copy = folder / "Home.sync-conflict-20240110-101500-ABCDEF1.lgd";
+    const struct {
+        const char* name;
+        std::function<void()> leave;
+        bool merged;
+    } cases[] = {
+        {"another password",
+         [&] {
+             TDataBase other;
+             ASSERT_EQ(other.Open(file), DataBaseResult::Done);
+             ASSERT_TRUE(other.SetCurrentUser(0));
+             ASSERT_TRUE(other.SetPassword(u"Geheim"));
+             ASSERT_EQ(other.SaveToStream(copy), DataBaseResult::Done);
+         },
+         false},
+        {"damaged",
+         [&] {
+             const Bytes whole = ReadFileBytes(file);
+             WriteFileBytes(copy, Slice(whole, 0, (TDataBase::kPrefixBytes + whole.size()) / 2));
+         },
+         false},
+        {"no folder to move it into",
+         [&] {
+             OtherComputersSave(copy, u"Only in the conflict copy");
+             TDataBaseSettings settings = db.Settings();
+             settings.conflictCopiesFolder.clear();
+             db.SetSettings(settings);
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.leave();
+        const auto toldOf = [&](const TDataBase::TConflictNews& news) {
+            return c.merged ? news.merged == std::vector<fs::path>{copy} && news.refused.empty()
+                            : news.refused == std::vector<fs::path>{copy} && news.merged.empty();
+        };
+        AddExpense(db, u"Saved here", 1);
+        ASSERT_EQ(db.Save(true), DataBaseResult::Done);
+        EXPECT_TRUE(toldOf(db.TakeConflictNews()));
+        for (const bool plain : {true, false}) {
+            AddExpense(db, u"Saved again", 2);
+            ASSERT_EQ(db.Save(plain), DataBaseResult::Done);
+            EXPECT_TRUE(db.TakeConflictNews().Empty()) << "told again at a save";
+        }
+        EXPECT_TRUE(fs::exists(copy)) << "nothing of it is lost";
+
+        ASSERT_EQ(db.Close(false), DataBaseResult::Done);
+        ASSERT_EQ(db.Open(file), DataBaseResult::Done);
+        ASSERT_TRUE(db.SetCurrentUser(0));
+        EXPECT_TRUE(toldOf(db.TakeConflictNews())) << "told again once the file is opened anew";
+        fs::remove(copy);
+        db.SetSettings(TestSettingsWithBackup());
+    }
+}
+
+// A merged copy that stays beside the file (the backup folder cannot take it, or there is none) is
+// merged again at each save and each opening: what the user deleted or changed of its entries since
+// stays as he left it.
+TEST_F(DataBaseSyncServiceTest, WhatTheUserDidToACopysEntriesStandsWhileTheCopyStays) {
+    const fs::path copy = folder / "Home.sync-conflict-20240110-101500-ABCDEF1.lgd";
+    for (const bool folderGiven : {true, false}) {
+        SCOPED_TRACE(folderGiven ? "a folder that cannot take it" : "no folder");
+        TDataBaseSettings settings = db.Settings();
+        if (folderGiven)
+            std::ofstream(folder / "Backup") << "not a folder";
+        else
+            settings.conflictCopiesFolder.clear();
+        db.SetSettings(settings);
+        Later();
+        TDataBase other;
+        ASSERT_EQ(other.Open(file), DataBaseResult::Done);
+        ASSERT_TRUE(other.SetCurrentUser(0));
+        const uint64_t deleted = AddExpense(other, u"Deleted here later", 5);
+        const uint64_t changed = AddExpense(other, u"Changed here later", 6);
+        ASSERT_EQ(other.SaveToStream(copy), DataBaseResult::Done);
+        ASSERT_EQ(other.Close(true), DataBaseResult::Done);
+
+        ASSERT_EQ(db.Save(true), DataBaseResult::Done);
+        ASSERT_EQ(Description(db, deleted), u"Deleted here later");
+        Later();
+        db.BeginUndoStep(kUndoDelete);
+        ASSERT_TRUE(db.DeleteEntry(kTableTransactions, deleted, true));
+        db.BeginUndoStep(kUndoEdit);
+        ASSERT_TRUE(StoreChanged<TTransaction>(db, changed, kTableTransactions,
+                                               [](TTransaction& t) { t.description = u"As changed here"; }));
+        for (int save = 0; save < 2; ++save) {
+            ASSERT_EQ(db.Save(save == 0), DataBaseResult::Done);
+            EXPECT_EQ(Description(db, deleted), u"<missing>");
+            EXPECT_EQ(Description(db, changed), u"As changed here");
+        }
+        // Merged once more and changing nothing, it hands the sync service no new file.
+        TFileIdentity saved;
+        ASSERT_TRUE(ReadFileIdentity(file, saved));
+        ASSERT_EQ(db.Save(true), DataBaseResult::Done);
+        TFileIdentity now;
+        ASSERT_TRUE(ReadFileIdentity(file, now));
+        EXPECT_TRUE(now == saved) << "written again";
+        ASSERT_EQ(db.Close(false), DataBaseResult::Done);
+        ASSERT_EQ(db.Open(file), DataBaseResult::Done);
+        ASSERT_TRUE(db.SetCurrentUser(0));
+        ASSERT_TRUE(fs::exists(copy));
+        EXPECT_EQ(Description(db, deleted), u"<missing>");
+        EXPECT_EQ(Description(db, changed), u"As changed here");
+        fs::remove(copy);
+        fs::remove(folder / "Backup");
+    }
 }
 
 } // namespace
