@@ -62,9 +62,10 @@ void TFrameLoansView::BtAddClick() {
     TFormEditLoan editor(this);
     if (!editor.Execute(0)) return;
     Refresh();
-    // The new loan is the row the next command is meant for (a repayment, say).
+    // The new loan is the row the next command is meant for (a repayment, say), and the keys go on
+    // in the list: left on the Add button, Enter would open another new loan.
     if (TVTNode* added = FindLoanRow(LoansTree->Nodes().Root(), editor.StoredLoanId()))
-        LoansTree->FocusNode(added);
+        SelectRows(*LoansTree, {added});
 }
 
 void TFrameLoansView::BtEditClick() {
@@ -75,7 +76,7 @@ void TFrameLoansView::BtEditClick() {
     if (!editor.Execute(id)) return;
     Refresh();
     // Lent turned into borrowed, or another grouping field, moves the row under another parent.
-    if (TVTNode* edited = FindLoanRow(LoansTree->Nodes().Root(), id)) LoansTree->FocusNode(edited);
+    if (TVTNode* edited = FindLoanRow(LoansTree->Nodes().Root(), id)) SelectRows(*LoansTree, {edited});
 }
 
 void TFrameLoansView::BtDeleteClick() {
