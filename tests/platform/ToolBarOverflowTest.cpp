@@ -1,8 +1,8 @@
 // The menu of a tool bar's "»" button lists the buttons that do not fit; a button that stays down
 // (a filter turned on) shows whether it is down by its item's check box, not by its icon.
+#include "ToolBarOverflow.h"
 #include "GuiTestSupport.h"
 #include "MenuMarks.h"
-#include "ToolBarOverflow.h"
 
 #include <QAction>
 #include <QApplication>
