@@ -177,8 +177,12 @@ void TFrameLoansView::ApplyAction(int code) {
 void TFrameLoansView::UpdateButtons() {
     TListCommandState state = ListCommandState(LoansTree->Nodes());
     // Delete says nothing about the loans it leaves: it is on only while it has a loan to take.
-    if (state.remove) state.remove = AnySelectedLoanChangeable();
+    const bool changeable = LoansTree->Nodes().SelectedCount() != 0 && AnySelectedLoanChangeable();
+    if (state.remove) state.remove = changeable;
     buttons_.Enable(state);
+    // The actions panel changes the picked loans the user may change: without one its commands
+    // would ask for a value and then do nothing.
+    FrameActions1->setEnabled(changeable);
     BtAddRepayment->setEnabled(state.edit);
     CommandsChanged();
 }
