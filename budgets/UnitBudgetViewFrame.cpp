@@ -537,8 +537,12 @@ TVTNode* TFrameBudgetView::FocusedBudgetNode() const {
 void TFrameBudgetView::UpdateButtons() {
     TListCommandState state = ListCommandState(BudgetTree->Nodes());
     // Delete says nothing about the budgets it leaves: it is on only while it has one to take.
-    if (state.remove) state.remove = AnySelectedBudgetDeletable();
+    const bool changeable = BudgetTree->Nodes().SelectedCount() != 0 && AnySelectedBudgetDeletable();
+    if (state.remove) state.remove = changeable;
     buttons_.Enable(state);
+    // The actions panel changes the picked budgets the user may change, as Delete takes them:
+    // without one its commands would ask for a value and then do nothing.
+    FrameActions1->setEnabled(changeable);
     CommandsChanged();
 }
 

@@ -327,6 +327,8 @@ QMenu* TFormEditBudget::NewKindMenu(bool exclude) {
         item->setObjectName(QString::fromLatin1(exclude ? "BtExc" : "BtInc") +
                             QString::fromLatin1(kNames[i]));
         item->setCheckable(true);
+        // Shown in the menu the icon would take the place of the radio mark; the button shows it.
+        item->setIconVisibleInMenu(false);
         item->setData(kind);
         group->addAction(item);
         connect(item, &QAction::triggered, this, [this, exclude, kind] { ChooseKind(exclude, kind); });

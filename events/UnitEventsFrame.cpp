@@ -470,8 +470,12 @@ void TEventsFrame::UpdateButtons() {
     const TVTNodeTree& nodes = EventsTree->Nodes();
     TListCommandState state = ListCommandState(nodes);
     // Delete says nothing about the entries it leaves: it is on only while it has one to take.
-    if (state.remove) state.remove = AnySelectedEventChangeable();
+    const bool changeable = nodes.SelectedCount() != 0 && AnySelectedEventChangeable();
+    if (state.remove) state.remove = changeable;
     buttons_.Enable(state);
+    // The actions panel changes the picked entries the user may change: without one its commands
+    // would ask for a value and then do nothing.
+    FrameActions1->setEnabled(changeable);
     const TVTNode* focused = nodes.Focused();
     const bool apply = nodes.SelectedCount() <= 1 && focused != nullptr && focused->Row.Kind == kRowEntry &&
                        focused->Row.OwnerFlag;

@@ -62,9 +62,10 @@ void TFrameLoansView::BtAddClick() {
     TFormEditLoan editor(this);
     if (!editor.Execute(0)) return;
     Refresh();
-    // The new loan is the row the next command is meant for (a repayment, say).
+    // The new loan is the row the next command is meant for (a repayment, say), and the keys go on
+    // in the list: left on the Add button, Enter would open another new loan.
     if (TVTNode* added = FindLoanRow(LoansTree->Nodes().Root(), editor.StoredLoanId()))
-        LoansTree->FocusNode(added);
+        SelectRows(*LoansTree, {added});
 }
 
 void TFrameLoansView::BtEditClick() {
@@ -75,7 +76,7 @@ void TFrameLoansView::BtEditClick() {
     if (!editor.Execute(id)) return;
     Refresh();
     // Lent turned into borrowed, or another grouping field, moves the row under another parent.
-    if (TVTNode* edited = FindLoanRow(LoansTree->Nodes().Root(), id)) LoansTree->FocusNode(edited);
+    if (TVTNode* edited = FindLoanRow(LoansTree->Nodes().Root(), id)) SelectRows(*LoansTree, {edited});
 }
 
 void TFrameLoansView::BtDeleteClick() {
@@ -176,8 +177,12 @@ void TFrameLoansView::ApplyAction(int code) {
 void TFrameLoansView::UpdateButtons() {
     TListCommandState state = ListCommandState(LoansTree->Nodes());
     // Delete says nothing about the loans it leaves: it is on only while it has a loan to take.
-    if (state.remove) state.remove = AnySelectedLoanChangeable();
+    const bool changeable = LoansTree->Nodes().SelectedCount() != 0 && AnySelectedLoanChangeable();
+    if (state.remove) state.remove = changeable;
     buttons_.Enable(state);
+    // The actions panel changes the picked loans the user may change: without one its commands
+    // would ask for a value and then do nothing.
+    FrameActions1->setEnabled(changeable);
     BtAddRepayment->setEnabled(state.edit);
     CommandsChanged();
 }

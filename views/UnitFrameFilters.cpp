@@ -211,6 +211,8 @@ void TFrameFilters::BuildValueMenu(int dimension, const std::vector<std::pair<co
         item->setCheckable(true);
         item->setChecked(value == checkedTag);
         item->setIcon(ToolBarImages->Icon(ValueImage(dimension, value)));
+        // Shown in the menu the icon would take the place of the radio mark; the button shows it.
+        item->setIconVisibleInMenu(false);
         SetTag(*item, value);
         group->addAction(item);
         connect(item, &QAction::triggered, this,

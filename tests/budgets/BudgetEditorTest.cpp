@@ -9,6 +9,7 @@
 #include "CollapsiblePanel.h"
 #include "DataBaseSettingsOfShell.h"
 #include "FrameAccessRestrictions.h"
+#include "MenuMarks.h"
 #include "QtStrings.h"
 #include "Settingsstorage.h"
 #include "StoredCopies.h"
@@ -550,6 +551,38 @@ TEST_F(BudgetEditor, FilterListsThroughTheirMenusAndButtons) {
     EXPECT_EQ(budget.filters[0].refId, cash);
     EXPECT_EQ(budget.filters[0].exclude, 1);
     EXPECT_EQ(budget.includeCustom, 1);
+}
+
+// The kind menus of the add-filter buttons mark the kind chosen, and only that one.
+TEST_F(BudgetEditor, TheFilterKindMenusMarkTheChosenKindOnly) {
+    const std::uint64_t id = AddBudget(u"Marked", 10);
+    GetSettings()->WriteInteger("EditBudget", "RightPanelVisible", 0);
+    (void)Run(id, [&](TFormEditBudget& editor) {
+        editor.BtExSettings->trigger();
+        const struct {
+            QMenu* menu;
+            const char* chosen;
+            const char* other;
+        } cases[] = {
+            {editor.AddIncludeFilterMenu, "BtIncCategory", "BtIncAccount"},
+            {editor.AddExcludeFilterMenu, "BtExcPayee", "BtExcCategory"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.chosen);
+            auto* chosen = c.menu->findChild<QAction*>(QString::fromLatin1(c.chosen));
+            auto* other = c.menu->findChild<QAction*>(QString::fromLatin1(c.other));
+            ASSERT_NE(chosen, nullptr);
+            ASSERT_NE(other, nullptr);
+            chosen->trigger();
+            Settle();
+            for (QMenu* menu : editor.findChildren<QMenu*>())
+                menu->hide();
+            ASSERT_TRUE(chosen->isChecked());
+            EXPECT_GT(MarkColumnInk(*c.menu, *chosen), 0) << "the chosen kind is marked";
+            EXPECT_EQ(MarkColumnInk(*c.menu, *other), 0) << "the others are not";
+        }
+        editor.reject();
+    });
 }
 
 // A budget whose category filter names a category deleted since: the filter stays, so the budget

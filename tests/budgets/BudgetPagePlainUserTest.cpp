@@ -155,7 +155,11 @@ TEST_F(BudgetPagePlainUser, DeleteIsOnOnlyWhileAPickedBudgetIsOneHeMayDelete) {
             EXPECT_EQ(page.BtDelete->isEnabled(), administrator ? c.forTheAdministrator : c.forHim);
             EXPECT_EQ(page.CommandAvailable(static_cast<int>(PanelCommand::Delete)),
                       page.BtDelete->isEnabled());
+            // The actions panel changes what Delete would take: with nothing of that, it is off.
+            EXPECT_EQ(page.FrameActions1->isEnabled(), page.BtDelete->isEnabled());
         }
+        SelectOnlyRows(*page.BudgetTree, {});
+        EXPECT_FALSE(page.FrameActions1->isEnabled()) << "nothing picked";
     }
 }
 

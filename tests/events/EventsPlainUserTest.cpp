@@ -131,8 +131,12 @@ TEST_F(EventsPlainUser, DeleteIsOnOnlyForAnEntryHeMayDelete) {
         const bool button = frame.BtDelete->isEnabled();
         EXPECT_EQ(frame.BtMenuDelete->isEnabled(), button);
         EXPECT_EQ(frame.CommandAvailable(static_cast<int>(PanelCommand::Delete)), button);
+        // The actions panel changes what Delete would take: with nothing of that, it is off.
+        EXPECT_EQ(frame.FrameActions1->isEnabled(), button);
         return button;
     };
+    Select({});
+    EXPECT_FALSE(deleteOn()) << "nothing picked";
     for (const std::uint64_t open : {openEvent, openSchedule}) {
         TVTNode* row = open == openEvent ? Find(kRowEntry, open) : Occurrences(open).front();
         ASSERT_NE(row, nullptr);

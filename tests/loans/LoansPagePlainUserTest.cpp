@@ -113,8 +113,13 @@ TEST_F(LoansPagePlainUser, DeleteIsOnOnlyForALoanHeMayDelete) {
         const bool button = page.BtDelete->isEnabled();
         EXPECT_EQ(page.BtMenuDelete->isEnabled(), button);
         EXPECT_EQ(page.CommandAvailable(static_cast<int>(PanelCommand::Delete)), button);
+        // The actions panel changes what Delete would take: with nothing of that, it is off.
+        EXPECT_EQ(page.FrameActions1->isEnabled(), button);
         return button;
     };
+    page.LoansTree->Nodes().ClearSelection();
+    page.UpdateButtons();
+    EXPECT_FALSE(deleteOn()) << "nothing picked";
     ASSERT_TRUE(SelectLoan(openLoan));
     EXPECT_TRUE(deleteOn());
     std::uint64_t readOnlyLoan = 0;

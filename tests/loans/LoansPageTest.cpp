@@ -483,6 +483,51 @@ TEST_F(LoansPageTest, AddEditAndDeleteThroughTheButtons) {
     EXPECT_EQ(db->GetUndoKind(), tavix::kUndoDelete);
 }
 
+// After Add or Edit through its button the keys go on in the list, on the loan just stored: left
+// on the button, the next Enter would open the editor once more.
+TEST_F(LoansPageTest, AfterTheEditorTheKeysGoOnInTheList) {
+    const std::uint64_t owed = AddLoan({.name = u"Owed", .borrowed = true, .account = cash});
+    page.resize(1100, 700);
+    page.Initialize();
+    ShowActive(page);
+    Settle();
+    const struct {
+        const char* name;
+        QAbstractButton* button;
+        std::function<void(TFormEditLoan&)> fill;
+    } cases[] = {
+        {"Add", page.BtAdd,
+         [](TFormEditLoan& form) {
+             form.EdName->setText(QStringLiteral("Sam"));
+             form.EdAmount->selectAll();
+             QTest::keyClicks(form.EdAmount, QStringLiteral("250"));
+         }},
+        {"Edit", page.BtEdit, [](TFormEditLoan& form) { form.EdName->setText(QStringLiteral("Owed more")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Select({Find(owed, kRowEntry)});
+        ASSERT_TRUE(c.button->isEnabled());
+        c.button->setFocus(Qt::MouseFocusReason);
+        TTestResponder dialogs(FailTheTest());
+        dialogs.ExpectModal(QStringLiteral("FormEditLoan"), [&c](QDialog& dialog) {
+            auto& form = static_cast<TFormEditLoan&>(dialog);
+            c.fill(form);
+            QTest::keyClick(form.EdName, Qt::Key_Return);
+        });
+        QTest::mouseClick(c.button, Qt::LeftButton);
+        dialogs.VerifyAllAnswered();
+        Settle();
+        EXPECT_EQ(page.focusWidget(), static_cast<QWidget*>(page.LoansTree));
+        const TVTNode* focused = Nodes().Focused();
+        ASSERT_NE(focused, nullptr);
+        std::uint64_t stored = owed;
+        for (const tavix::TLoan& loan : Figures())
+            if (c.button == page.BtAdd && loan.header.id != owed) stored = loan.header.id;
+        EXPECT_EQ(focused->Row.Key, stored);
+    }
+}
+
 TEST_F(LoansPageTest, DeleteActsOnLoanRowsOnlyInOneStep) {
     const std::uint64_t a = AddLoan({.name = u"A"});
     const std::uint64_t b = AddLoan({.name = u"B", .borrowed = true});

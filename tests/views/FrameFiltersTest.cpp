@@ -4,6 +4,7 @@
 #include "CategoryPicker.h"
 #include "DataBase.h"
 #include "GuiTestSupport.h"
+#include "MenuMarks.h"
 #include "RuntimeMenus.h"
 #include "UnitFrameFilters.h"
 #include "UnitSelectAccount.h"
@@ -171,6 +172,32 @@ TEST_F(FrameFilters, ValueMenusSwitchTheirDimensionOn) {
         EXPECT_EQ(Told(), 1u);
         EXPECT_FALSE(bar.IsFilterOn(c.dimension));
         EXPECT_EQ(c.value(bar), c.expected);
+    }
+}
+
+// A value menu marks the value chosen, and only that one: its icon is on the button.
+TEST_F(FrameFilters, ValueMenusMarkTheChosenValueOnly) {
+    const struct {
+        int dimension;
+        const char* chosen;
+        const char* other;
+    } cases[] = {
+        {TFrameFilters::kEventStatus, "BtFailed", "BtInProgress"},
+        {TFrameFilters::kLoanStatus, "BtLoanCompleted", "BtLoanInProgress"},
+        {TFrameFilters::kPriority, "BtHi", "BtMedium"},
+        {TFrameFilters::kTransactionStatus, "BtReconciled", "BtCleared"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        QMenu& menu = *bar.Menus[static_cast<std::size_t>(c.dimension)];
+        QAction* chosen = FindMenuItemByName(menu, QString::fromLatin1(c.chosen));
+        QAction* other = FindMenuItemByName(menu, QString::fromLatin1(c.other));
+        ASSERT_NE(chosen, nullptr);
+        ASSERT_NE(other, nullptr);
+        chosen->trigger();
+        Told();
+        EXPECT_GT(MarkColumnInk(menu, *chosen), 0) << "the chosen value is marked";
+        EXPECT_EQ(MarkColumnInk(menu, *other), 0) << "the others are not";
     }
 }
 

@@ -3,6 +3,7 @@
 // relays (no period), the quick-filter bar, the events view and a screenshot.
 
 #include "DataBaseSettingsOfShell.h"
+#include "MenuMarks.h"
 #include "NamedChild.h"
 #include "PanelTestSupport.h"
 #include "ProgramWindows.h"
@@ -17,7 +18,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -330,19 +330,6 @@ TEST_F(SchedulerPanel, StoredChoicesAreReadClampedAtAttach) {
 // The View and Group by menus show which list and which grouping are chosen: a mark beside the
 // chosen item, nothing beside the others.
 TEST_F(SchedulerPanel, TheMenusMarkTheChosenItemOnly) {
-    const auto markColumnInk = [](QMenu& menu, QAction& item) {
-        menu.popup(QPoint(0, 0));
-        Settle();
-        const QImage image = menu.grab().toImage();
-        const QRect row = menu.actionGeometry(&item);
-        const QRgb background = image.pixel(row.right() - 2, row.center().y());
-        int ink = 0;
-        for (int y = row.top() + 2; y < row.bottom() - 1; ++y)
-            for (int x = row.left() + 2; x < row.left() + row.height(); ++x)
-                if (qGray(image.pixel(x, y)) < qGray(background) - 60) ++ink;
-        menu.hide();
-        return ink;
-    };
     const struct {
         const char* name;
         QMenu* menu;
@@ -358,8 +345,8 @@ TEST_F(SchedulerPanel, TheMenusMarkTheChosenItemOnly) {
         c.chosen->trigger();
         Settle();
         ASSERT_TRUE(c.chosen->isChecked());
-        EXPECT_GT(markColumnInk(*c.menu, *c.chosen), 0) << "the chosen item is marked";
-        EXPECT_EQ(markColumnInk(*c.menu, *c.other), 0) << "the others are not";
+        EXPECT_GT(MarkColumnInk(*c.menu, *c.chosen), 0) << "the chosen item is marked";
+        EXPECT_EQ(MarkColumnInk(*c.menu, *c.other), 0) << "the others are not";
     }
     Bar().ViewMenu->popup(QPoint(0, 0));
     Settle();
