@@ -100,6 +100,9 @@ void TFormMain::BtExportClick() {
     std::vector<std::uint64_t> ids;
     std::set<std::uint64_t> accounts;
     if (auto* view = dynamic_cast<TTransactionsViewFrame*>(PanelHost(kTransactionsPanel)->View())) {
+        // Only the panel shown is refreshed after a change: what was booked, deleted or undone on
+        // another one since the register was last filled is not in it yet.
+        view->BringUpToDate();
         std::unordered_set<std::uint64_t> seen;
         CollectEntryIds(*view->TransactionsFrame1->Tree().Nodes().Root(), seen, ids);
         accounts = view->TransactionsFrame1->Rows().AccountIds;

@@ -254,17 +254,22 @@ void TFrameFilters::Attach(const WindowHandle& owner, const std::string& section
 
 void TFrameFilters::KeepVisibleSelections() {
     if (db_ == nullptr) return;
-    std::erase_if(accounts_, [this](std::uint64_t id) {
+    const auto goneAccount = [this](std::uint64_t id) {
         const tavix::TBaseEntry* entry = db_->FindEntry(id, tavix::kTableGeneral);
         return entry == nullptr || entry->header.typeCode != tavix::kTypeAccount || db_->IsAccountHidden(id);
-    });
+    };
+    // A dimension whose whole choice went would filter by nothing: it is switched off.
+    if (std::erase_if(accounts_, goneAccount) > 0 && accounts_.empty()) on_[kAccount] = false;
     const auto gone = [this](std::uint64_t id) {
         const tavix::TBaseEntry* entry = db_->FindEntry(id, tavix::kTableGeneral);
         return entry == nullptr || entry->header.typeCode != tavix::kTypeCategory ||
                db_->IsCategoryHidden(id);
     };
-    for (std::vector<std::uint64_t>* selection : {&categories_, &family_, &payees_, &projects_, &tags_})
-        std::erase_if(*selection, gone);
+    for (int dimension = kCategory; dimension <= kTag; ++dimension) {
+        std::vector<std::uint64_t>& selection = *SelectionOf(dimension);
+        if (std::erase_if(selection, gone) > 0 && selection.empty())
+            on_[static_cast<std::size_t>(dimension)] = false;
+    }
     for (auto& [kind, selection] : savedCategories_)
         std::erase_if(selection, gone);
 }
@@ -331,6 +336,12 @@ void TFrameFilters::Localize() {
 }
 
 void TFrameFilters::Refresh() {
+    // A synchronisation or an undo may have closed a chosen entry to the user since the bar was
+    // attached: its name leaves the caption and its id the query, as at a change of user.
+    if (db_ != nullptr && db_->IsOpen()) {
+        KeepVisibleSelections();
+        SetButtonsDown();
+    }
     if (db_ != nullptr) {
         const QString field = ToQString(db_->GetCustomFieldName(1));
         Buttons[kFavorites]->setText(field);

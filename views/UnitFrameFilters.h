@@ -159,7 +159,8 @@ private:
     std::uint64_t KindOf(int dimension) const;
     int CheckedValue(int dimension) const;
     void SetButtonsDown();
-    // Drops the chosen ids that the open data base does not show the logged-in user.
+    // Drops the chosen ids that the open data base does not show the logged-in user; a dimension
+    // left without a choice by that is switched off.
     void KeepVisibleSelections();
     void FocusFirstHit();
 

@@ -82,7 +82,15 @@ void TTransactionsViewFrame::Localize() {
 }
 
 void TTransactionsViewFrame::Activate() {
-    if (!BeginActivation()) return;
+    if (!BringUpToDate()) return;
+    RebuildAccountsMenu();
+    ArrangeSidePanelLater();
+    TransactionsFrame1->Tree().setFocus();
+    PickFirstEntryRowIfNone(TransactionsFrame1->Tree());
+}
+
+bool TTransactionsViewFrame::BringUpToDate() {
+    if (!BeginActivation()) return false;
     // Until the register has its column choice, it shows the running balance.
     const std::string layout = TransactionsFrame1->LayoutSection();
     Settings::CSettingsStorage* settings = GetSettings();
@@ -90,19 +98,16 @@ void TTransactionsViewFrame::Activate() {
         settings->WriteInteger(layout, "ShowColumns_13", 1);
     FrameTransactionsFilters1->Activate();
     // The tree rebuilds its rows at once and then asks for the register; the register is filled
-    // at once all the same, so that a command given right after showing the panel finds it filled.
+    // at once all the same, so that a command given right after finds it filled.
     if (accountSelection_ != nullptr) accountSelection_->Activate(hiddenAccountsShown_);
     FitSidePanelToTree();
     Reload();
-    RebuildAccountsMenu();
-    ArrangeSidePanelLater();
     // Every rebuild asked for before this call comes back (the tree's among them) was asked for
     // before the reload above and is answered by it.
     answeredByActivation_ = true;
     QMetaObject::invokeMethod(
         this, [this] { answeredByActivation_ = false; }, Qt::QueuedConnection);
-    TransactionsFrame1->Tree().setFocus();
-    PickFirstEntryRowIfNone(TransactionsFrame1->Tree());
+    return true;
 }
 
 void TTransactionsViewFrame::ExecuteCommand(int code) {

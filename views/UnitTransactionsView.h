@@ -53,6 +53,11 @@ public:
     TAccountsFrame* InstallAccountTree();
 
     void Reload();
+    // What showing the panel does to its register, without taking the keyboard: the tool bar, the
+    // account tree and the quick-filter bar read again over the open data base and its user, and
+    // the register filled from them; for a command that reads the register while another panel is
+    // shown. False while nothing can be shown.
+    bool BringUpToDate();
 
     // Controls, by their names.
     TFrameTransactionsFilters* FrameTransactionsFilters1;

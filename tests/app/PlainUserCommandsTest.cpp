@@ -98,6 +98,43 @@ protected:
         return static_cast<const tavix::TTransaction&>(*Db().FindEntry(id, tavix::kTableTransactions)).status;
     }
 
+    // The window's Export given as the user gives it, written as QIF: the amounts of the file's
+    // lines. With one account shown, each row the dialog counts is one line of the file.
+    std::multiset<double> ExportedAmounts(TTestResponder& dialogs, TFormMain& main) {
+        const auto path = folder / "out.qif";
+        std::filesystem::remove(path);
+        QString counted;
+        dialogs.ExpectModal(QStringLiteral("FormExport"), [&](QDialog& dialog) {
+            auto& form = static_cast<TFormExport&>(dialog);
+            counted = form.LbCount->text();
+            form.CbFormat->setCurrentIndex(0);
+            form.CbEncoding->setCurrentIndex(0);
+            dialogs.ExpectSaveFile(PathToQString(path))
+                .ExpectMessage(QStringLiteral("transactions written to"), MessageButton::Ok);
+            QTest::mouseClick(form.BtOk, Qt::LeftButton);
+        });
+        main.Action("BtExport")->trigger();
+        dialogs.VerifyAllAnswered();
+        Settle();
+        ExportUtils::QifContent content;
+        EXPECT_EQ(ExportUtils::ParseQifFile(path, {}, content), ExportUtils::StatementResult::Ok);
+        std::multiset<double> written;
+        for (const auto& record : content.records)
+            written.insert(record.Amount);
+        EXPECT_EQ(counted.toStdString(),
+                  "Transactions shown in the register: " + std::to_string(written.size()));
+        return written;
+    }
+
+    // A click on the entry row of `id`, as the user picks it.
+    static void ClickRow(TVirtualDrawTree& tree, std::uint64_t id) {
+        TVTNode* row = FindRowBelow(tree.Nodes().Root(), VTUtils::kRowEntry, id);
+        ASSERT_NE(row, nullptr) << id;
+        tree.scrollTo(tree.IndexOf(row));
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(tree.IndexOf(row)).center());
+        Settle();
+    }
+
     void EditItemsFollowTheLoansPanelsFocusedList(const QString& user, const QString& password);
     void DeleteFollowsWhatTheTransactionsPanelMayDelete(const QString& user, const QString& password);
 
@@ -486,6 +523,163 @@ TEST_F(PlainUserCommands, ExportFromAnotherPanelLeavesOutWhatASyncHidSince) {
     for (const auto& record : content.records)
         written.insert(record.Amount);
     EXPECT_EQ(written, seen);
+}
+
+// Export writes the Transactions panel's register as the panel would show it now, though another
+// panel is shown: only the panel shown is refreshed after a change, and the register, filled
+// before, left out a repayment booked on the Loans page and one that an Undo there brought back.
+// The register's choice of account holds: the repayment out of Bob's own account is not written.
+TEST_F(PlainUserCommands, ExportFromTheLoansPageWritesTheRepaymentsBookedThereSince) {
+    TTestResponder dialogs(FailTheTest());
+    std::uint64_t sharedLoan = 0, ownLoan = 0;
+    const auto path = MakeSharedFile([&](TDataBase& db) {
+        const auto addLoan = [&db](const char16_t* name, std::uint64_t account) {
+            auto loan = std::make_unique<tavix::TLoan>();
+            loan->name = name;
+            loan->borrowed = 1;
+            loan->amount = loan->totalToPay = 500;
+            loan->date = ADate::FromYmd(kTestYear, 1, 10);
+            loan->accountId = account;
+            loan->currencyId = db.dataBaseHeader.defaultCurrencyId;
+            return db.AddEntry(loan, tavix::NewEntryId());
+        };
+        sharedLoan = addLoan(u"Car loan", base.openAccount);
+        ownLoan = addLoan(u"Sofa loan", base.hisAccount);
+    });
+    AnswerLogIn(dialogs, QStringLiteral("Bob"), QStringLiteral("bob's"));
+    TFormMain& main = Start({PathToQString(path)});
+    ASSERT_EQ(Db().currentUser, base.plainUser);
+    ASSERT_NO_FATAL_FAILURE(ShowActive(main));
+    ASSERT_EQ(main.ActivePanel(), 1);
+    main.findChild<TAccountsFrame*>()->SelectAccount(base.openAccount);
+    Settle();
+    const std::multiset<double> before = ExportedAmounts(dialogs, main);
+    ASSERT_FALSE(before.empty());
+
+    main.ActivatePanel(4);
+    Settle();
+    auto* page = main.findChild<TFrameLoansView*>();
+    ASSERT_NE(page, nullptr);
+    std::uint64_t repayment = 0;
+    for (const std::uint64_t loan : {sharedLoan, ownLoan}) {
+        ASSERT_NO_FATAL_FAILURE(ClickRow(*page->LoansTree, loan));
+        dialogs.ExpectModal(QStringLiteral("FormTransaction"), [](QDialog& form) {
+            QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("BtOk")), Qt::LeftButton);
+        });
+        QTest::mouseClick(page->BtAddRepayment, Qt::LeftButton);
+        Settle();
+        dialogs.VerifyAllAnswered();
+    }
+    std::uint64_t ownRepayment = 0;
+    std::vector<tavix::TTransaction> stored;
+    Db().GetTransactions(stored, false);
+    for (const tavix::TTransaction& t : stored) {
+        if (t.loanId == sharedLoan) repayment = t.header.id;
+        if (t.loanId == ownLoan) ownRepayment = t.header.id;
+    }
+    ASSERT_NE(repayment, 0u);
+    ASSERT_NE(ownRepayment, 0u);
+    std::multiset<double> repaid = before;
+    repaid.insert(-500);
+    EXPECT_EQ(ExportedAmounts(dialogs, main), repaid);
+
+    // Deleted on the Loans page, it is not written; brought back by an Undo there, it is again.
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    ASSERT_NO_FATAL_FAILURE(ClickRow(*page->LoansTree, sharedLoan));
+    ASSERT_NO_FATAL_FAILURE(ClickRow(page->TransactionsFrame1->Tree(), repayment));
+    main.Action("BtDeleteEntry")->trigger();
+    Settle();
+    ASSERT_EQ(Db().FindEntry(repayment, tavix::kTableTransactions), nullptr);
+    EXPECT_EQ(ExportedAmounts(dialogs, main), before);
+    main.BtUndo->trigger();
+    Settle();
+    ASSERT_NE(Db().FindEntry(repayment, tavix::kTableTransactions), nullptr);
+    EXPECT_EQ(ExportedAmounts(dialogs, main), repaid);
+    EXPECT_EQ(main.ActivePanel(), 4);
+}
+
+// Bob deletes a transaction on the Transactions panel, looks at the Overview and takes the delete
+// back there: the register, filled without it, wrote the file without it.
+TEST_F(PlainUserCommands, ExportFromTheOverviewWritesWhatAnUndoThereBroughtBack) {
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartAs(dialogs, QStringLiteral("Bob"), QStringLiteral("bob's"));
+    ASSERT_EQ(Db().currentUser, base.plainUser);
+    ASSERT_NO_FATAL_FAILURE(ShowActive(main));
+    ASSERT_EQ(main.ActivePanel(), 1);
+    main.findChild<TAccountsFrame*>()->SelectAccount(base.openAccount);
+    Settle();
+    const std::multiset<double> before = ExportedAmounts(dialogs, main);
+    ASSERT_TRUE(before.contains(base.openAmount));
+
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    ASSERT_NO_FATAL_FAILURE(ClickRow(main.findChild<TTransactionsViewFrame*>()->TransactionsFrame1->Tree(),
+                                     base.openTransaction));
+    main.Action("BtDeleteEntry")->trigger();
+    Settle();
+    ASSERT_EQ(Db().FindEntry(base.openTransaction, tavix::kTableTransactions), nullptr);
+    main.ActivatePanel(0);
+    Settle();
+    main.BtUndo->trigger();
+    Settle();
+    ASSERT_NE(Db().FindEntry(base.openTransaction, tavix::kTableTransactions), nullptr);
+    EXPECT_EQ(ExportedAmounts(dialogs, main), before);
+}
+
+// The category Bob narrows his register to is hidden from him on the other copy: once the save
+// took that in, his quick-filter bar lets go of it, as his next log-in would. The button kept its
+// name, pressed, over a register that showed nothing under it.
+TEST_F(PlainUserCommands, TheQuickFilterBarLetsGoOfACategoryASyncHidFromHim) {
+    TTestResponder dialogs(FailTheTest());
+    const auto path = MakeSharedFile();
+    AnswerLogIn(dialogs, QStringLiteral("Bob"), QStringLiteral("bob's"));
+    TFormMain& main = Start({PathToQString(path)});
+    ASSERT_EQ(Db().currentUser, base.plainUser);
+    ASSERT_NO_FATAL_FAILURE(ShowActive(main));
+    ASSERT_EQ(main.ActivePanel(), 1);
+    auto& view = *main.findChild<TTransactionsViewFrame*>();
+    main.findChild<TAccountsFrame*>()->SelectAccount(base.openAccount);
+    Settle();
+    main.Action("BtSearch")->trigger();
+    Settle();
+    TFrameFilters& bar = *view.FrameFilters1;
+    ASSERT_TRUE(bar.isVisible());
+    QMenu& categories = *bar.Menus[TFrameFilters::kCategory];
+    Q_EMIT categories.aboutToShow();
+    QAction* food = nullptr;
+    for (QAction* item : categories.actions())
+        if (item->text() == QStringLiteral("Food")) food = item;
+    ASSERT_NE(food, nullptr);
+    bar.DimensionMenuItemClick(TFrameFilters::kCategory, *food);
+    Settle();
+    QToolButton& button = *bar.Buttons[TFrameFilters::kCategory];
+    ASSERT_EQ(button.text().toStdString(), "Food");
+    ASSERT_TRUE(button.isChecked());
+    TVTNodeTree& rows = view.TransactionsFrame1->Tree().Nodes();
+    const auto shown = [&rows](std::uint64_t id) {
+        return FindRowBelow(rows.Root(), VTUtils::kRowEntry, id) != nullptr;
+    };
+    ASSERT_TRUE(shown(base.openTransaction));
+    ASSERT_FALSE(shown(base.hisTransaction));
+
+    ASSERT_NO_FATAL_FAILURE(SaveElsewhere(path, [&](TDataBase& other) {
+        other.BeginUndoStep(tavix::kUndoEdit);
+        auto category = std::make_unique<tavix::TCategory>(
+            *static_cast<const tavix::TCategory*>(other.FindEntry(base.openCategory, tavix::kTableGeneral)));
+        category->GetStrings(other);
+        category->SetAccess(0, 1, 0);
+        ASSERT_TRUE(other.StoreEntry(category));
+    }));
+    main.Action("BtSave")->trigger();
+    Settle();
+    ASSERT_TRUE(Db().IsCategoryHidden(base.openCategory));
+    EXPECT_EQ(button.text().toStdString(), "Categories");
+    EXPECT_FALSE(button.isChecked());
+    std::vector<std::uint64_t> chosen;
+    bar.GetCategories(chosen);
+    EXPECT_TRUE(chosen.empty());
+    EXPECT_TRUE(shown(base.hisTransaction)) << "the register is no longer narrowed to it";
 }
 
 // Every text the shown widgets of the window hold: captions, edit and list texts, and every cell
