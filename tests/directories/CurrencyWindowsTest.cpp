@@ -261,6 +261,25 @@ TEST_F(CurrencyWindows, AddAndEditGoThroughTheEditor) {
     EXPECT_EQ(Db().defaultCurrency, euro);
 }
 
+// Every figure the editor shows is written as the user writes figures: under a decimal comma
+// with points between thousands the alignment examples must not read as a hundred thousand.
+TEST_F(CurrencyWindows, EditorShowsItsFiguresInTheUsersNumberFormat) {
+    GetSettings()->FormatSettings.DecimalSeparator = u',';
+    GetSettings()->FormatSettings.ThousandSeparator = u'.';
+    TTestResponder dialogs(FailTheTest());
+    auto form = OpenManager();
+    dialogs.ExpectModal(QStringLiteral("FormEditCurrency"), [](QDialog& dialog) {
+        auto& editor = static_cast<TFormEditCurrency&>(dialog);
+        EXPECT_EQ(editor.AlignItems[0]->text(), QStringLiteral("Left ($100,00)"));
+        EXPECT_EQ(editor.AlignItems[1]->text(), QStringLiteral("Right (100,00$)"));
+        EXPECT_EQ(editor.FormatItems[0]->text(), QStringLiteral("1.000"));
+        EXPECT_EQ(editor.FormatItems[2]->text(), QStringLiteral("1.000,00"));
+        editor.BtCancel->click();
+    });
+    form->BtAdd->click();
+    dialogs.VerifyAllAnswered();
+}
+
 TEST_F(CurrencyWindows, RefusedStoreIsReportedAndLeavesTheDefaultAlone) {
     // Another user's read-only currency: the logged-in user may not change it.
     Db().currentUser = 88;
