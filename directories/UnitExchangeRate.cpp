@@ -116,6 +116,8 @@ void TFormExchangeRate::Execute(std::uint64_t currencyId) {
     // One step for every rate typed while the window is open, opened by the first of them.
     typedRates_.emplace(db, kUndoStepEdit);
     CurrenciesList1Click();
+    // The window opens on the pair asked about: the keys go to its rate, whose text they replace.
+    if (EdRateValue->isEnabled()) EdRateValue->setFocus();
     Dialogs().ExecModal(*this);
     typedRates_.reset();
 }

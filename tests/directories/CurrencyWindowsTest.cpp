@@ -511,7 +511,8 @@ TEST_F(CurrencyWindows, RatesTypedUnderADecimalCommaReadBackTheSame) {
 }
 
 // The currencies window's Exchange rates button opens on the selected currency, priced in the
-// default one; the default currency itself is priced in the first other one.
+// default one; the default currency itself is priced in the first other one. The keys go to the
+// rate at once: a rate typed straight away and Enter store it and close the window.
 TEST_F(CurrencyWindows, RateEditorOpensOnTheSelectedCurrency) {
     Db().defaultCurrency = euro;
     ASSERT_TRUE(Db().SetExRate(yen, euro, 0.0062));
@@ -520,9 +521,11 @@ TEST_F(CurrencyWindows, RateEditorOpensOnTheSelectedCurrency) {
         const char* first;
         const char* second;
         const char* code;
-    } cases[] = {{u"Yen", "Yen", "Euro", "1 JPY ="},
-                 {u"US dollar", "US dollar", "Euro", "1 USD ="},
-                 {u"Euro", "Euro", "US dollar", "1 EUR ="}};
+        std::uint64_t from;
+        std::uint64_t to;
+    } cases[] = {{u"Yen", "Yen", "Euro", "1 JPY =", yen, euro},
+                 {u"US dollar", "US dollar", "Euro", "1 USD =", dollar, euro},
+                 {u"Euro", "Euro", "US dollar", "1 EUR =", euro, dollar}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         TTestResponder dialogs(FailTheTest());
@@ -534,9 +537,16 @@ TEST_F(CurrencyWindows, RateEditorOpensOnTheSelectedCurrency) {
             EXPECT_EQ(rates.CurrenciesList2->currentText(), QString::fromLatin1(c.second));
             EXPECT_EQ(rates.LbCode->text(), QString::fromLatin1(c.code));
             EXPECT_TRUE(rates.EdRateValue->isEnabled());
-            rates.BtExit->click();
+            QWidget* keys = rates.focusWidget();
+            ASSERT_EQ(keys, rates.EdRateValue);
+            QTest::keyClicks(keys, TypedNumber(QStringLiteral("0.75")));
+            EXPECT_EQ(rates.EdRateValue->text(), TypedNumber(QStringLiteral("0.75")));
+            QTest::keyClick(keys, Qt::Key_Return);
+            EXPECT_FALSE(rates.isVisible());
         });
         form->BtExRate->click();
+        dialogs.VerifyAllAnswered();
+        EXPECT_DOUBLE_EQ(Rate(c.from, c.to), 0.75);
     }
 }
 
