@@ -548,6 +548,18 @@ TEST_F(CurrencyWindows, RateEditorOpensOnTheSelectedCurrency) {
         dialogs.VerifyAllAnswered();
         EXPECT_DOUBLE_EQ(Rate(c.from, c.to), 0.75);
     }
+    // A hidden currency is not in the lists: the window shows another pair, and the keys stay on
+    // the first list rather than change that pair's rate.
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormExchangeRate"), [](QDialog& dialog) {
+        auto& rates = static_cast<TFormExchangeRate&>(dialog);
+        EXPECT_EQ(rates.focusWidget(), rates.CurrenciesList1);
+        rates.BtExit->click();
+    });
+    auto form = OpenManager();
+    Select(*form, u"Pound");
+    form->BtExRate->click();
+    dialogs.VerifyAllAnswered();
 }
 
 TEST_F(CurrencyWindows, RatesTypedAfterADownloadAreAStepOfTheirOwn) {
