@@ -20,6 +20,12 @@
 
 namespace {
 
+// The alignment examples write their figure as the user writes figures, as the format choices
+// beside them do: "$100.00" reads as a hundred thousand where a point parts the thousands.
+QString WithUsersFigure(QString text) {
+    return text.replace(QStringLiteral("100.00"), ToQString(GetSettings()->FormatNumber(100, 2)));
+}
+
 constexpr int kTextLimit = 65535;
 
 // A caption above its edit, at least `characters` wide.
@@ -86,8 +92,8 @@ TFormEditCurrency::TFormEditCurrency(QWidget* owner) : QDialog(owner) {
     RBAlign->setObjectName(QStringLiteral("RBAlign"));
     left->addWidget(RBAlign);
     auto* alignLayout = new QVBoxLayout(RBAlign);
-    AlignItems[0] = new QRadioButton(DirText(4004, u"Left ($100.00)"), RBAlign);
-    AlignItems[1] = new QRadioButton(DirText(4005, u"Right (100.00$)"), RBAlign);
+    AlignItems[0] = new QRadioButton(WithUsersFigure(DirText(4004, u"Left ($100.00)")), RBAlign);
+    AlignItems[1] = new QRadioButton(WithUsersFigure(DirText(4005, u"Right (100.00$)")), RBAlign);
     for (QRadioButton* item : AlignItems)
         alignLayout->addWidget(item);
 

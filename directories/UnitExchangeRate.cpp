@@ -116,6 +116,14 @@ void TFormExchangeRate::Execute(std::uint64_t currencyId) {
     // One step for every rate typed while the window is open, opened by the first of them.
     typedRates_.emplace(db, kUndoStepEdit);
     CurrenciesList1Click();
+    // Opened on the currency asked about, the keys go to its rate, whose text they replace. A
+    // currency the lists do not show (a hidden one) leaves them on the first list: a rate typed
+    // at once would otherwise change another pair's.
+    const tavix::TCurrency* shown = Selected(CurrenciesList1);
+    if (EdRateValue->isEnabled() && shown != nullptr && shown->header.id == currencyId)
+        EdRateValue->setFocus();
+    else
+        CurrenciesList1->setFocus();
     Dialogs().ExecModal(*this);
     typedRates_.reset();
 }

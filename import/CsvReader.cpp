@@ -48,8 +48,10 @@ struct QuoteAt {
 enum class CutOutcome { Done, TooManyFields, Cancelled };
 
 CutOutcome CutInto(TLineSource& lines, char16_t separator, CsvRows& rows, uint32_t& fieldCount,
-                   const std::function<void(CsvRows&)>& onRow, const StatementProgress& progress) {
+                   const std::function<void(CsvRows&)>& onRow, const StatementProgress& progress,
+                   std::size_t* tooWideRow = nullptr) {
     fieldCount = 0;
+    std::size_t rowNumber = 0;
     enum class State { Start, Plain, Quoted, AfterQuote };
     std::vector<QuoteAt> ordinary; // quotes of the current row that are read as characters
     std::size_t counted = 0;
@@ -61,10 +63,14 @@ CutOutcome CutInto(TLineSource& lines, char16_t separator, CsvRows& rows, uint32
         if (line.empty()) continue;
         std::size_t lineStart = rowStart;
         rows.BeginRow();
+        ++rowNumber;
         State state = State::Start;
         QuoteAt opened;
         const auto endField = [&] {
-            if (rows.LastRowFields() >= kMaxCsvFields) return false;
+            if (rows.LastRowFields() >= kMaxCsvFields) {
+                if (tooWideRow != nullptr) *tooWideRow = rowNumber;
+                return false;
+            }
             rows.EndField();
             state = State::Start;
             return true;
@@ -163,7 +169,7 @@ bool CutCsvRows(std::u16string_view text, char16_t separator, CsvRows& rows, uin
 
 StatementResult ReadCsvFile(const std::filesystem::path& path, char16_t separator, int32_t encoding,
                             const std::string& ansiCodePage, CsvRows& rows, uint32_t& fieldCount,
-                            const StatementProgress& progress) {
+                            const StatementProgress& progress, std::size_t* tooWideRow) {
     fieldCount = 0;
     TStatementLines lines;
     if (const auto opened = OpenStatementLines(path, encoding, ansiCodePage, lines);
@@ -175,7 +181,7 @@ StatementResult ReadCsvFile(const std::filesystem::path& path, char16_t separato
     const bool utf16 = lines.Encoding() == kEncodingUtf16Le || lines.Encoding() == kEncodingUtf16Be;
     read.reserve(0, utf16 ? lines.Size() / 2 : lines.Size());
     uint32_t fields = 0;
-    switch (CutInto(lines, separator, read, fields, {}, progress)) {
+    switch (CutInto(lines, separator, read, fields, {}, progress, tooWideRow)) {
     case CutOutcome::TooManyFields:
         return StatementResult::TooManyFields;
     case CutOutcome::Cancelled:

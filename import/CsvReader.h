@@ -265,10 +265,11 @@ bool CutCsvLines(TLineSource& lines, char16_t separator, const std::function<voi
 bool CutCsvRows(std::u16string_view text, char16_t separator, CsvRows& rows, uint32_t& fieldCount);
 
 // Reads and cuts the file. On a failure the rows are left as they were and the count is 0;
-// TooManyFields for a line of more than kMaxCsvFields fields; Cancelled when the progress said stop.
+// TooManyFields for a line of more than kMaxCsvFields fields, with that row's number (1-based, as
+// the rows are counted, blank lines left out) in tooWideRow; Cancelled when the progress said stop.
 StatementResult ReadCsvFile(const std::filesystem::path& path, char16_t separator, int32_t encoding,
                             const std::string& ansiCodePage, CsvRows& rows, uint32_t& fieldCount,
-                            const StatementProgress& progress = {});
+                            const StatementProgress& progress = {}, std::size_t* tooWideRow = nullptr);
 
 // The separator and decimal mark the file's first lines suggest; 0 where they tell nothing. The
 // separator is the one of TAB, ";", "," and "|" that cuts the lines into the same number of

@@ -204,15 +204,26 @@ private:
             inLedger_ = statement_ != Statement::None;
             ledgerAmount_.reset();
             ledgerDate_.reset();
+            ledgerAmountText_.clear();
+            ledgerDateText_.clear();
         } else if (tag == u"/LEDGERBAL") {
+            const std::u16string_view type = statement_ == Statement::Card ? u"CCard" : u"Bank";
             if (inLedger_ && ledgerAmount_ && ledgerDate_)
-                content_.ledgerBalances.push_back({account_,
-                                                   statement_ == Statement::Card ? u"CCard" : u"Bank",
-                                                   *ledgerAmount_, *ledgerDate_});
+                content_.ledgerBalances.push_back(
+                    {account_, std::u16string(type), *ledgerAmount_, *ledgerDate_});
+            else if (inLedger_)
+                content_.unreadBalances.push_back(
+                    {account_, std::u16string(type), ledgerAmountText_, ledgerDateText_});
             inLedger_ = false;
         } else if (tag == u"BALAMT" && inLedger_) {
-            ledgerAmount_ = ParseOfxAmount(value, DecimalOrPoint(options_.decimal));
+            ledgerAmountText_ = value;
+            const char16_t decimal = DecimalOrPoint(options_.decimal);
+            ledgerAmount_ = ParseOfxAmount(value, decimal);
+            // Some banks write the balance with the other decimal mark than their transactions:
+            // a figure that reads only with that mark has one meaning and is taken so.
+            if (!ledgerAmount_) ledgerAmount_ = ParseOfxAmount(value, decimal == u',' ? u'.' : u',');
         } else if (tag == u"DTASOF" && inLedger_) {
+            ledgerDateText_ = value;
             ledgerDate_ = ParseOfxDate(value);
         } else if (tag == u"STATUS") {
             code_ = 0;
@@ -507,6 +518,8 @@ private:
     bool inLedger_ = false; // inside a statement's LEDGERBAL (not AVAILBAL, whose BALAMT is another)
     std::optional<double> ledgerAmount_;
     std::optional<DayCount> ledgerDate_;
+    std::u16string ledgerAmountText_; // as the file writes them, to name a balance that does not read
+    std::u16string ledgerDateText_;
     bool closed_ = false; // the OFX element's closing tag was read
     bool bankListRead_ = false;
     bool inAccountFrom_ = false;
@@ -543,6 +556,7 @@ void ParseOfxLines(TLineSource& lines, const StatementOptions& options, OfxConte
     // Cleared field by field, so a list read into before keeps its room.
     content.records.clear();
     content.ledgerBalances.clear();
+    content.unreadBalances.clear();
     content.errorStatus = false;
     content.statusCode = 0;
     content.statusMessage.clear();

@@ -22,10 +22,20 @@ struct OfxBalance {
     DayCount date = 0; // DTASOF; the balance is not kept without a valid one
 };
 
+// A statement's closing balance whose amount or date does not read, as the file writes them.
+struct OfxUnreadBalance {
+    std::u16string statementAccount;
+    std::u16string accountType;
+    std::u16string amount;
+    std::u16string date;
+};
+
 struct OfxContent {
     ImportRecords records;
     // One per bank or card statement that gives its ledger balance with an amount and a date.
     std::vector<OfxBalance> ledgerBalances;
+    // One per bank or card statement whose ledger balance lacks an amount or a date that reads.
+    std::vector<OfxUnreadBalance> unreadBalances;
     // The last status aggregate whose severity is ERROR (sign-on or statement reply).
     bool errorStatus = false;
     int64_t statusCode = 0;
@@ -64,11 +74,12 @@ struct OfxContent {
 // next tag or the end of its line, trimmed, with the five standard character entities and characters by
 // number ("&#233;") decoded and CDATA taken as it stands. An amount is read with the chosen decimal character
 // (ReadStatementAmount): OFX allows the point and the comma, and an amount that does not read with the chosen
-// one is marked unreadable, never guessed. A transaction with its own CURRENCY aggregate in another currency
-// than its statement's has its amount turned into the statement's by the aggregate's CURRATE, or marked
-// unreadable without a usable rate; ORIGCURRENCY changes nothing. Where the records are kept in
-// the list (no onRecord), a transaction that an earlier statement of the file for the same account
-// already lists is left out of it (repeatedLines); one statement's own lines are all kept, as a
+// one is marked unreadable, never guessed; a ledger balance that reads only with the other mark is
+// read with it (a bank that writes its balance so has no other meaning for it). A transaction with its own
+// CURRENCY aggregate in another currency than its statement's has its amount turned into the statement's by
+// the aggregate's CURRATE, or marked unreadable without a usable rate; ORIGCURRENCY changes nothing. Where
+// the records are kept in the list (no onRecord), a transaction that an earlier statement of the file for the
+// same account already lists is left out of it (repeatedLines); one statement's own lines are all kept, as a
 // bank may give two payments alike one FITID; a line that another statement of the account lists
 // under its FITID at another amount is kept, the one of the earlier day marked PostedLater (a
 // pending line and its posting). There too, a statement none of whose amounts is

@@ -245,6 +245,10 @@ const char* ResultText(StatementResult result) {
     return "unknown result";
 }
 
+std::string TooWideRowText(std::size_t row) {
+    return "row " + std::to_string(row) + " has more fields than any statement; is the separator right?";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -315,7 +319,7 @@ int main(int argc, char** argv) {
                 std::printf("%s\n", out.c_str());
             },
             fields);
-        if (!cut) return Fail(args.file.string() + ": " + ResultText(StatementResult::TooManyFields));
+        if (!cut) return Fail(args.file.string() + ": " + TooWideRowText(rowNumber + 1));
         std::printf("# %zu rows, at most %u fields; give --roles or --profile to read records\n", rowNumber,
                     fields);
         return 0;
@@ -323,10 +327,12 @@ int main(int argc, char** argv) {
     // The rows are read whole, as the import reads them: a balance line or a footer is told from a
     // booking by the rows around it.
     CsvRows rows;
+    std::size_t tooWideRow = 0;
     if (const StatementResult read =
-            ReadCsvFile(args.file, separator, options.encoding, args.codePage, rows, fields);
+            ReadCsvFile(args.file, separator, options.encoding, args.codePage, rows, fields, {}, &tooWideRow);
         read != StatementResult::Ok)
-        return Fail(args.file.string() + ": " + ResultText(read));
+        return Fail(args.file.string() + ": " +
+                    (read == StatementResult::TooManyFields ? TooWideRowText(tooWideRow) : ResultText(read)));
     if (rows.empty()) return Fail(args.file.string() + ": no rows to read");
     Printer printer(StatementFormat::Csv);
     (void)ForEachCsvRecord(rows, roles, firstRow, options.datePattern, options.decimal, options.formats,

@@ -162,7 +162,7 @@ void TabThroughForm(QFormLayout* form, const TStatementControls& controls) {
     chain.front()->setFocus();
 }
 
-QString ReadFailure(ExportUtils::StatementResult result) {
+QString ReadFailure(ExportUtils::StatementResult result, std::size_t row) {
     using ExportUtils::StatementResult;
     switch (result) {
     case StatementResult::Ok:
@@ -180,6 +180,10 @@ QString ReadFailure(ExportUtils::StatementResult result) {
     case StatementResult::NotStatement:
         return ToQString(Translate(19041, u"The file holds no statement of this kind."));
     case StatementResult::TooManyFields:
+        if (row > 0)
+            return ToQString(Translate(19157, u"Row %1 has more fields than any statement. Is the delimiter "
+                                              u"right?"))
+                .arg(row);
         return ToQString(
             Translate(19042, u"A line has more fields than any statement. Is the delimiter right?"));
     case StatementResult::Cancelled:

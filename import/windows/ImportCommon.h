@@ -72,8 +72,9 @@ void LayOutStatementDialog(QDialog& dialog, QFormLayout* form, const TStatementC
 // after rows were added.
 void TabThroughForm(QFormLayout* form, const TStatementControls& controls);
 
-// Why a statement could not be read, in the user's words.
-QString ReadFailure(ExportUtils::StatementResult result);
+// Why a statement could not be read, in the user's words; a CSV row of too many fields is named by
+// its number where it is known (above 0).
+QString ReadFailure(ExportUtils::StatementResult result, std::size_t row = 0);
 
 // A progress window with Cancel over a step that reads a whole file; it shows itself when the step
 // lasts beyond a moment. Callback() hands the readers a progress that says stop once Cancel was

@@ -484,13 +484,14 @@ void TFormImportFromCSV::FillPreviewGrid() {
     {
         TFileProgress progress(this, ToQString(Translate(19085, u"Reading the file...")),
                                QStringLiteral("ReadProgress"));
-        readResult_ =
-            ExportUtils::ReadCsvFile(QStringToPath(fileName_), separator, encoding_->currentIndex(),
-                                     GetSettings()->GetAnsiCodePage(), rows_, fields, progress.Callback());
+        tooWideRow_ = 0;
+        readResult_ = ExportUtils::ReadCsvFile(QStringToPath(fileName_), separator, encoding_->currentIndex(),
+                                               GetSettings()->GetAnsiCodePage(), rows_, fields,
+                                               progress.Callback(), &tooWideRow_);
     }
     QStringList status;
     if (readResult_ != ExportUtils::StatementResult::Ok)
-        status << ReadFailure(readResult_);
+        status << ReadFailure(readResult_, tooWideRow_);
     else if (rows_.empty())
         status << ToQString(
             Translate(19086, u"The file holds no rows: it is empty or has blank lines only."));
@@ -560,7 +561,7 @@ void TFormImportFromCSV::OpenTypeMenuByKeyboard() {
 void TFormImportFromCSV::BtOKClick() {
     if (rows_.empty()) {
         ShowImportFailed(this, readResult_ != ExportUtils::StatementResult::Ok
-                                   ? ReadFailure(readResult_)
+                                   ? ReadFailure(readResult_, tooWideRow_)
                                    : ToQString(Translate(19086, u"The file holds no rows: it is empty or has "
                                                                 u"blank lines only.")));
         return;

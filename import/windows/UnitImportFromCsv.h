@@ -78,6 +78,7 @@ private:
     bool suggest_ = false; // the file's own marks are suggested once, when the dialog opens
     QString suggested_;    // what was suggested, for the status line
     ExportUtils::StatementResult readResult_ = ExportUtils::StatementResult::Ok;
+    std::size_t tooWideRow_ = 0; // the row of too many fields, when the reading stopped at one
     QString fileName_;
     std::vector<tavix::TAccount> seen_; // every account the user sees, for the names of the file
     std::vector<tavix::TAccount> accounts_;

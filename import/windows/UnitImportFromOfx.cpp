@@ -45,22 +45,34 @@ QString OfxCutShort(const ExportUtils::OfxContent& content) {
 }
 
 // Each statement's closing balance beside its account's on that day, once the import is in: a line
-// the bank lists twice or a download that left one out shows as a difference.
-QString LedgerBalances(TDataBase& db, const std::vector<ExportUtils::OfxBalance>& balances,
+// the bank lists twice or a download that left one out shows as a difference. A balance that does
+// not read is named as the file writes it, not left out without a word.
+QString LedgerBalances(TDataBase& db, const ExportUtils::OfxContent& content,
                        const std::vector<std::u16string>& statements, const std::vector<QComboBox*>& boxes,
                        const std::vector<tavix::TAccount>& accounts) {
-    QStringList lines;
-    for (const ExportUtils::OfxBalance& balance : balances) {
-        const auto statement = std::find(statements.begin(), statements.end(),
-                                         balance.statementAccount + u" (" + balance.accountType + u")");
+    // The account chosen for a statement, 0 where the user sees none.
+    const auto accountOf = [&](const std::u16string& statementAccount,
+                               const std::u16string& type) -> uint64_t {
+        const auto statement =
+            std::find(statements.begin(), statements.end(), statementAccount + u" (" + type + u")");
         const std::size_t box = statement == statements.end() ? 0 : statement - statements.begin();
         const uint64_t account = ChosenAccount(*boxes.at(box), accounts);
-        const auto chosen =
-            std::find_if(accounts.begin(), accounts.end(),
-                         [account](const tavix::TAccount& one) { return one.header.id == account; });
-        if (chosen == accounts.end()) continue;
-        lines << StatementBalanceText(db, account, balance.date, balance.amount);
-    }
+        const bool seen =
+            std::any_of(accounts.begin(), accounts.end(),
+                        [account](const tavix::TAccount& one) { return one.header.id == account; });
+        return seen ? account : 0;
+    };
+    QStringList lines;
+    for (const ExportUtils::OfxBalance& balance : content.ledgerBalances)
+        if (const uint64_t account = accountOf(balance.statementAccount, balance.accountType); account != 0)
+            lines << StatementBalanceText(db, account, balance.date, balance.amount);
+    for (const ExportUtils::OfxUnreadBalance& balance : content.unreadBalances)
+        if (const uint64_t account = accountOf(balance.statementAccount, balance.accountType); account != 0)
+            lines << ToQString(Translate(19158,
+                                         u"The statement's balance for the account %1 could not be read: "
+                                         u"\"%2\" on \"%3\"."))
+                         .arg(ToQString(db.GetAccountName(account)), ToQString(balance.amount),
+                              ToQString(balance.date));
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -207,7 +219,7 @@ void TFormImportFromOFX::BtOKClick() {
         return;
     }
     const auto balances = [&] {
-        return LedgerBalances(*db_, content.ledgerBalances, statements_, accountBoxes_, accounts_);
+        return LedgerBalances(*db_, content, statements_, accountBoxes_, accounts_);
     };
     QString note = OfxCutShort(content);
     if (content.repeatedLines > 0) {

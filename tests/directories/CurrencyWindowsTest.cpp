@@ -261,6 +261,25 @@ TEST_F(CurrencyWindows, AddAndEditGoThroughTheEditor) {
     EXPECT_EQ(Db().defaultCurrency, euro);
 }
 
+// Every figure the editor shows is written as the user writes figures: under a decimal comma
+// with points between thousands the alignment examples must not read as a hundred thousand.
+TEST_F(CurrencyWindows, EditorShowsItsFiguresInTheUsersNumberFormat) {
+    GetSettings()->FormatSettings.DecimalSeparator = u',';
+    GetSettings()->FormatSettings.ThousandSeparator = u'.';
+    TTestResponder dialogs(FailTheTest());
+    auto form = OpenManager();
+    dialogs.ExpectModal(QStringLiteral("FormEditCurrency"), [](QDialog& dialog) {
+        auto& editor = static_cast<TFormEditCurrency&>(dialog);
+        EXPECT_EQ(editor.AlignItems[0]->text(), QStringLiteral("Left ($100,00)"));
+        EXPECT_EQ(editor.AlignItems[1]->text(), QStringLiteral("Right (100,00$)"));
+        EXPECT_EQ(editor.FormatItems[0]->text(), QStringLiteral("1.000"));
+        EXPECT_EQ(editor.FormatItems[2]->text(), QStringLiteral("1.000,00"));
+        editor.BtCancel->click();
+    });
+    form->BtAdd->click();
+    dialogs.VerifyAllAnswered();
+}
+
 TEST_F(CurrencyWindows, RefusedStoreIsReportedAndLeavesTheDefaultAlone) {
     // Another user's read-only currency: the logged-in user may not change it.
     Db().currentUser = 88;
@@ -492,7 +511,8 @@ TEST_F(CurrencyWindows, RatesTypedUnderADecimalCommaReadBackTheSame) {
 }
 
 // The currencies window's Exchange rates button opens on the selected currency, priced in the
-// default one; the default currency itself is priced in the first other one.
+// default one; the default currency itself is priced in the first other one. The keys go to the
+// rate at once: a rate typed straight away and Enter store it and close the window.
 TEST_F(CurrencyWindows, RateEditorOpensOnTheSelectedCurrency) {
     Db().defaultCurrency = euro;
     ASSERT_TRUE(Db().SetExRate(yen, euro, 0.0062));
@@ -501,9 +521,11 @@ TEST_F(CurrencyWindows, RateEditorOpensOnTheSelectedCurrency) {
         const char* first;
         const char* second;
         const char* code;
-    } cases[] = {{u"Yen", "Yen", "Euro", "1 JPY ="},
-                 {u"US dollar", "US dollar", "Euro", "1 USD ="},
-                 {u"Euro", "Euro", "US dollar", "1 EUR ="}};
+        std::uint64_t from;
+        std::uint64_t to;
+    } cases[] = {{u"Yen", "Yen", "Euro", "1 JPY =", yen, euro},
+                 {u"US dollar", "US dollar", "Euro", "1 USD =", dollar, euro},
+                 {u"Euro", "Euro", "US dollar", "1 EUR =", euro, dollar}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         TTestResponder dialogs(FailTheTest());
@@ -515,10 +537,29 @@ TEST_F(CurrencyWindows, RateEditorOpensOnTheSelectedCurrency) {
             EXPECT_EQ(rates.CurrenciesList2->currentText(), QString::fromLatin1(c.second));
             EXPECT_EQ(rates.LbCode->text(), QString::fromLatin1(c.code));
             EXPECT_TRUE(rates.EdRateValue->isEnabled());
-            rates.BtExit->click();
+            QWidget* keys = rates.focusWidget();
+            ASSERT_EQ(keys, rates.EdRateValue);
+            QTest::keyClicks(keys, TypedNumber(QStringLiteral("0.75")));
+            EXPECT_EQ(rates.EdRateValue->text(), TypedNumber(QStringLiteral("0.75")));
+            QTest::keyClick(keys, Qt::Key_Return);
+            EXPECT_FALSE(rates.isVisible());
         });
         form->BtExRate->click();
+        dialogs.VerifyAllAnswered();
+        EXPECT_DOUBLE_EQ(Rate(c.from, c.to), 0.75);
     }
+    // A hidden currency is not in the lists: the window shows another pair, and the keys stay on
+    // the first list rather than change that pair's rate.
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormExchangeRate"), [](QDialog& dialog) {
+        auto& rates = static_cast<TFormExchangeRate&>(dialog);
+        EXPECT_EQ(rates.focusWidget(), rates.CurrenciesList1);
+        rates.BtExit->click();
+    });
+    auto form = OpenManager();
+    Select(*form, u"Pound");
+    form->BtExRate->click();
+    dialogs.VerifyAllAnswered();
 }
 
 TEST_F(CurrencyWindows, RatesTypedAfterADownloadAreAStepOfTheirOwn) {

@@ -260,6 +260,13 @@ TEST_F(CsvFileTest, ALineOfTooManyFieldsIsRefused) {
               StatementResult::TooManyFields);
     EXPECT_EQ(rows, (CsvRows{{u"kept"}}));
     EXPECT_EQ(count, 0u);
+    // The row is named as the rows are counted: a blank line is none, a quoted field over two
+    // lines is one row.
+    std::size_t wideRow = 0;
+    EXPECT_EQ(ReadCsvFile(Write("wide.csv", "a;b\n\n\"x\ny\";c\n" + line + "\nd;e\n"), u';', 0,
+                          "windows-1252", rows, count, {}, &wideRow),
+              StatementResult::TooManyFields);
+    EXPECT_EQ(wideRow, 3u);
     // One field fewer is still read.
     EXPECT_EQ(ReadCsvFile(Write("wide.csv", line.substr(1)), u';', 0, "windows-1252", rows, count),
               StatementResult::Ok);

@@ -963,6 +963,10 @@ TEST_F(ImportGuiTest, CsvThatCannotBeImportedSaysWhyAndLeavesNoUndoStep) {
         {"an empty file", "", false, "Import failed\n\nThe file holds no rows"},
         {"blank lines only", "\n\r\n\n", false, "Import failed\n\nThe file holds no rows"},
         {"a first row beyond the rows", "01/02/2026;Shop;-1.00\n", true, "No row from the first row on"},
+        // Blank lines are no rows; a quoted field over two lines is one.
+        {"a row of more fields than any statement",
+         "a;b\n\n\"x\ny\";c\n" + std::string(ExportUtils::kMaxCsvFields, ';') + "\nd;e\n", false,
+         "Import failed\n\nRow 3 has more fields than any statement. Is the delimiter right?"},
     };
     const std::size_t steps = db->UndoStepCount();
     for (const Case& c : cases) {
@@ -1174,7 +1178,9 @@ TEST_F(ImportGuiTest, OfxLedgerBalanceIsHeldAgainstTheAccountAfterTheImport) {
         {"the balances agree", "987.50", 987.5, 987.5, false, "", ""},
         {"the second import booked the lines twice", "1000.00", 1000, 1975, true, "USD975,00", "more"},
         {"the bank's figure is higher", "5000.00", 5000, 2962.5, true, "USD2.037,50", "less"},
-        {"a statement below zero", "-87300.00", -87300, 3950, true, "USD91.250,00", "more"}};
+        {"a statement below zero", "-87300.00", -87300, 3950, true, "USD91.250,00", "more"},
+        // The transactions written with the point, the balance with the comma: it reads only so.
+        {"the balance written with the other decimal mark", "4937,50", 4937.5, 4937.5, false, "", ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto file = folder / "ledger.ofx";
@@ -1208,6 +1214,31 @@ TEST_F(ImportGuiTest, OfxLedgerBalanceIsHeldAgainstTheAccountAfterTheImport) {
         }
         responder.VerifyAllAnswered();
     }
+}
+
+// A closing balance that reads with neither decimal mark is named as the file writes it after the
+// import, not dropped without a word.
+TEST_F(ImportGuiTest, OfxLedgerBalanceThatDoesNotReadIsNamedAfterTheImport) {
+    const auto file = folder / "ledger.ofx";
+    WriteBytes(file, "<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>5566</BANKACCTFROM>"
+                     "<BANKTRANLIST><STMTTRN><DTPOSTED>20260302<TRNAMT>-12,50<FITID>D2<NAME>Diner</STMTTRN>"
+                     "</BANKTRANLIST><LEDGERBAL><BALAMT>1.234.5<DTASOF>20260302</LEDGERBAL>"
+                     "</STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>");
+    TTestResponder responder(FailTheTest());
+    responder
+        .ExpectModal(QStringLiteral("FormImportFromOFX"),
+                     [&](QDialog& form) {
+                         EXPECT_EQ(Child<QComboBox>(form, "CBDecimalSeparator")->currentText(),
+                                   QStringLiteral(","));
+                         PickAccount(form, "Checking");
+                         Click(form, "BtOK");
+                     })
+        .ExpectModal(QStringLiteral("FormImportPreview"), Preview([](TFormImportPreview&) {}))
+        .ExpectMessage(QStringLiteral("The statement's balance for the account Checking could not be read: "
+                                      "\"1.234.5\" on \"20260302\"."),
+                       MessageButton::Ok);
+    EXPECT_TRUE(Import(StatementKind::Ofx, file));
+    responder.VerifyAllAnswered();
 }
 
 // The checking account's QIF brought the transfer to savings; the savings bank's OFX lists that

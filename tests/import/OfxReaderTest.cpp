@@ -404,10 +404,56 @@ TEST(OfxReaderTest, EachStatementGivesItsLedgerBalance) {
     EXPECT_EQ(content.ledgerBalances[1].accountType, u"CCard");
     EXPECT_DOUBLE_EQ(content.ledgerBalances[1].amount, -250);
     EXPECT_EQ(content.ledgerBalances[1].date, Ymd(2026, 12, 15));
-    // Read again, the list starts afresh.
+    ASSERT_EQ(content.unreadBalances.size(), 2u);
+    EXPECT_EQ(content.unreadBalances[0].statementAccount, u"12");
+    EXPECT_EQ(content.unreadBalances[1].statementAccount, u"13");
+    // Read again, the lists start afresh.
     OfxContent again = content;
     ParseOfxText(u"<OFX></OFX>", Options(u""), again);
     EXPECT_TRUE(again.ledgerBalances.empty());
+    EXPECT_TRUE(again.unreadBalances.empty());
+}
+
+// A balance written with the other decimal mark than the one the transactions are read with is
+// read with that mark where it reads only so; one that reads with neither, or has no date that
+// reads, is kept apart as the file writes it.
+TEST(OfxReaderTest, ALedgerBalanceInTheOtherDecimalMarkReadsOrIsNamed) {
+    const struct {
+        const char* name;
+        char16_t decimal;
+        const char* balance;
+        const char* date;
+        std::optional<double> amount; // nullopt: kept apart as unread
+    } cases[] = {
+        {"the chosen mark", u',', "1.234,56", "20261216", 1234.56},
+        {"the point beside comma transactions", u',', "1234.56", "20261216", 1234.56},
+        {"the comma beside point transactions", u'.', "-98,7", "20261216", -98.7},
+        {"grouped as the chosen mark has it", u',', "1.234", "20261216", 1234},
+        {"both marks, in the other order", u'.', "1.234,56", "20261216", 1234.56},
+        {"neither mark", u',', "1.234.5", "20261216", std::nullopt},
+        {"no amount", u'.', "n/a", "20261216", std::nullopt},
+        {"no date", u'.', "10.00", "2026", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OfxContent content =
+            Read(std::string(
+                     "<OFX><STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>11</BANKACCTFROM><LEDGERBAL><BALAMT>") +
+                     c.balance + "<DTASOF>" + c.date + "</LEDGERBAL></STMTRS></STMTTRNRS></OFX>",
+                 c.decimal);
+        if (c.amount) {
+            ASSERT_EQ(content.ledgerBalances.size(), 1u);
+            EXPECT_DOUBLE_EQ(content.ledgerBalances[0].amount, *c.amount);
+            EXPECT_TRUE(content.unreadBalances.empty());
+        } else {
+            EXPECT_TRUE(content.ledgerBalances.empty());
+            ASSERT_EQ(content.unreadBalances.size(), 1u);
+            EXPECT_EQ(content.unreadBalances[0].statementAccount, u"11");
+            EXPECT_EQ(content.unreadBalances[0].accountType, u"Bank");
+            EXPECT_EQ(content.unreadBalances[0].amount, U(c.balance));
+            EXPECT_EQ(content.unreadBalances[0].date, U(c.date));
+        }
+    }
 }
 
 // Some SGML writers leave out the closing tag of each transaction as well as those of its values:
