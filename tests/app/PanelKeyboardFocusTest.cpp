@@ -9,6 +9,7 @@
 #include "ProgramWindows.h"
 #include "Transactionstreeutils.h"
 #include "TreeRows.h"
+#include "UnitAccountsFrame.h"
 #include "UnitBudgetViewFrame.h"
 #include "UnitEventsFrame.h"
 #include "UnitFrameActions.h"
@@ -30,6 +31,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -272,6 +274,45 @@ TEST_F(PanelKeyboardFocus, EnterAndDeleteActOnTheRegistersRow) {
         Settle();
         EXPECT_EQ(Db().FindEntry(id, tavix::kTableTransactions), nullptr);
     }
+}
+
+// Delete typed in the Transactions panel's account tree acts on the tree, which deletes nothing:
+// the transaction picked in the register beside it stays, and no question comes up.
+TEST_F(PanelKeyboardFocus, DeleteInTheAccountTreeLeavesTheRegistersRow) {
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartDemoActive();
+    ASSERT_NO_FATAL_FAILURE(ShowPanelByKey(main, kTransactions));
+    auto* panel = main.findChild<TTransactionsViewFrame*>();
+    ASSERT_NE(panel, nullptr);
+    TVirtualDrawTree& tree = panel->TransactionsFrame1->Tree();
+    ASSERT_NO_FATAL_FAILURE(ClickFirstEntryRow(tree));
+    Settle();
+    const TVTNode* row = tree.Nodes().Focused();
+    ASSERT_NE(row, nullptr);
+    const std::uint64_t transaction = row->Row.Key;
+    auto* accounts = panel->findChild<TAccountsFrame*>();
+    ASSERT_NE(accounts, nullptr);
+    const TAccountsFrame::TNodeData* account = accounts->Data(accounts->AccountsTree->Nodes().Focused());
+    ASSERT_NE(account, nullptr);
+    const std::uint64_t accountId = account->id;
+
+    accounts->AccountsTree->setFocus(Qt::MouseFocusReason);
+    Settle();
+    ASSERT_EQ(QApplication::focusWidget(), accounts->AccountsTree);
+    QTest::keyClick(accounts->AccountsTree, Qt::Key_Delete);
+    Settle();
+    EXPECT_NE(Db().FindEntry(transaction, tavix::kTableTransactions), nullptr);
+    if (accountId != 0) {
+        EXPECT_NE(Db().FindEntry(accountId, tavix::kTableGeneral), nullptr);
+    }
+    EXPECT_EQ(tree.Nodes().Focused(), row);
+    dialogs.VerifyAllAnswered();
+
+    // The register's own Delete goes on acting on its row.
+    tree.setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(&tree, Qt::Key_Delete);
+    Settle();
+    EXPECT_EQ(Db().FindEntry(transaction, tavix::kTableTransactions), nullptr);
 }
 
 // Shown by its key with no row picked yet, a list panel picks its first entry, so that the first
