@@ -211,6 +211,9 @@ void TFrameFilters::BuildValueMenu(int dimension, const std::vector<std::pair<co
         item->setCheckable(true);
         item->setChecked(value == checkedTag);
         item->setIcon(ToolBarImages->Icon(ValueImage(dimension, value)));
+        // The button shows the chosen value's picture; in the menu a picture would take the place
+        // of the radio mark, leaving the choice shown only by a faint frame around it.
+        item->setIconVisibleInMenu(false);
         SetTag(*item, value);
         group->addAction(item);
         connect(item, &QAction::triggered, this,
