@@ -19,6 +19,8 @@ QAction* AddPress(QMenu& menu, QToolButton& button, const QString& caption) {
     QAction* item = menu.addAction(button.icon(), caption);
     item->setCheckable(button.isCheckable());
     item->setChecked(button.isChecked());
+    // An icon would take the place of the check mark that tells whether the button is down.
+    if (button.isCheckable()) item->setIconVisibleInMenu(false);
     QPointer<QToolButton> target(&button);
     QObject::connect(item, &QAction::triggered, &button, [target] {
         if (target != nullptr) target->click();

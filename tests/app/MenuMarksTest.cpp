@@ -5,15 +5,19 @@
 
 #include "AppTestSupport.h"
 
+#include "UnitFrameFilters.h"
 #include "UnitTodayView.h"
 #include "UnitTransactionsView.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalBlocker>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <vector>
 
@@ -82,6 +86,24 @@ std::vector<QMenu*> MenusWithMarks(const QWidget& owner) {
     return menus;
 }
 
+// Each checkable item of the shown menu bears the mark a plain item would, checked and unchecked.
+void ExpectTheStylesMarks(QMenu& menu) {
+    SCOPED_TRACE(menu.objectName().toStdString());
+    const MarkInk radio = PlainMark(menu, true);
+    const MarkInk check = PlainMark(menu, false);
+    ASSERT_GT(radio.checked, radio.unchecked);
+    ASSERT_GT(check.checked, check.unchecked);
+    for (QAction* item : menu.actions()) {
+        if (!Markable(*item)) continue;
+        SCOPED_TRACE(item->text().toStdString());
+        const bool oneOfAChoice = item->actionGroup() != nullptr && item->actionGroup()->isExclusive();
+        const MarkInk expected = oneOfAChoice ? radio : check;
+        const MarkInk shown = BothStates(menu, *item);
+        EXPECT_EQ(shown.checked, expected.checked) << "checked";
+        EXPECT_EQ(shown.unchecked, expected.unchecked) << "unchecked";
+    }
+}
+
 TEST_F(MenuMarks, CheckableItemsShowTheStylesMark) {
     TFormMain& main = StartDemo();
     ASSERT_TRUE(Db().IsOpen());
@@ -106,25 +128,48 @@ TEST_F(MenuMarks, CheckableItemsShowTheStylesMark) {
             menus.push_back(menu);
     ASSERT_FALSE(menus.empty());
     for (QMenu* menu : menus) {
-        SCOPED_TRACE(menu->objectName().toStdString());
         menu->popup(QPoint(0, 0));
         Settle();
-        const MarkInk radio = PlainMark(*menu, true);
-        const MarkInk check = PlainMark(*menu, false);
-        ASSERT_GT(radio.checked, radio.unchecked);
-        ASSERT_GT(check.checked, check.unchecked);
-        for (QAction* item : menu->actions()) {
-            if (!Markable(*item)) continue;
-            SCOPED_TRACE(item->objectName().toStdString());
-            const bool oneOfAChoice = item->actionGroup() != nullptr && item->actionGroup()->isExclusive();
-            const MarkInk expected = oneOfAChoice ? radio : check;
-            const MarkInk shown = BothStates(*menu, *item);
-            EXPECT_EQ(shown.checked, expected.checked) << "checked";
-            EXPECT_EQ(shown.unchecked, expected.unchecked) << "unchecked";
-        }
+        ExpectTheStylesMarks(*menu);
         menu->hide();
         Settle();
     }
+}
+
+// At the narrowest window the quick-filter bar's hidden buttons are listed in its "»" menu, those
+// that switch a filter on and off as checkable items.
+TEST_F(MenuMarks, TheOverflowMenuMarksTheFiltersThatAreOn) {
+    TFormMain& main = StartDemo();
+    ASSERT_TRUE(Db().IsOpen());
+    ShowActive(main);
+    main.resize(main.minimumSize());
+    main.Action("BtTransactions")->trigger();
+    Settle();
+    main.Action("BtSearch")->trigger();
+    Settle();
+    auto* transactions = main.findChild<TTransactionsViewFrame*>();
+    ASSERT_NE(transactions, nullptr);
+    QToolBar& bar = *transactions->FrameFilters1->FiltersToolBar;
+    auto* extension =
+        bar.findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(extension, nullptr);
+    ASSERT_TRUE(extension->isVisible());
+    QTest::mouseClick(extension, Qt::LeftButton);
+    Settle();
+    auto* overflow = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(overflow, nullptr);
+    // A button with a menu of its own is a submenu, its press the first item there.
+    std::vector<QMenu*> menus = MenusWithMarks(*overflow);
+    ASSERT_FALSE(menus.empty());
+    for (QMenu* menu : menus) {
+        menu->popup(overflow->geometry().topRight());
+        Settle();
+        ExpectTheStylesMarks(*menu);
+        menu->hide();
+        Settle();
+    }
+    overflow->close();
+    Settle();
 }
 
 } // namespace
