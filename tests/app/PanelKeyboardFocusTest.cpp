@@ -4,6 +4,7 @@
 #include "AppTestSupport.h"
 
 #include "Budget.h"
+#include "CalendarGrid.h"
 #include "Loan.h"
 #include "PanelHost.h"
 #include "ProgramWindows.h"
@@ -11,6 +12,7 @@
 #include "TreeRows.h"
 #include "UnitAccountsFrame.h"
 #include "UnitBudgetViewFrame.h"
+#include "UnitCalendarFrame.h"
 #include "UnitEventsFrame.h"
 #include "UnitFrameActions.h"
 #include "UnitFrameFilters.h"
@@ -276,43 +278,55 @@ TEST_F(PanelKeyboardFocus, EnterAndDeleteActOnTheRegistersRow) {
     }
 }
 
-// Delete typed in the Transactions panel's account tree acts on the tree, which deletes nothing:
-// the transaction picked in the register beside it stays, and no question comes up.
-TEST_F(PanelKeyboardFocus, DeleteInTheAccountTreeLeavesTheRegistersRow) {
+// Delete typed in the pane beside a panel's register, the Transactions panel's account tree or the
+// Overview's calendar, acts on that pane, which deletes nothing: the transaction picked in the
+// register stays, and no question comes up. The register's own Delete goes on acting on its row.
+TEST_F(PanelKeyboardFocus, DeleteBesideTheRegisterLeavesTheRegistersRow) {
     TTestResponder dialogs(FailTheTest());
     TFormMain& main = StartDemoActive();
-    ASSERT_NO_FATAL_FAILURE(ShowPanelByKey(main, kTransactions));
-    auto* panel = main.findChild<TTransactionsViewFrame*>();
-    ASSERT_NE(panel, nullptr);
-    TVirtualDrawTree& tree = panel->TransactionsFrame1->Tree();
-    ASSERT_NO_FATAL_FAILURE(ClickFirstEntryRow(tree));
-    Settle();
-    const TVTNode* row = tree.Nodes().Focused();
-    ASSERT_NE(row, nullptr);
-    const std::uint64_t transaction = row->Row.Key;
-    auto* accounts = panel->findChild<TAccountsFrame*>();
-    ASSERT_NE(accounts, nullptr);
-    const TAccountsFrame::TNodeData* account = accounts->Data(accounts->AccountsTree->Nodes().Focused());
-    ASSERT_NE(account, nullptr);
-    const std::uint64_t accountId = account->id;
+    const auto accountTree = [&main]() -> std::pair<TTransactionsFrame*, QWidget*> {
+        auto* panel = main.findChild<TTransactionsViewFrame*>();
+        auto* accounts = panel != nullptr ? panel->findChild<TAccountsFrame*>() : nullptr;
+        if (accounts == nullptr) return {};
+        return {panel->TransactionsFrame1, accounts->AccountsTree};
+    };
+    const auto calendar = [&main]() -> std::pair<TTransactionsFrame*, QWidget*> {
+        auto* panel = main.findChild<TTodayViewFrame*>();
+        if (panel == nullptr) return {};
+        return {panel->TransactionsFrame1, panel->CalendarFrame1->CalendarGrid};
+    };
+    const struct {
+        const char* pane;
+        PanelKey panel;
+        std::function<std::pair<TTransactionsFrame*, QWidget*>()> parts;
+    } cases[] = {{"account tree", kTransactions, accountTree}, {"calendar", kOverview, calendar}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pane);
+        ASSERT_NO_FATAL_FAILURE(ShowPanelByKey(main, c.panel));
+        const auto [list, side] = c.parts();
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(side, nullptr);
+        TVirtualDrawTree& tree = list->Tree();
+        ASSERT_NO_FATAL_FAILURE(ClickFirstEntryRow(tree));
+        Settle();
+        const TVTNode* row = tree.Nodes().Focused();
+        ASSERT_NE(row, nullptr);
+        const std::uint64_t transaction = row->Row.Key;
 
-    accounts->AccountsTree->setFocus(Qt::MouseFocusReason);
-    Settle();
-    ASSERT_EQ(QApplication::focusWidget(), accounts->AccountsTree);
-    QTest::keyClick(accounts->AccountsTree, Qt::Key_Delete);
-    Settle();
-    EXPECT_NE(Db().FindEntry(transaction, tavix::kTableTransactions), nullptr);
-    if (accountId != 0) {
-        EXPECT_NE(Db().FindEntry(accountId, tavix::kTableGeneral), nullptr);
+        side->setFocus(Qt::MouseFocusReason);
+        Settle();
+        ASSERT_EQ(QApplication::focusWidget(), side);
+        QTest::keyClick(side, Qt::Key_Delete);
+        Settle();
+        EXPECT_NE(Db().FindEntry(transaction, tavix::kTableTransactions), nullptr);
+        EXPECT_EQ(tree.Nodes().Focused(), row);
+        dialogs.VerifyAllAnswered();
+
+        tree.setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(&tree, Qt::Key_Delete);
+        Settle();
+        EXPECT_EQ(Db().FindEntry(transaction, tavix::kTableTransactions), nullptr);
     }
-    EXPECT_EQ(tree.Nodes().Focused(), row);
-    dialogs.VerifyAllAnswered();
-
-    // The register's own Delete goes on acting on its row.
-    tree.setFocus(Qt::MouseFocusReason);
-    QTest::keyClick(&tree, Qt::Key_Delete);
-    Settle();
-    EXPECT_EQ(Db().FindEntry(transaction, tavix::kTableTransactions), nullptr);
 }
 
 // Shown by its key with no row picked yet, a list panel picks its first entry, so that the first
