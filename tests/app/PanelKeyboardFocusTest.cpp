@@ -329,6 +329,49 @@ TEST_F(PanelKeyboardFocus, DeleteBesideTheRegisterLeavesTheRegistersRow) {
     }
 }
 
+// A list shown again picks the rows an Undo brought back only while that Undo is the last thing
+// the user did: after a later delete of his, the Overview does not come up with the restored row
+// picked out of sight, for its Delete to take along.
+TEST_F(PanelKeyboardFocus, AnUndoFollowedByAChangePicksNothingInAListShownLater) {
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartDemoActive();
+    ASSERT_NO_FATAL_FAILURE(ShowPanelByKey(main, kOverview));
+    TVirtualDrawTree& overview = main.findChild<TTodayViewFrame*>()->TransactionsFrame1->Tree();
+    ASSERT_NO_FATAL_FAILURE(ShowPanelByKey(main, kTransactions));
+    TVirtualDrawTree& tree = main.findChild<TTransactionsViewFrame*>()->TransactionsFrame1->Tree();
+    const auto deletePicked = [&]() -> std::uint64_t {
+        const TVTNode* row = FirstRowBelow(tree.Nodes().Root(), VTUtils::kRowEntry);
+        if (row == nullptr) return 0;
+        const std::uint64_t key = row->Row.Key;
+        tree.FocusNode(const_cast<TVTNode*>(row));
+        tree.setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(&tree, Qt::Key_Delete);
+        Settle();
+        return key;
+    };
+    const std::uint64_t restored = deletePicked();
+    ASSERT_NE(restored, 0u);
+    main.Action("BtUndo")->trigger();
+    Settle();
+    ASSERT_NE(Db().FindEntry(restored, tavix::kTableTransactions), nullptr);
+    const std::uint64_t deleted = deletePicked();
+    ASSERT_NE(deleted, 0u);
+    ASSERT_NE(deleted, restored);
+
+    ASSERT_NO_FATAL_FAILURE(ShowPanelByKey(main, kOverview));
+    const std::function<const TVTNode*(const TVTNode*)> find = [&](const TVTNode* parent) -> const TVTNode* {
+        for (const auto& child : parent->Children) {
+            if (child->Row.Kind == VTUtils::kRowEntry && child->Row.Key == restored) return child.get();
+            if (const TVTNode* found = find(child.get())) return found;
+        }
+        return nullptr;
+    };
+    const TVTNode* row = find(overview.Nodes().Root());
+    ASSERT_NE(row, nullptr);
+    EXPECT_FALSE(row->Selected);
+    EXPECT_EQ(overview.Nodes().SelectedCount(), 1u);
+}
+
 // Shown by its key with no row picked yet, a list panel picks its first entry, so that the first
 // Enter opens it; it had the keys on the date, section or "Tasks" row above, where Enter did
 // nothing. A row the user picked before stays picked.
