@@ -10,7 +10,9 @@
 std::vector<std::uint64_t> TRevertWatch::TouchedSinceLastLook(const tavix::TCoreDB& db) {
     std::vector<std::uint64_t> touched;
     // The first look at a data base only takes note: what ran before the list showed it is not news.
-    if (db_ == &db && seen_ != db.RevertCount())
+    // Nor is an Undo or Redo that the user's later changes followed: a list shown again after them
+    // would pick rows he no longer has in mind, out of sight, for Delete to take with his own.
+    if (db_ == &db && seen_ != db.RevertCount() && db.CurrentUndoStep() == db.StepAfterLastRevert())
         for (const auto& [table, id] : db.LastRevertedEntries())
             touched.push_back(id);
     db_ = &db;

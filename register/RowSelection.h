@@ -18,7 +18,8 @@ class TCoreDB;
 class TRevertWatch {
 public:
     // The ids of the entries the last Undo or Redo put back, replaced or removed, when one ran
-    // since the last look at this data base; else none.
+    // since the last look at this data base and no step of the user's was recorded after it; else
+    // none.
     std::vector<std::uint64_t> TouchedSinceLastLook(const tavix::TCoreDB& db);
 
 private:

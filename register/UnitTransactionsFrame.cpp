@@ -147,6 +147,8 @@ TTransactionsFrame::TTransactionsFrame(QWidget* parent) : QWidget(parent) {
         QAction* created = AddMenu->addAction(buttonIcons_->Icon(tag), caption);
         created->setObjectName(QString::fromLatin1(name));
         created->setCheckable(true);
+        // A picture in the menu would take the place of the radio mark that shows the kind chosen.
+        created->setIconVisibleInMenu(false);
         created->setData(tag);
         addChoice->addAction(created);
         connect(created, &QAction::triggered, this, [this, created] { BtAddTransactionClick(created); });

@@ -138,6 +138,19 @@ void TCalendarGrid::resizeEvent(QResizeEvent* event) {
     if (OnResize) OnResize();
 }
 
+bool TCalendarGrid::event(QEvent* event) {
+    // The grid deletes nothing: Delete typed in it is taken here, or the window's Delete item would
+    // remove the entry picked in the list beside the grid, unseen.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
+            event->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
 void TCalendarGrid::keyPressEvent(QKeyEvent* event) {
     // The arrows move the selected day, from the home cell when none is; the header row cannot be
     // selected this way.

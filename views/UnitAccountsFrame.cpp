@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QScrollBar>
@@ -154,6 +155,15 @@ TAccountsFrame::~TAccountsFrame() {
 
 bool TAccountsFrame::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyRelease && watched == AccountsTree) NotifyOwner();
+    // The window's Delete item acts on the list beside the tree: taken here, Delete typed in the tree
+    // does nothing, as the tree deletes no account, rather than removing a transaction unseen.
+    if (event->type() == QEvent::ShortcutOverride && watched == AccountsTree) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
+            event->accept();
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 

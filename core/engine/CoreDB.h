@@ -274,6 +274,9 @@ public:
     // of either have run: a list filled after one can select what it touched.
     const std::vector<std::pair<uint8_t, uint64_t>>& LastRevertedEntries() const { return lastReverted_; }
     uint64_t RevertCount() const { return revertCount_; }
+    // The undo step the last Undo or Redo left current: while it still is, no step of the user's
+    // has been recorded since.
+    uint32_t StepAfterLastRevert() const { return stepAfterRevert_; }
 
     // While one of these lives, the store's changes record nothing and the undo history, redo steps
     // included, stays as it is: for changes the program makes of itself and that are not the user's
@@ -428,6 +431,7 @@ private:
     uint32_t currentStep_ = 0;
     std::vector<std::pair<uint8_t, uint64_t>> lastReverted_;
     uint64_t revertCount_ = 0;
+    uint32_t stepAfterRevert_ = 0;
     int unrecordedDepth_ = 0;
     uint64_t changeCount_ = 0;
     uint64_t mergeCount_ = 0;

@@ -302,6 +302,7 @@ void TCoreDB::Undo() {
     ++revertCount_;
     Revert(records, records.Kind, true);
     --currentStep_;
+    stepAfterRevert_ = currentStep_;
 }
 
 void TCoreDB::Redo() {
@@ -309,6 +310,7 @@ void TCoreDB::Redo() {
     ++currentStep_;
     Undo();
     ++currentStep_;
+    stepAfterRevert_ = currentStep_;
 }
 
 void TCoreDB::DropUndoStep() {

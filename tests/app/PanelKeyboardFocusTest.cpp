@@ -4,12 +4,15 @@
 #include "AppTestSupport.h"
 
 #include "Budget.h"
+#include "CalendarGrid.h"
 #include "Loan.h"
 #include "PanelHost.h"
 #include "ProgramWindows.h"
 #include "Transactionstreeutils.h"
 #include "TreeRows.h"
+#include "UnitAccountsFrame.h"
 #include "UnitBudgetViewFrame.h"
+#include "UnitCalendarFrame.h"
 #include "UnitEventsFrame.h"
 #include "UnitFrameActions.h"
 #include "UnitFrameFilters.h"
@@ -30,6 +33,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -272,6 +276,100 @@ TEST_F(PanelKeyboardFocus, EnterAndDeleteActOnTheRegistersRow) {
         Settle();
         EXPECT_EQ(Db().FindEntry(id, tavix::kTableTransactions), nullptr);
     }
+}
+
+// Delete typed in the pane beside a panel's register, the Transactions panel's account tree or the
+// Overview's calendar, acts on that pane, which deletes nothing: the transaction picked in the
+// register stays, and no question comes up. The register's own Delete goes on acting on its row.
+TEST_F(PanelKeyboardFocus, DeleteBesideTheRegisterLeavesTheRegistersRow) {
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartDemoActive();
+    const auto accountTree = [&main]() -> std::pair<TTransactionsFrame*, QWidget*> {
+        auto* panel = main.findChild<TTransactionsViewFrame*>();
+        auto* accounts = panel != nullptr ? panel->findChild<TAccountsFrame*>() : nullptr;
+        if (accounts == nullptr) return {};
+        return {panel->TransactionsFrame1, accounts->AccountsTree};
+    };
+    const auto calendar = [&main]() -> std::pair<TTransactionsFrame*, QWidget*> {
+        auto* panel = main.findChild<TTodayViewFrame*>();
+        if (panel == nullptr) return {};
+        return {panel->TransactionsFrame1, panel->CalendarFrame1->CalendarGrid};
+    };
+    const struct {
+        const char* pane;
+        PanelKey panel;
+        std::function<std::pair<TTransactionsFrame*, QWidget*>()> parts;
+    } cases[] = {{"account tree", kTransactions, accountTree}, {"calendar", kOverview, calendar}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pane);
+        ASSERT_NO_FATAL_FAILURE(ShowPanelByKey(main, c.panel));
+        const auto [list, side] = c.parts();
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(side, nullptr);
+        TVirtualDrawTree& tree = list->Tree();
+        ASSERT_NO_FATAL_FAILURE(ClickFirstEntryRow(tree));
+        Settle();
+        const TVTNode* row = tree.Nodes().Focused();
+        ASSERT_NE(row, nullptr);
+        const std::uint64_t transaction = row->Row.Key;
+
+        side->setFocus(Qt::MouseFocusReason);
+        Settle();
+        ASSERT_EQ(QApplication::focusWidget(), side);
+        QTest::keyClick(side, Qt::Key_Delete);
+        Settle();
+        EXPECT_NE(Db().FindEntry(transaction, tavix::kTableTransactions), nullptr);
+        EXPECT_EQ(tree.Nodes().Focused(), row);
+        dialogs.VerifyAllAnswered();
+
+        tree.setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(&tree, Qt::Key_Delete);
+        Settle();
+        EXPECT_EQ(Db().FindEntry(transaction, tavix::kTableTransactions), nullptr);
+    }
+}
+
+// A list shown again picks the rows an Undo brought back only while that Undo is the last thing
+// the user did: after a later delete of his, the Overview does not come up with the restored row
+// picked out of sight, for its Delete to take along.
+TEST_F(PanelKeyboardFocus, AnUndoFollowedByAChangePicksNothingInAListShownLater) {
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartDemoActive();
+    ASSERT_NO_FATAL_FAILURE(ShowPanelByKey(main, kOverview));
+    TVirtualDrawTree& overview = main.findChild<TTodayViewFrame*>()->TransactionsFrame1->Tree();
+    ASSERT_NO_FATAL_FAILURE(ShowPanelByKey(main, kTransactions));
+    TVirtualDrawTree& tree = main.findChild<TTransactionsViewFrame*>()->TransactionsFrame1->Tree();
+    const auto deletePicked = [&]() -> std::uint64_t {
+        const TVTNode* row = FirstRowBelow(tree.Nodes().Root(), VTUtils::kRowEntry);
+        if (row == nullptr) return 0;
+        const std::uint64_t key = row->Row.Key;
+        tree.FocusNode(const_cast<TVTNode*>(row));
+        tree.setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(&tree, Qt::Key_Delete);
+        Settle();
+        return key;
+    };
+    const std::uint64_t restored = deletePicked();
+    ASSERT_NE(restored, 0u);
+    main.Action("BtUndo")->trigger();
+    Settle();
+    ASSERT_NE(Db().FindEntry(restored, tavix::kTableTransactions), nullptr);
+    const std::uint64_t deleted = deletePicked();
+    ASSERT_NE(deleted, 0u);
+    ASSERT_NE(deleted, restored);
+
+    ASSERT_NO_FATAL_FAILURE(ShowPanelByKey(main, kOverview));
+    const std::function<const TVTNode*(const TVTNode*)> find = [&](const TVTNode* parent) -> const TVTNode* {
+        for (const auto& child : parent->Children) {
+            if (child->Row.Kind == VTUtils::kRowEntry && child->Row.Key == restored) return child.get();
+            if (const TVTNode* found = find(child.get())) return found;
+        }
+        return nullptr;
+    };
+    const TVTNode* row = find(overview.Nodes().Root());
+    ASSERT_NE(row, nullptr);
+    EXPECT_FALSE(row->Selected);
+    EXPECT_EQ(overview.Nodes().SelectedCount(), 1u);
 }
 
 // Shown by its key with no row picked yet, a list panel picks its first entry, so that the first
