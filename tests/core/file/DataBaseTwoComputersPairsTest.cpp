@@ -26,22 +26,9 @@ class DataBaseTwoComputersPairsTest : public TwoComputersTest {
 protected:
     // Every entry of the data base by id: its kind, body and access marks.
     static std::map<uint64_t, std::string> Entries(TDataBase& db) {
-        std::map<uint64_t, std::string> entries;
-        for (const int32_t typeCode :
-             {kTypeAccount, kTypeAccGroup, kTypeCategory, kTypeBudget, kTypeBudgetFilter, kTypeLoan, kTypeTag,
-              kTypeTransaction, kTypeScheduledTransaction, kTypeSplit}) {
-            const std::unique_ptr<TBaseEntry> kind = db.CreateEntry(typeCode);
-            std::vector<TBaseEntry*> listed;
-            db.ListEntries(typeCode, kind->GetTable(), listed);
-            for (const TBaseEntry* entry : listed) {
-                const TBaseVersion version = VersionOf(*entry);
-                entries[entry->header.id] =
-                    std::to_string(typeCode) + " " + std::to_string(version.bodyHash) + " " +
-                    std::to_string(entry->header.owner) + " " + std::to_string(entry->header.hidden) +
-                    std::to_string(entry->header.readOnly);
-            }
-        }
-        return entries;
+        return EntriesOfKinds(db,
+                              {kTypeAccount, kTypeAccGroup, kTypeCategory, kTypeBudget, kTypeBudgetFilter,
+                               kTypeLoan, kTypeTag, kTypeTransaction, kTypeScheduledTransaction, kTypeSplit});
     }
 
     static uint64_t AddAccount(TDataBase& db, const char16_t* name, double initial) {

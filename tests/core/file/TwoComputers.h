@@ -2,9 +2,14 @@
 // Two computers with copies of one data base, met in one of the ways a household keeps them in
 // step: a stick carried between them (with or without this computer's merge base), two programs
 // saving one file, or a sync service's conflict copy.
+#include <initializer_list>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "DataBaseTestKit.h"
+#include "MergeBase.h"
 #include "PlainUserBase.h"
 
 namespace tavix::testing {
@@ -27,6 +32,25 @@ inline std::string WayName(Way way) {
 
 class TwoComputersTest : public DataBaseTest {
 protected:
+    // Every entry of the data base of the kinds `typeCodes`, by id: its kind, body and access marks.
+    static std::map<uint64_t, std::string> EntriesOfKinds(TDataBase& db,
+                                                          std::initializer_list<int32_t> typeCodes) {
+        std::map<uint64_t, std::string> entries;
+        for (const int32_t typeCode : typeCodes) {
+            const std::unique_ptr<TBaseEntry> kind = db.CreateEntry(typeCode);
+            std::vector<TBaseEntry*> listed;
+            db.ListEntries(typeCode, kind->GetTable(), listed);
+            for (const TBaseEntry* entry : listed) {
+                const TBaseVersion version = VersionOf(*entry);
+                entries[entry->header.id] =
+                    std::to_string(typeCode) + " " + std::to_string(version.bodyHash) + " " +
+                    std::to_string(entry->header.owner) + " " + std::to_string(entry->header.hidden) +
+                    std::to_string(entry->header.readOnly);
+            }
+        }
+        return entries;
+    }
+
     // The program of one computer on its own copy of `start`, keeping its merge bases where asked.
     void OpenComputer(TDataBase& program, const fs::path& path, const fs::path& bases) {
         WriteFileBytes(path, start);
