@@ -149,11 +149,6 @@ protected:
         return ReadBytes(path);
     }
 
-    // Imports the statement file as the main window's menu does, without a parent window.
-    static bool Import(StatementKind kind, const std::filesystem::path& file) {
-        return RunStatementImport(nullptr, kind, QString::fromStdString(file.string()));
-    }
-
     // The import run to its end with nothing stored: every dialog the responder expects answered.
     void ExpectNothingImported(TTestResponder& responder, StatementKind kind,
                                const std::filesystem::path& file) {
@@ -253,6 +248,18 @@ protected:
             SCOPED_TRACE(round.name);
             ImportToSavings(
                 round.file, [&](TFormImportPreview& preview) { check(preview, round); }, round.added);
+        }
+    }
+
+    // Each row of the preview shows its mark of `marks` and is checked exactly where it has none.
+    static void ExpectMarks(TFormImportPreview& preview, const std::vector<QString>& marks) {
+        const auto& rows = preview.Model()->Rows();
+        ASSERT_EQ(rows.size(), marks.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const int row = static_cast<int>(i);
+            EXPECT_EQ(preview.Model()->Text(row, TPreviewModel::kMark).toStdString(), marks[i].toStdString())
+                << i;
+            EXPECT_EQ(rows[i].selected, marks[i].isEmpty()) << i;
         }
     }
 
@@ -1286,17 +1293,8 @@ TEST_F(ImportGuiTest, OfxCreditOfATransferTheDayAfterIsItsSideAndALineResentOrPo
           QString()},
          1},
     };
-    ImportRoundsToSavings(rounds, [](TFormImportPreview& preview, const auto& round) {
-        const auto& rows = preview.Model()->Rows();
-        ASSERT_EQ(rows.size(), round.marks.size());
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            const int row = static_cast<int>(i);
-            EXPECT_EQ(preview.Model()->Text(row, TPreviewModel::kMark).toStdString(),
-                      round.marks[i].toStdString())
-                << i;
-            EXPECT_EQ(rows[i].selected, round.marks[i].isEmpty()) << i;
-        }
-    });
+    ImportRoundsToSavings(
+        rounds, [](TFormImportPreview& preview, const auto& round) { ExpectMarks(preview, round.marks); });
     std::map<uint64_t, double> balance = Balances();
     EXPECT_DOUBLE_EQ(balance[checking], -50);
     EXPECT_DOUBLE_EQ(balance[savings], 50 + 50 + 0.1 - 2 + 0.2);
@@ -1343,23 +1341,8 @@ TEST_F(ImportGuiTest, OfxLinePendingInOneStatementAndPostedInTheNextIsBookedOnce
           QStringLiteral("Likely duplicate, The bank's id is booked with %1").arg(Figure(49.9, savings))},
          0},
     };
-    for (const auto& round : rounds) {
-        SCOPED_TRACE(round.name);
-        ImportToSavings(
-            round.file,
-            [&](TFormImportPreview& preview) {
-                const auto& rows = preview.Model()->Rows();
-                ASSERT_EQ(rows.size(), round.marks.size());
-                for (std::size_t i = 0; i < rows.size(); ++i) {
-                    const int row = static_cast<int>(i);
-                    EXPECT_EQ(preview.Model()->Text(row, TPreviewModel::kMark).toStdString(),
-                              round.marks[i].toStdString())
-                        << i;
-                    EXPECT_EQ(rows[i].selected, round.marks[i].isEmpty()) << i;
-                }
-            },
-            round.added);
-    }
+    ImportRoundsToSavings(
+        rounds, [](TFormImportPreview& preview, const auto& round) { ExpectMarks(preview, round.marks); });
     EXPECT_DOUBLE_EQ(Balances()[savings], -53 - 49.9);
 }
 
