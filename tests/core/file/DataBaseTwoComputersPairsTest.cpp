@@ -112,19 +112,9 @@ TEST_F(DataBaseTwoComputersPairsTest, BothEndAlikeWithNothingLostNorBroughtBack)
         split.parts[1].amountOut = 5;
         ASSERT_TRUE(first.AddSplit(split));
         garage = split.parts[0].splitId;
-        auto carLoan = std::make_unique<TLoan>();
-        carLoan->name = u"Car";
-        carLoan->currencyId = first.defaultCurrency;
-        carLoan->amount = carLoan->totalToPay = 900;
-        carLoan->borrowed = 0;
-        carLoan->accountId = base.openAccount;
-        carLoan->date = ADate::FromYmd(2024, 0, 2);
-        car = NewEntryId();
-        carLoan->header.id = car;
-        TTransaction carPayout;
-        FillLoanPayout(first, *carLoan, carPayout);
-        carLoan->payoutTransactionId = first.AddTransaction(carPayout);
-        ASSERT_NE(first.AddEntry(carLoan, car), 0u);
+        car = AddLoanPaidOut(first, u"Car", first.defaultCurrency, 900, base.openAccount,
+                             ADate::FromYmd(2024, 0, 2));
+        ASSERT_NE(car, 0u);
         auto appointment = std::make_unique<TEvent>();
         appointment->title = u"Dentist";
         appointment->date = appointment->secondDate = ADate::FromYmd(2024, 1, 20);
@@ -425,14 +415,7 @@ TEST_F(DataBaseTwoComputersPairsTest, BothEndAlikeWithNothingLostNorBroughtBack)
                     else
                         c.there(there);
                     if (HasFatalFailure()) return;
-                    if (way == Way::OneFile) {
-                        ASSERT_NO_FATAL_FAILURE(SaveInTurnOnOneFile(here, there));
-                        ASSERT_EQ(there.Save(true), DataBaseResult::Done);
-                    } else {
-                        ASSERT_EQ(Meet(way, round.place, here), DataBaseResult::Done);
-                        ASSERT_EQ(Meet(way, round.place, there), DataBaseResult::Done);
-                        ASSERT_EQ(Meet(way, round.place, here), DataBaseResult::Done);
-                    }
+                    ASSERT_NO_FATAL_FAILURE(MeetAndSaveBoth(way, round.place, here, there));
                     ASSERT_TRUE(there.SetCurrentUser(0));
                     EXPECT_EQ(Entries(here), Entries(there));
                     for (TDataBase* db : {&here, &there}) {

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "DataBaseTestKit.h"
+#include "Loan.h"
+#include "LoanFigures.h"
 #include "MergeBase.h"
 #include "PlainUserBase.h"
 
@@ -49,6 +51,25 @@ protected:
             }
         }
         return entries;
+    }
+
+    // A loan of `amount` in `currency` lent out of `account` on `date`, its payout booked: its id,
+    // 0 where it was not stored.
+    static uint64_t AddLoanPaidOut(TDataBase& db, const char16_t* name, uint64_t currency, double amount,
+                                   uint64_t account, ADate date) {
+        auto loan = std::make_unique<TLoan>();
+        loan->name = name;
+        loan->currencyId = currency;
+        loan->amount = loan->totalToPay = amount;
+        loan->borrowed = 0;
+        loan->accountId = account;
+        loan->date = date;
+        const uint64_t id = NewEntryId();
+        loan->header.id = id;
+        TTransaction payout;
+        FillLoanPayout(db, *loan, payout);
+        loan->payoutTransactionId = db.AddTransaction(payout);
+        return db.AddEntry(loan, id);
     }
 
     // The program of one computer on its own copy of `start`, keeping its merge bases where asked.
@@ -153,6 +174,19 @@ protected:
         ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
         ASSERT_EQ(here.MergeFile(stick, u"", false), DataBaseResult::Done);
         ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
+    }
+
+    // Both end with the work of both, all of it saved: on the one file the two save in turn and
+    // `there` saves once more; else `here`, `there` and `here` again meet through the stick of `place`.
+    static void MeetAndSaveBoth(Way way, const fs::path& place, TDataBase& here, TDataBase& there) {
+        if (way == Way::OneFile) {
+            ASSERT_NO_FATAL_FAILURE(SaveInTurnOnOneFile(here, there));
+            ASSERT_EQ(there.Save(true), DataBaseResult::Done);
+            return;
+        }
+        ASSERT_EQ(Meet(way, place, here), DataBaseResult::Done);
+        ASSERT_EQ(Meet(way, place, there), DataBaseResult::Done);
+        ASSERT_EQ(Meet(way, place, here), DataBaseResult::Done);
     }
 
     Bytes start;
