@@ -75,15 +75,7 @@ TEST_F(DataBaseTwoComputersPairsTest, BothEndAlikeWithNothingLostNorBroughtBack)
         t.description = u"To the card";
         t.date = ADate::FromYmd(2024, 0, 6);
         transfer = first.AddTransaction(t);
-        auto spending = std::make_unique<TBudget>();
-        spending->name = u"Groceries";
-        spending->currencyId = first.defaultCurrency;
-        spending->amount = 200;
-        TBudgetFilter filter;
-        filter.kind = kBudgetFilterCategory;
-        filter.refId = base.openCategory;
-        spending->filters = {filter};
-        budget = first.AddEntry(spending, NewEntryId());
+        budget = AddCategoryBudget(first, u"Groceries", 200, base.openCategory);
         cornerShop = AddCategory(first, base.openPayee, u"Corner shop");
         TTransaction bread;
         bread.sourceAccount = base.openAccount;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Budget.h"
 #include "DataBaseTestKit.h"
 #include "Loan.h"
 #include "LoanFigures.h"
@@ -51,6 +52,19 @@ protected:
             }
         }
         return entries;
+    }
+
+    // A budget of `amount` in the default currency over the category `category`: its id.
+    static uint64_t AddCategoryBudget(TDataBase& db, const char16_t* name, double amount, uint64_t category) {
+        auto budget = std::make_unique<TBudget>();
+        budget->name = name;
+        budget->currencyId = db.defaultCurrency;
+        budget->amount = amount;
+        TBudgetFilter filter;
+        filter.kind = kBudgetFilterCategory;
+        filter.refId = category;
+        budget->filters = {filter};
+        return db.AddEntry(budget, NewEntryId());
     }
 
     // A loan of `amount` in `currency` lent out of `account` on `date`, its payout booked: its id,
