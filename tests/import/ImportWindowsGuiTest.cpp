@@ -228,12 +228,7 @@ protected:
         const auto file = folder / "savings.ofx";
         WriteBytes(file, bytes);
         TTestResponder responder(FailTheTest());
-        responder
-            .ExpectModal(QStringLiteral("FormImportFromOFX"),
-                         [&](QDialog& form) {
-                             PickAccount(form, "Savings");
-                             Click(form, "BtOK");
-                         })
+        responder.ExpectModal(QStringLiteral("FormImportFromOFX"), ToAccount("Savings"))
             .ExpectModal(QStringLiteral("FormImportPreview"), Preview(std::move(check)))
             .ExpectMessage(QStringLiteral("Transactions imported: %1").arg(added), MessageButton::Ok);
         EXPECT_TRUE(Import(StatementKind::Ofx, file));
@@ -275,6 +270,14 @@ protected:
     static void PickAccount(QWidget& form, const char* name) {
         auto* accounts = Child<QComboBox>(form, "CBAccounts");
         accounts->setCurrentIndex(accounts->findText(QString::fromUtf8(name)));
+    }
+
+    // An OFX dialog sent on with the statement going to the account `name`.
+    static TTestResponder::FormScript ToAccount(const char* name) {
+        return [name](QDialog& form) {
+            PickAccount(form, name);
+            Click(form, "BtOK");
+        };
     }
 
     // A CSV statement's account, how its dates read, the lines above its captions and the roles of
@@ -1187,12 +1190,7 @@ TEST_F(ImportGuiTest, OfxLedgerBalanceIsHeldAgainstTheAccountAfterTheImport) {
         const auto file = folder / "ledger.ofx";
         WriteBytes(file, statement(c.ledger));
         TTestResponder responder(FailTheTest());
-        responder
-            .ExpectModal(QStringLiteral("FormImportFromOFX"),
-                         [&](QDialog& form) {
-                             PickAccount(form, "Checking");
-                             Click(form, "BtOK");
-                         })
+        responder.ExpectModal(QStringLiteral("FormImportFromOFX"), ToAccount("Checking"))
             .ExpectModal(QStringLiteral("FormImportPreview"), Preview([](TFormImportPreview& preview) {
                              preview.Model()->SetAll(true); // the second round books them again
                          }))
@@ -1359,12 +1357,7 @@ TEST_F(ImportGuiTest, OfxOfLinesAQifBroughtWithThePayeeInTheNotesFindsThemByTheP
                      "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20260302<TRNAMT>-23.40<FITID>R2<NAME>ALDI SUED\r\n"
                      "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\r\n");
     TTestResponder responder(FailTheTest());
-    responder
-        .ExpectModal(QStringLiteral("FormImportFromOFX"),
-                     [&](QDialog& form) {
-                         PickAccount(form, "Checking");
-                         Click(form, "BtOK");
-                     })
+    responder.ExpectModal(QStringLiteral("FormImportFromOFX"), ToAccount("Checking"))
         .ExpectModal(QStringLiteral("FormImportPreview"), Preview([](TFormImportPreview& preview) {
                          const auto& rows = preview.Model()->Rows();
                          ASSERT_EQ(rows.size(), 2u);
