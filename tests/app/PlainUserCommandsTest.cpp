@@ -101,9 +101,10 @@ protected:
                                   std::optional<std::size_t> shown = std::nullopt) {
         dialogs.ExpectModal(QStringLiteral("FormExport"), [&dialogs, path, shown](QDialog& dialog) {
             auto& form = static_cast<TFormExport&>(dialog);
-            if (shown)
+            if (shown) {
                 EXPECT_EQ(form.LbCount->text().toStdString(),
                           "Transactions shown in the register: " + std::to_string(*shown));
+            }
             form.CbFormat->setCurrentIndex(0);
             form.CbEncoding->setCurrentIndex(0);
             dialogs.ExpectSaveFile(PathToQString(path))
