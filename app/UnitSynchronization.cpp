@@ -1,10 +1,10 @@
 #include "UnitSynchronization.h"
 
+#include "DataFolderDialogs.h"
 #include "DialogButtons.h"
 #include "DialogService.h"
 #include "FormFonts.h"
 #include "Settingsstorage.h"
-#include "StartModes.h"
 #include "TextEncoding.h"
 #include "Translated.h"
 
@@ -109,13 +109,9 @@ void TFormSynchronization::ShowAutomaticChoice() {
 }
 
 void TFormSynchronization::BtBrowseClick() {
-    FileDialogRequest request;
-    request.parent = this;
     // A save dialog: the other copy may be a file still to be written.
-    request.kind = FileDialogKind::Save;
-    request.filter = QStringLiteral("Verodavo database (*.lgd)|*.lgd");
+    FileDialogRequest request = DataFolderFileRequest(this, FileDialogKind::Save, kDataBaseFilter);
     request.defaultSuffix = QStringLiteral("lgd");
-    request.initialFolder = PathToQString(GetDataFolder());
     request.fileName = EdOtherCopy->text();
     const FileDialogResult chosen = Dialogs().ShowFileDialog(request);
     if (chosen.accepted && !chosen.path.isEmpty()) EdOtherCopy->setText(chosen.path);

@@ -198,6 +198,20 @@ tavix::TTransactionQuery SpanQuery(const std::vector<TImportCandidate>& candidat
     return query;
 }
 
+// The account of a statement line: the one the money leaves, or else the one it comes into.
+uint64_t LineAccount(const tavix::TTransaction& t) {
+    return t.sourceAccount != 0 ? t.sourceAccount : t.targetAccount;
+}
+
+// The bank's id of a line as the statement's ids are weighed: none for a line without one, a
+// guessed line, a posted line held beside its pending one, or a side of a transfer.
+std::u16string_view BankIdOf(const TImportCandidate& candidate) {
+    const tavix::TTransaction& t = candidate.transaction;
+    if (candidate.bankId == TCompared::None || candidate.Guessed() || candidate.postedLater || IsTransfer(t))
+        return {};
+    return HeldText(t, static_cast<int>(candidate.bankId));
+}
+
 // The accounts whose lines in the statement carry ids that are not the bank's own for each line:
 // a count of the download's lines (each a whole number no larger than how many lines of the
 // account carry one), which names another line in the next download, or an id that two lines
@@ -211,13 +225,9 @@ std::unordered_set<uint64_t> AccountsWithoutOwnIds(const std::vector<TImportCand
     };
     std::unordered_map<uint64_t, Ids> accounts;
     for (const TImportCandidate& candidate : candidates) {
-        const tavix::TTransaction& t = candidate.transaction;
-        if (candidate.bankId == TCompared::None || candidate.Guessed() || candidate.postedLater ||
-            IsTransfer(t))
-            continue;
-        const std::u16string_view id = HeldText(t, static_cast<int>(candidate.bankId));
+        const std::u16string_view id = BankIdOf(candidate);
         if (id.empty()) continue;
-        Ids& ids = accounts[t.sourceAccount != 0 ? t.sourceAccount : t.targetAccount];
+        Ids& ids = accounts[LineAccount(candidate.transaction)];
         ids.shared = ids.shared || !ids.seen.insert(id).second;
         uint64_t value = 0;
         for (const char16_t c : id) {
@@ -688,9 +698,7 @@ bool MarkDuplicates(std::vector<TImportCandidate>& candidates, TDuplicateIndex& 
             TImportCandidate& candidate = candidates[at];
             if (candidate.duplicate || candidate.Guessed()) continue;
             const tavix::TTransaction& t = candidate.transaction;
-            if (otherDays &&
-                withoutOwnIds.count(t.sourceAccount != 0 ? t.sourceAccount : t.targetAccount) != 0)
-                continue;
+            if (otherDays && withoutOwnIds.count(LineAccount(t)) != 0) continue;
             double booked = 0;
             if (!index.ClaimSameIdOtherFigures(t, candidate.bankId, booked, otherDays)) continue;
             candidate.duplicate = true;
@@ -706,14 +714,11 @@ bool MarkDuplicates(std::vector<TImportCandidate>& candidates, TDuplicateIndex& 
     std::unordered_map<uint64_t, int32_t> firstDay;
     std::unordered_set<uint64_t> sharesIds;
     for (const TImportCandidate& candidate : candidates) {
-        const tavix::TTransaction& t = candidate.transaction;
-        if (candidate.bankId == TCompared::None || candidate.Guessed() || candidate.postedLater ||
-            IsTransfer(t))
-            continue;
-        const std::u16string_view id = HeldText(t, static_cast<int>(candidate.bankId));
+        const std::u16string_view id = BankIdOf(candidate);
         if (id.empty()) continue;
         ids.emplace(id);
-        const uint64_t account = t.sourceAccount != 0 ? t.sourceAccount : t.targetAccount;
+        const tavix::TTransaction& t = candidate.transaction;
+        const uint64_t account = LineAccount(t);
         const auto [known, added] = firstDay.emplace(account, t.date.count);
         if (!added) known->second = std::min(known->second, t.date.count);
         if (candidate.duplicate) sharesIds.insert(account);
@@ -739,7 +744,7 @@ bool MarkDuplicates(std::vector<TImportCandidate>& candidates, TDuplicateIndex& 
         if (candidate.duplicate || candidate.Guessed() || candidate.bankId == TCompared::None ||
             IsTransfer(t))
             continue;
-        const uint64_t account = t.sourceAccount != 0 ? t.sourceAccount : t.targetAccount;
+        const uint64_t account = LineAccount(t);
         const auto covered = firstDay.find(account);
         if (covered == firstDay.end() || sharesIds.count(account) == 0) continue;
         candidate.duplicate = index.ClaimReplacedId(t, candidate.bankId, listed, covered->second);

@@ -44,6 +44,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace {
@@ -92,6 +93,34 @@ protected:
         for (int i = 0; i < 6; ++i)
             QCoreApplication::processEvents();
         return main;
+    }
+
+    // Answers the export dialog: QIF in the first encoding, written to `path`. Where `shown` is
+    // given, the dialog first counts that many transactions shown in the register.
+    static void AnswerExportAsQif(TTestResponder& dialogs, const std::filesystem::path& path,
+                                  std::optional<std::size_t> shown = std::nullopt) {
+        dialogs.ExpectModal(QStringLiteral("FormExport"), [&dialogs, path, shown](QDialog& dialog) {
+            auto& form = static_cast<TFormExport&>(dialog);
+            if (shown) {
+                EXPECT_EQ(form.LbCount->text().toStdString(),
+                          "Transactions shown in the register: " + std::to_string(*shown));
+            }
+            form.CbFormat->setCurrentIndex(0);
+            form.CbEncoding->setCurrentIndex(0);
+            dialogs.ExpectSaveFile(PathToQString(path))
+                .ExpectMessage(QStringLiteral("transactions written to"), MessageButton::Ok);
+            QTest::mouseClick(form.BtOk, Qt::LeftButton);
+        });
+    }
+
+    // The amounts of every record of the QIF file.
+    static std::multiset<double> QifAmounts(const std::filesystem::path& path) {
+        ExportUtils::QifContent content;
+        EXPECT_EQ(ExportUtils::ParseQifFile(path, {}, content), ExportUtils::StatementResult::Ok);
+        std::multiset<double> amounts;
+        for (const auto& record : content.records)
+            amounts.insert(record.Amount);
+        return amounts;
     }
 
     std::uint8_t StatusOf(std::uint64_t id) {
@@ -320,14 +349,7 @@ TEST_F(PlainUserCommands, ExportWritesNoLineOfAnAccountHiddenFromHim) {
         SCOPED_TRACE(c.name);
         const auto path = folder / "out.qif";
         std::filesystem::remove(path);
-        dialogs.ExpectModal(QStringLiteral("FormExport"), [&](QDialog& dialog) {
-            auto& form = static_cast<TFormExport&>(dialog);
-            form.CbFormat->setCurrentIndex(0);
-            form.CbEncoding->setCurrentIndex(0);
-            dialogs.ExpectSaveFile(PathToQString(path))
-                .ExpectMessage(QStringLiteral("transactions written to"), MessageButton::Ok);
-            QTest::mouseClick(form.BtOk, Qt::LeftButton);
-        });
+        AnswerExportAsQif(dialogs, path);
         TFormExport form(&main);
         EXPECT_TRUE(form.Execute(Db(), ids, c.accounts));
         dialogs.VerifyAllAnswered();
@@ -446,26 +468,12 @@ TEST_F(PlainUserCommands, ExportPassesOverRowsHiddenFromHimSinceTheRegisterWasFi
         }
 
     const auto path = folder / "out.qif";
-    dialogs.ExpectModal(QStringLiteral("FormExport"), [&](QDialog& dialog) {
-        auto& form = static_cast<TFormExport&>(dialog);
-        EXPECT_EQ(form.LbCount->text().toStdString(),
-                  "Transactions shown in the register: " + std::to_string(seen.size()));
-        form.CbFormat->setCurrentIndex(0);
-        form.CbEncoding->setCurrentIndex(0);
-        dialogs.ExpectSaveFile(PathToQString(path))
-            .ExpectMessage(QStringLiteral("transactions written to"), MessageButton::Ok);
-        QTest::mouseClick(form.BtOk, Qt::LeftButton);
-    });
+    AnswerExportAsQif(dialogs, path, seen.size());
     TFormExport form(&main);
     EXPECT_TRUE(form.Execute(Db(), ids, {}));
     dialogs.VerifyAllAnswered();
 
-    ExportUtils::QifContent content;
-    ASSERT_EQ(ExportUtils::ParseQifFile(path, {}, content), ExportUtils::StatementResult::Ok);
-    std::multiset<double> written;
-    for (const auto& record : content.records)
-        written.insert(record.Amount);
-    EXPECT_EQ(written, seen);
+    EXPECT_EQ(QifAmounts(path), seen);
     std::ifstream file(path, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(file), {}};
     EXPECT_EQ(bytes.find("Secret"), std::string::npos) << bytes;
@@ -506,23 +514,10 @@ TEST_F(PlainUserCommands, ExportFromAnotherPanelLeavesOutWhatASyncHidSince) {
     ASSERT_FALSE(seen.contains(base.openAmount));
 
     const auto path = folder / "out.qif";
-    dialogs.ExpectModal(QStringLiteral("FormExport"), [&](QDialog& dialog) {
-        auto& form = static_cast<TFormExport&>(dialog);
-        EXPECT_EQ(form.LbCount->text().toStdString(),
-                  "Transactions shown in the register: " + std::to_string(seen.size()));
-        form.CbFormat->setCurrentIndex(0);
-        dialogs.ExpectSaveFile(PathToQString(path))
-            .ExpectMessage(QStringLiteral("transactions written to"), MessageButton::Ok);
-        QTest::mouseClick(form.BtOk, Qt::LeftButton);
-    });
+    AnswerExportAsQif(dialogs, path, seen.size());
     main.Action("BtExport")->trigger();
     dialogs.VerifyAllAnswered();
-    ExportUtils::QifContent content;
-    ASSERT_EQ(ExportUtils::ParseQifFile(path, {}, content), ExportUtils::StatementResult::Ok);
-    std::multiset<double> written;
-    for (const auto& record : content.records)
-        written.insert(record.Amount);
-    EXPECT_EQ(written, seen);
+    EXPECT_EQ(QifAmounts(path), seen);
 }
 
 // Export writes the Transactions panel's register as the panel would show it now, though another

@@ -233,15 +233,27 @@ protected:
         written_.push_back(path);
         return path;
     }
-    // A QIF statement of US dates, its lines booked to `account`.
+    // A QIF statement of US dates, its lines booked to `account` as `choices` say.
     void ReadQif(const std::string& bytes, uint64_t account, TPendingPaths& paths,
-                 std::vector<TImportCandidate>& candidates) {
+                 std::vector<TImportCandidate>& candidates, const TQifChoices& choices = {}) {
         QifContent content;
         ASSERT_EQ(ParseQifFile(Write(bytes), Options(u"MM/dd/yy"), content), StatementResult::Ok);
         TQifBooking booking;
         booking.defaultAccount = account;
-        BuildQifCandidates(content.records, booking, TQifChoices{}, TAccountNames(Accounts()), db, paths,
+        BuildQifCandidates(content.records, booking, choices, TAccountNames(Accounts()), db, paths,
                            candidates);
+    }
+    // A German bank's CSV statement: semicolons, one caption line, day-first dates, decimal commas,
+    // its columns of the `roles`; its lines booked to `account`.
+    void ReadCsv(const std::vector<int32_t>& roles, const std::string& bytes, uint64_t account,
+                 TPendingPaths& paths, std::vector<TImportCandidate>& candidates) {
+        CsvRows rows;
+        uint32_t fields = 0;
+        ASSERT_EQ(ReadCsvFile(Write(bytes), u';', kEncodingAuto, "windows-1252", rows, fields),
+                  StatementResult::Ok);
+        ImportRecords records;
+        ASSERT_TRUE(ParseCsvRows(rows, roles, 2, u"dd.MM.yyyy", u',', records, {}, Today()));
+        BuildCsvCandidates(records, account, TAccountNames(Accounts()), db, paths, candidates);
     }
     // An OFX statement of decimal points, its lines booked to `account` with the bank's id kept.
     void ReadOfx(const std::string& bytes, uint64_t account, TPendingPaths& paths,
@@ -251,6 +263,30 @@ protected:
         for (const ImportTransactionInfo& record : content.records)
             candidates.push_back(ConvertOfxRecord(record, account, kChoiceCustomText1, kChoiceNone, paths));
     }
+
+    // Reads a statement's bytes, its lines booked to the account.
+    using Reader =
+        std::function<void(const std::string&, uint64_t, TPendingPaths&, std::vector<TImportCandidate>&)>;
+    Reader Qif() {
+        return
+            [this](const std::string& bytes, uint64_t account, TPendingPaths& paths,
+                   std::vector<TImportCandidate>& candidates) { ReadQif(bytes, account, paths, candidates); };
+    }
+    Reader Ofx() {
+        return
+            [this](const std::string& bytes, uint64_t account, TPendingPaths& paths,
+                   std::vector<TImportCandidate>& candidates) { ReadOfx(bytes, account, paths, candidates); };
+    }
+    // The statement read by `read` into `account`, its likely duplicates marked and the rest
+    // booked: how many transactions were booked.
+    std::size_t Import(const Reader& read, const std::string& bytes, uint64_t account) {
+        TPendingPaths paths(db);
+        std::vector<TImportCandidate> candidates;
+        read(bytes, account, paths, candidates);
+        EXPECT_TRUE(MarkDuplicates(db, eur, candidates));
+        return CommitCandidates(db, paths, candidates).added;
+    }
+
     void TearDown() override {
         for (const auto& path : written_)
             std::filesystem::remove(path);
@@ -414,40 +450,23 @@ TEST_F(BankStatementFlowTest, WhatLandsAndASecondImportThatAddsNothing) {
 // field either holds it (letter case and blanks aside). Another payee is new, and of two payments
 // of one day, amount and payee against one booked, one is booked.
 TEST_F(BankStatementFlowTest, OneBanksLinesReadInAnotherFormatAreFoundByThePayeesName) {
-    using Read =
-        std::function<void(const std::string&, uint64_t, TPendingPaths&, std::vector<TImportCandidate>&)>;
-    const auto qifAs = [this](int32_t payeeChoice) -> Read {
+    const auto qifAs = [this](int32_t payeeChoice) -> Reader {
         return [this, payeeChoice](const std::string& bytes, uint64_t account, TPendingPaths& paths,
                                    std::vector<TImportCandidate>& candidates) {
-            QifContent content;
-            ASSERT_EQ(ParseQifFile(Write(bytes), Options(u"MM/dd/yy"), content), StatementResult::Ok);
-            TQifBooking booking;
-            booking.defaultAccount = account;
             TQifChoices choices;
             choices.payee = payeeChoice;
-            BuildQifCandidates(content.records, booking, choices, TAccountNames(Accounts()), db, paths,
-                               candidates);
+            ReadQif(bytes, account, paths, candidates, choices);
         };
     };
     // As the QIF dialog reads by default: the payee into the notes, the memo into the description.
-    const Read qif = qifAs(kChoiceNotes);
-    const auto csvAs = [this](int32_t payeeRole) -> Read {
+    const Reader qif = qifAs(kChoiceNotes);
+    const auto csvAs = [this](int32_t payeeRole) -> Reader {
         return [this, payeeRole](const std::string& bytes, uint64_t account, TPendingPaths& paths,
                                  std::vector<TImportCandidate>& candidates) {
-            CsvRows rows;
-            uint32_t fields = 0;
-            ASSERT_EQ(ReadCsvFile(Write(bytes), u';', kEncodingAuto, "windows-1252", rows, fields),
-                      StatementResult::Ok);
-            ImportRecords records;
-            ASSERT_TRUE(ParseCsvRows(rows, {kRoleDate, payeeRole, kRoleAmount}, 2, u"dd.MM.yyyy", u',',
-                                     records, {}, Today()));
-            BuildCsvCandidates(records, account, TAccountNames(Accounts()), db, paths, candidates);
+            ReadCsv({kRoleDate, payeeRole, kRoleAmount}, bytes, account, paths, candidates);
         };
     };
-    const Read ofx = [this](const std::string& bytes, uint64_t account, TPendingPaths& paths,
-                            std::vector<TImportCandidate>& candidates) {
-        ReadOfx(bytes, account, paths, candidates);
-    };
+    const Reader ofx = Ofx();
     const auto ofxFile = [](const std::string& lines) {
         return "OFXHEADER:100\nDATA:OFXSGML\n\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><CURDEF>EUR\n"
                "<BANKACCTFROM><ACCTID>77</BANKACCTFROM><BANKTRANLIST>\n" +
@@ -460,9 +479,9 @@ TEST_F(BankStatementFlowTest, OneBanksLinesReadInAnotherFormatAreFoundByThePayee
                 "<MEMO>Kartenzahlung\n");
     const struct {
         const char* name;
-        Read first;
+        Reader first;
         std::string firstFile;
-        Read second;
+        Reader second;
         std::string secondFile;
         std::size_t added; // by the second reading
         double balance;
@@ -489,15 +508,8 @@ TEST_F(BankStatementFlowTest, OneBanksLinesReadInAnotherFormatAreFoundByThePayee
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const uint64_t account = AddAccount(U(std::string("Giro ") + c.name).c_str(), eur);
-        const auto import = [&](const Read& read, const std::string& bytes) {
-            TPendingPaths paths(db);
-            std::vector<TImportCandidate> candidates;
-            read(bytes, account, paths, candidates);
-            EXPECT_TRUE(MarkDuplicates(db, eur, candidates));
-            return CommitCandidates(db, paths, candidates).added;
-        };
-        EXPECT_EQ(import(c.first, c.firstFile), 1u);
-        EXPECT_EQ(import(c.second, c.secondFile), c.added);
+        EXPECT_EQ(Import(c.first, c.firstFile, account), 1u);
+        EXPECT_EQ(Import(c.second, c.secondFile, account), c.added);
         EXPECT_NEAR(Balance(account), c.balance, 1e-9);
     }
 }
@@ -506,11 +518,7 @@ TEST_F(BankStatementFlowTest, OneBanksLinesReadInAnotherFormatAreFoundByThePayee
 // imported from the one and then from the other, it is one movement of money and is booked once.
 TEST_F(BankStatementFlowTest, ATransferInTheStatementsOfBothAccountsIsBookedOnce) {
     const auto import = [this](const std::string& bytes, uint64_t account) {
-        TPendingPaths paths(db);
-        std::vector<TImportCandidate> candidates;
-        ReadQif(bytes, account, paths, candidates);
-        EXPECT_TRUE(MarkDuplicates(db, eur, candidates));
-        return CommitCandidates(db, paths, candidates).added;
+        return Import(Qif(), bytes, account);
     };
     const std::string checking = "!Type:Bank\nD12/29'26\nT-500.00\nPTransfer to savings\nMMonthly\nL[B]\n^\n"
                                  "D12/30'26\nT-50.00\nPTransfer to savings\nL[B]\n^\n";
@@ -530,40 +538,16 @@ TEST_F(BankStatementFlowTest, ATransferInTheStatementsOfBothAccountsIsBookedOnce
 // that credit is the transfer's other side and is not booked again; a credit the checking
 // statement does not hold is.
 TEST_F(BankStatementFlowTest, ACreditOfTheOtherAccountsStatementIsTheStoredTransfer) {
-    const auto qif = [this](const std::string& bytes, uint64_t account, TPendingPaths& paths,
-                            std::vector<TImportCandidate>& candidates) {
-        ReadQif(bytes, account, paths, candidates);
-    };
-    const auto ofx = [this](const std::string& bytes, uint64_t account, TPendingPaths& paths,
-                            std::vector<TImportCandidate>& candidates) {
-        ReadOfx(bytes, account, paths, candidates);
-    };
-    const auto csv = [this](const std::string& bytes, uint64_t account, TPendingPaths& paths,
-                            std::vector<TImportCandidate>& candidates) {
-        CsvRows rows;
-        uint32_t fields = 0;
-        ASSERT_EQ(ReadCsvFile(Write(bytes), u';', kEncodingAuto, "windows-1252", rows, fields),
-                  StatementResult::Ok);
-        ImportRecords records;
-        ASSERT_TRUE(ParseCsvRows(rows, {kRoleDate, kRoleDescription, kRoleAmount}, 2, u"dd.MM.yyyy", u',',
-                                 records, {}, Today()));
-        BuildCsvCandidates(records, account, TAccountNames(Accounts()), db, paths, candidates);
-    };
-    using Reader =
-        std::function<void(const std::string&, uint64_t, TPendingPaths&, std::vector<TImportCandidate>&)>;
-    const auto import = [this](const Reader& read, const std::string& bytes, uint64_t account) {
-        TPendingPaths paths(db);
-        std::vector<TImportCandidate> candidates;
-        read(bytes, account, paths, candidates);
-        EXPECT_TRUE(MarkDuplicates(db, eur, candidates));
-        return CommitCandidates(db, paths, candidates).added;
+    const Reader csv = [this](const std::string& bytes, uint64_t account, TPendingPaths& paths,
+                              std::vector<TImportCandidate>& candidates) {
+        ReadCsv({kRoleDate, kRoleDescription, kRoleAmount}, bytes, account, paths, candidates);
     };
     const struct {
         const char* name;
         Reader read;
         std::string savings;
     } cases[] = {
-        {"OFX", ofx,
+        {"OFX", Ofx(),
          "OFXHEADER:100\nDATA:OFXSGML\n\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><CURDEF>EUR\n"
          "<BANKACCTFROM><ACCTID>77<ACCTTYPE>SAVINGS</BANKACCTFROM><BANKTRANLIST>\n"
          "<STMTTRN><TRNTYPE>CREDIT<DTPOSTED>20261214<TRNAMT>1000.00<FITID>S1<NAME>XFER FROM 0815\n"
@@ -580,11 +564,11 @@ TEST_F(BankStatementFlowTest, ACreditOfTheOtherAccountsStatementIsTheStoredTrans
         const uint64_t from = AddAccount(U("Checking " + std::string(c.name)).c_str(), eur);
         const uint64_t to = AddAccount(U(savingsName).c_str(), eur);
         EXPECT_EQ(
-            import(qif,
+            Import(Qif(),
                    "!Type:Bank\nD12/14'26\nT-1,000.00\nPTransfer to savings\nL[" + savingsName + "]\n^\n",
                    from),
             1u);
-        EXPECT_EQ(import(c.read, c.savings, to), 1u) << "the interest only";
+        EXPECT_EQ(Import(c.read, c.savings, to), 1u) << "the interest only";
         EXPECT_NEAR(Balance(from), -1000, 1e-9);
         EXPECT_NEAR(Balance(to), 1001.25, 1e-9);
     }
@@ -600,13 +584,7 @@ TEST_F(BankStatementFlowTest, APendingLinePostedLaterUnderItsIdIsBookedOnce) {
                "</BANKTRANLIST><LEDGERBAL><BALAMT>-1234.56<DTASOF>20261218</LEDGERBAL></CCSTMTRS>"
                "</CCSTMTTRNRS></CREDITCARDMSGSRSV1></OFX>\n";
     };
-    const auto import = [&](const std::string& bytes) {
-        TPendingPaths paths(db);
-        std::vector<TImportCandidate> candidates;
-        ReadOfx(bytes, b, paths, candidates);
-        EXPECT_TRUE(MarkDuplicates(db, eur, candidates));
-        return CommitCandidates(db, paths, candidates).added;
-    };
+    const auto import = [this](const std::string& bytes) { return Import(Ofx(), bytes, b); };
     EXPECT_EQ(import(statement("<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20261215<TRNAMT>-42.90<FITID>P-9001"
                                "<NAME>PENDING GROCER\n")),
               1u);
@@ -624,14 +602,7 @@ TEST_F(BankStatementFlowTest, APendingLinePostedLaterUnderItsIdIsBookedOnce) {
 // and a checking download before the card's QIF, whose payments come as transfers from checking.
 TEST_F(BankStatementFlowTest, ATransferWhoseOtherSideWasImportedFirstIsBookedOnce) {
     const auto import = [this](const std::string& bytes, bool isOfx, uint64_t account) {
-        TPendingPaths paths(db);
-        std::vector<TImportCandidate> candidates;
-        if (isOfx)
-            ReadOfx(bytes, account, paths, candidates);
-        else
-            ReadQif(bytes, account, paths, candidates);
-        EXPECT_TRUE(MarkDuplicates(db, eur, candidates));
-        return CommitCandidates(db, paths, candidates).added;
+        return Import(isOfx ? Ofx() : Qif(), bytes, account);
     };
     const auto ofx = [](const char* type, const char* amount, const char* name) {
         return std::string(

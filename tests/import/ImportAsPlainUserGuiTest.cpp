@@ -8,6 +8,7 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <filesystem>
 #include <vector>
 
 #include "DataBase.h"
@@ -50,6 +51,21 @@ protected:
     static void Click(QDialog& form, const char* button) {
         QTest::mouseClick(form.findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
     }
+    // The QIF `file` imported into the shared account, its dates month first, the preview confirmed
+    // as it stands: the import ends with `message`.
+    static void ImportQifToShared(const std::filesystem::path& file, const QString& message) {
+        TTestResponder responder(FailTheTest());
+        responder
+            .ExpectModal(QStringLiteral("FormImportFromQIF"),
+                         [](QDialog& form) {
+                             ChooseSharedAccountAndDates(form, "MM/dd/yy");
+                             Click(form, "BtOK");
+                         })
+            .ExpectModal(QStringLiteral("FormImportPreview"), [](QDialog& form) { Click(form, "BtOk"); })
+            .ExpectMessage(message, MessageButton::Ok);
+        EXPECT_TRUE(Import(StatementKind::Qif, file));
+        responder.VerifyAllAnswered();
+    }
     // The CSV dialog as Bob sets it for a German bank's file: the shared account, day-first dates,
     // the head of `skipRows` lines left out and a role for each column from the left.
     static TTestResponder::FormScript SharedCsvForm(int skipRows, std::vector<int> roles) {
@@ -73,20 +89,8 @@ TEST_F(PlainUserImportGuiTest, RowsUnderClosedCategoriesAreReportedNotFiled) {
                      "D03/02/26\nT-2.00\nLLocked category:Fresh\n^\n"
                      "D03/02/26\nT-4.00\nLSecret category\n^\n");
     const std::size_t categoriesBefore = CategoryCount();
-    TTestResponder responder(FailTheTest());
-    responder
-        .ExpectModal(QStringLiteral("FormImportFromQIF"),
-                     [](QDialog& form) {
-                         ChooseSharedAccountAndDates(form, "MM/dd/yy");
-                         Click(form, "BtOK");
-                     })
-        .ExpectModal(QStringLiteral("FormImportPreview"), [](QDialog& form) { Click(form, "BtOk"); })
-        .ExpectMessage(
-            QStringLiteral("Transactions imported: 1\nNot imported, as their category or account is "
-                           "closed to you: 2"),
-            MessageButton::Ok);
-    EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Qif, QString::fromStdString(file.string())));
-    responder.VerifyAllAnswered();
+    ImportQifToShared(file, QStringLiteral("Transactions imported: 1\nNot imported, as their category or "
+                                           "account is closed to you: 2"));
     EXPECT_EQ(CategoryCount(), categoriesBefore + 1) << "only Fresh below Food";
 }
 
@@ -97,21 +101,11 @@ TEST_F(PlainUserImportGuiTest, ARefusedSplitNamesItsPartsWithoutAMemo) {
     WriteBytes(file, "!Type:Bank\n"
                      "D03/02/26\nT-35.00\nPMarket\nSFood\n$-10.00\nS[Locked account]\n$-20.00\n"
                      "SHousehold:Soap\n$-5.00\n^\n");
-    TTestResponder responder(FailTheTest());
-    responder
-        .ExpectModal(QStringLiteral("FormImportFromQIF"),
-                     [](QDialog& form) {
-                         ChooseSharedAccountAndDates(form, "MM/dd/yy");
-                         Click(form, "BtOK");
-                     })
-        .ExpectModal(QStringLiteral("FormImportPreview"), [](QDialog& form) { Click(form, "BtOk"); })
-        .ExpectMessage(QStringLiteral("Transactions: 3\nTransactions imported: 0\nNot imported, as their "
-                                      "category or account is closed to you: 3\n03/02/2026  Food  USD-10.00\n"
-                                      "03/02/2026  Shared \u2192 Locked account  USD-20.00\n"
-                                      "03/02/2026  Household > Soap  USD-5.00"),
-                       MessageButton::Ok);
-    EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Qif, QString::fromStdString(file.string())));
-    responder.VerifyAllAnswered();
+    ImportQifToShared(file,
+                      QStringLiteral("Transactions: 3\nTransactions imported: 0\nNot imported, as their "
+                                     "category or account is closed to you: 3\n03/02/2026  Food  USD-10.00\n"
+                                     "03/02/2026  Shared \u2192 Locked account  USD-20.00\n"
+                                     "03/02/2026  Household > Soap  USD-5.00"));
 }
 
 TEST_F(PlainUserImportGuiTest, ABankCsvNamesTheRowsItLeavesOutAndFilesTheRestWhereItSays) {
@@ -138,7 +132,7 @@ TEST_F(PlainUserImportGuiTest, ABankCsvNamesTheRowsItLeavesOutAndFilesTheRestWhe
                                       "T\u00fcr  USD-2.00\n03/02/2026  Geheim GmbH  USD-4.00\n"
                                       "03/02/2026  Gutschrift  USD1008.00"),
                        MessageButton::Ok);
-    EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Csv, QString::fromStdString(file.string())));
+    EXPECT_TRUE(Import(StatementKind::Csv, file));
     responder.VerifyAllAnswered();
     EXPECT_EQ(CategoryCount(), categoriesBefore + 1) << "only Fresh below Food";
     std::vector<tavix::TTransaction> stored;
@@ -197,7 +191,7 @@ TEST_F(PlainUserImportGuiTest, LinesBookedOutOfHisSightAreMarkedAsAnyDuplicateAn
                      })
         .ExpectMessage(QStringLiteral("Transactions: %1\nTransactions imported: 1").arg(hiddenLines + 1),
                        MessageButton::Ok);
-    EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Csv, QString::fromStdString(file.string())));
+    EXPECT_TRUE(Import(StatementKind::Csv, file));
     responder.VerifyAllAnswered();
     std::vector<tavix::TTransaction> after;
     db->GetTransactions(after, false);
@@ -243,7 +237,7 @@ TEST_F(PlainUserImportGuiTest, AnAccountHiddenFromHimIsNeverOfferedForAFileOfSev
             }
             form.reject();
         });
-    EXPECT_FALSE(RunStatementImport(nullptr, StatementKind::Qif, QString::fromStdString(file.string())));
+    EXPECT_FALSE(Import(StatementKind::Qif, file));
     responder.VerifyAllAnswered();
 }
 
@@ -277,7 +271,7 @@ TEST_F(PlainUserImportGuiTest, AClosingBalanceIsShownOnlyForAnAccountHeSees) {
             });
         responder.ExpectMessage(QStringLiteral("Transactions: 2\nTransactions imported: 1"),
                                 MessageButton::Ok);
-        EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Csv, QString::fromStdString(file.string())));
+        EXPECT_TRUE(Import(StatementKind::Csv, file));
         ASSERT_FALSE(responder.Asked().empty());
         const QString message = responder.Asked().back().text;
         EXPECT_EQ(
@@ -324,7 +318,7 @@ TEST_F(PlainUserImportGuiTest, AmountsWithSollHabenOrATypographicMinusAreBookedW
             Click(form, "BtOk");
         });
     responder.ExpectMessage(QStringLiteral("Transactions imported: 4"), MessageButton::Ok);
-    EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Csv, QString::fromStdString(file.string())));
+    EXPECT_TRUE(Import(StatementKind::Csv, file));
     responder.VerifyAllAnswered();
 }
 
@@ -355,7 +349,7 @@ TEST_F(PlainUserImportGuiTest, ASumOfTheBookingsAtTheFootIsNeverBooked) {
             Click(form, "BtOk");
         });
     responder.ExpectMessage(QStringLiteral("Transactions: 4\nTransactions imported: 3"), MessageButton::Ok);
-    EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Csv, QString::fromStdString(file.string())));
+    EXPECT_TRUE(Import(StatementKind::Csv, file));
     responder.VerifyAllAnswered();
 }
 
@@ -389,7 +383,7 @@ TEST_F(PlainUserImportGuiTest, NoDialogOffersAnAccountHeMayNotBookInto) {
                 EXPECT_EQ(accounts->findText(QString::fromLatin1(closed)), -1) << closed;
             Click(form, "BtCancel");
         });
-        EXPECT_FALSE(RunStatementImport(nullptr, c.kind, QString::fromStdString((folder / c.name).string())));
+        EXPECT_FALSE(Import(c.kind, folder / c.name));
         responder.VerifyAllAnswered();
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 // The import windows' tests: their data base, and driving the CSV import dialog as the user does.
+#include <filesystem>
+
 #include <QAction>
 #include <QHeaderView>
 #include <QMenu>
@@ -8,6 +10,7 @@
 #include "CsvReader.h"
 #include "DataBase.h"
 #include "GuiTestSupport.h"
+#include "ImportWindows.h"
 #include "InfraTestSupport.h"
 #include "Settingsstorage.h"
 #include "UnitImportFromCsv.h"
@@ -29,6 +32,11 @@ protected:
         ReleaseDataBaseHolder();
         FreeSettings();
         tavix::ReleaseFixedToday();
+    }
+
+    // Imports the statement file as the main window's menu does, without a parent window.
+    static bool Import(StatementKind kind, const std::filesystem::path& file) {
+        return RunStatementImport(nullptr, kind, QString::fromStdString(file.string()));
     }
 
     TemporaryFolder folder;

@@ -149,11 +149,6 @@ protected:
         return ReadBytes(path);
     }
 
-    // Imports the statement file as the main window's menu does, without a parent window.
-    static bool Import(StatementKind kind, const std::filesystem::path& file) {
-        return RunStatementImport(nullptr, kind, QString::fromStdString(file.string()));
-    }
-
     // The import run to its end with nothing stored: every dialog the responder expects answered.
     void ExpectNothingImported(TTestResponder& responder, StatementKind kind,
                                const std::filesystem::path& file) {
@@ -233,12 +228,7 @@ protected:
         const auto file = folder / "savings.ofx";
         WriteBytes(file, bytes);
         TTestResponder responder(FailTheTest());
-        responder
-            .ExpectModal(QStringLiteral("FormImportFromOFX"),
-                         [&](QDialog& form) {
-                             PickAccount(form, "Savings");
-                             Click(form, "BtOK");
-                         })
+        responder.ExpectModal(QStringLiteral("FormImportFromOFX"), ToAccount("Savings"))
             .ExpectModal(QStringLiteral("FormImportPreview"), Preview(std::move(check)))
             .ExpectMessage(QStringLiteral("Transactions imported: %1").arg(added), MessageButton::Ok);
         EXPECT_TRUE(Import(StatementKind::Ofx, file));
@@ -256,6 +246,18 @@ protected:
         }
     }
 
+    // Each row of the preview shows its mark of `marks` and is checked exactly where it has none.
+    static void ExpectMarks(TFormImportPreview& preview, const std::vector<QString>& marks) {
+        const auto& rows = preview.Model()->Rows();
+        ASSERT_EQ(rows.size(), marks.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const int row = static_cast<int>(i);
+            EXPECT_EQ(preview.Model()->Text(row, TPreviewModel::kMark).toStdString(), marks[i].toStdString())
+                << i;
+            EXPECT_EQ(rows[i].selected, marks[i].isEmpty()) << i;
+        }
+    }
+
     // The CSV dialog, set by the script: `form` for its widgets, `dialog` for its columns' roles.
     static TTestResponder::FormScript
     CsvForm(std::function<void(QDialog& form, TFormImportFromCSV& dialog)> script) {
@@ -268,6 +270,14 @@ protected:
     static void PickAccount(QWidget& form, const char* name) {
         auto* accounts = Child<QComboBox>(form, "CBAccounts");
         accounts->setCurrentIndex(accounts->findText(QString::fromUtf8(name)));
+    }
+
+    // An OFX dialog sent on with the statement going to the account `name`.
+    static TTestResponder::FormScript ToAccount(const char* name) {
+        return [name](QDialog& form) {
+            PickAccount(form, name);
+            Click(form, "BtOK");
+        };
     }
 
     // A CSV statement's account, how its dates read, the lines above its captions and the roles of
@@ -1186,12 +1196,7 @@ TEST_F(ImportGuiTest, OfxLedgerBalanceIsHeldAgainstTheAccountAfterTheImport) {
         const auto file = folder / "ledger.ofx";
         WriteBytes(file, statement(c.ledger));
         TTestResponder responder(FailTheTest());
-        responder
-            .ExpectModal(QStringLiteral("FormImportFromOFX"),
-                         [&](QDialog& form) {
-                             PickAccount(form, "Checking");
-                             Click(form, "BtOK");
-                         })
+        responder.ExpectModal(QStringLiteral("FormImportFromOFX"), ToAccount("Checking"))
             .ExpectModal(QStringLiteral("FormImportPreview"), Preview([](TFormImportPreview& preview) {
                              preview.Model()->SetAll(true); // the second round books them again
                          }))
@@ -1317,17 +1322,8 @@ TEST_F(ImportGuiTest, OfxCreditOfATransferTheDayAfterIsItsSideAndALineResentOrPo
           QString()},
          1},
     };
-    ImportRoundsToSavings(rounds, [](TFormImportPreview& preview, const auto& round) {
-        const auto& rows = preview.Model()->Rows();
-        ASSERT_EQ(rows.size(), round.marks.size());
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            const int row = static_cast<int>(i);
-            EXPECT_EQ(preview.Model()->Text(row, TPreviewModel::kMark).toStdString(),
-                      round.marks[i].toStdString())
-                << i;
-            EXPECT_EQ(rows[i].selected, round.marks[i].isEmpty()) << i;
-        }
-    });
+    ImportRoundsToSavings(
+        rounds, [](TFormImportPreview& preview, const auto& round) { ExpectMarks(preview, round.marks); });
     std::map<uint64_t, double> balance = Balances();
     EXPECT_DOUBLE_EQ(balance[checking], -50);
     EXPECT_DOUBLE_EQ(balance[savings], 50 + 50 + 0.1 - 2 + 0.2);
@@ -1374,23 +1370,8 @@ TEST_F(ImportGuiTest, OfxLinePendingInOneStatementAndPostedInTheNextIsBookedOnce
           QStringLiteral("Likely duplicate, The bank's id is booked with %1").arg(Figure(49.9, savings))},
          0},
     };
-    for (const auto& round : rounds) {
-        SCOPED_TRACE(round.name);
-        ImportToSavings(
-            round.file,
-            [&](TFormImportPreview& preview) {
-                const auto& rows = preview.Model()->Rows();
-                ASSERT_EQ(rows.size(), round.marks.size());
-                for (std::size_t i = 0; i < rows.size(); ++i) {
-                    const int row = static_cast<int>(i);
-                    EXPECT_EQ(preview.Model()->Text(row, TPreviewModel::kMark).toStdString(),
-                              round.marks[i].toStdString())
-                        << i;
-                    EXPECT_EQ(rows[i].selected, round.marks[i].isEmpty()) << i;
-                }
-            },
-            round.added);
-    }
+    ImportRoundsToSavings(
+        rounds, [](TFormImportPreview& preview, const auto& round) { ExpectMarks(preview, round.marks); });
     EXPECT_DOUBLE_EQ(Balances()[savings], -53 - 49.9);
 }
 
@@ -1407,12 +1388,7 @@ TEST_F(ImportGuiTest, OfxOfLinesAQifBroughtWithThePayeeInTheNotesFindsThemByTheP
                      "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20260302<TRNAMT>-23.40<FITID>R2<NAME>ALDI SUED\r\n"
                      "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\r\n");
     TTestResponder responder(FailTheTest());
-    responder
-        .ExpectModal(QStringLiteral("FormImportFromOFX"),
-                     [&](QDialog& form) {
-                         PickAccount(form, "Checking");
-                         Click(form, "BtOK");
-                     })
+    responder.ExpectModal(QStringLiteral("FormImportFromOFX"), ToAccount("Checking"))
         .ExpectModal(QStringLiteral("FormImportPreview"), Preview([](TFormImportPreview& preview) {
                          const auto& rows = preview.Model()->Rows();
                          ASSERT_EQ(rows.size(), 2u);

@@ -191,19 +191,8 @@ protected:
         other->name = u"Savings";
         other->currencyId = home;
         savings = first.AddEntry(other, NewEntryId());
-        auto loan = std::make_unique<TLoan>();
-        loan->name = u"Van";
-        loan->currencyId = foreign;
-        loan->amount = loan->totalToPay = 100;
-        loan->borrowed = 0;
-        loan->accountId = card;
-        loan->date = ADate::FromYmd(2024, 0, 1);
-        van = NewEntryId();
-        loan->header.id = van;
-        TTransaction payout;
-        FillLoanPayout(first, *loan, payout);
-        loan->payoutTransactionId = first.AddTransaction(payout);
-        ASSERT_NE(first.AddEntry(loan, van), 0u);
+        van = AddLoanPaidOut(first, u"Van", foreign, 100, card, ADate::FromYmd(2024, 0, 1));
+        ASSERT_NE(van, 0u);
         ASSERT_EQ(first.Save(true), DataBaseResult::Done);
         start = ReadFileBytes(file);
         ASSERT_EQ(first.Close(true), DataBaseResult::Done);
@@ -282,14 +271,7 @@ TEST_F(DataBaseMergeLoanRatesTest, APayoutMadeAtTheOtherComputersRateFollowsTheK
                 ASSERT_NO_FATAL_FAILURE((thereFirst ? c.there : c.here)(thereFirst ? there : here));
                 Later();
                 ASSERT_NO_FATAL_FAILURE((thereFirst ? c.here : c.there)(thereFirst ? here : there));
-                if (way == Way::OneFile) {
-                    ASSERT_NO_FATAL_FAILURE(SaveInTurnOnOneFile(here, there));
-                    ASSERT_EQ(there.Save(true), DataBaseResult::Done);
-                } else {
-                    ASSERT_EQ(Meet(way, round.place, here), DataBaseResult::Done);
-                    ASSERT_EQ(Meet(way, round.place, there), DataBaseResult::Done);
-                    ASSERT_EQ(Meet(way, round.place, here), DataBaseResult::Done);
-                }
+                ASSERT_NO_FATAL_FAILURE(MeetAndSaveBoth(way, round.place, here, there));
                 ASSERT_TRUE(there.SetCurrentUser(0));
                 for (TDataBase* db : {&here, &there}) {
                     SCOPED_TRACE(db == &here ? "here" : "there");

@@ -344,17 +344,7 @@ TEST_F(DataBaseTwoComputersMeetTest, WhatOneGaveAnEntryTheOtherDeletedGoesWithIt
          {1, 1}},
         {"a budget's filter",
          kTypeBudgetFilter,
-         [](TDataBase& db, uint64_t tag) {
-             auto trips = std::make_unique<TBudget>();
-             trips->name = u"Trips";
-             trips->currencyId = db.defaultCurrency;
-             trips->amount = 300;
-             TBudgetFilter filter;
-             filter.kind = kBudgetFilterCategory;
-             filter.refId = tag;
-             trips->filters = {filter};
-             return db.AddEntry(trips, NewEntryId());
-         },
+         [](TDataBase& db, uint64_t tag) { return AddCategoryBudget(db, u"Trips", 300, tag); },
          [](TDataBase& db, uint64_t entry, uint64_t tag) {
              return StoreChanged<TBudget>(db, entry, kTableGeneral, [&](TBudget& b) {
                  TBudgetFilter filter;

@@ -26,22 +26,9 @@ class DataBaseTwoComputersPairsTest : public TwoComputersTest {
 protected:
     // Every entry of the data base by id: its kind, body and access marks.
     static std::map<uint64_t, std::string> Entries(TDataBase& db) {
-        std::map<uint64_t, std::string> entries;
-        for (const int32_t typeCode :
-             {kTypeAccount, kTypeAccGroup, kTypeCategory, kTypeBudget, kTypeBudgetFilter, kTypeLoan, kTypeTag,
-              kTypeTransaction, kTypeScheduledTransaction, kTypeSplit}) {
-            const std::unique_ptr<TBaseEntry> kind = db.CreateEntry(typeCode);
-            std::vector<TBaseEntry*> listed;
-            db.ListEntries(typeCode, kind->GetTable(), listed);
-            for (const TBaseEntry* entry : listed) {
-                const TBaseVersion version = VersionOf(*entry);
-                entries[entry->header.id] =
-                    std::to_string(typeCode) + " " + std::to_string(version.bodyHash) + " " +
-                    std::to_string(entry->header.owner) + " " + std::to_string(entry->header.hidden) +
-                    std::to_string(entry->header.readOnly);
-            }
-        }
-        return entries;
+        return EntriesOfKinds(db,
+                              {kTypeAccount, kTypeAccGroup, kTypeCategory, kTypeBudget, kTypeBudgetFilter,
+                               kTypeLoan, kTypeTag, kTypeTransaction, kTypeScheduledTransaction, kTypeSplit});
     }
 
     static uint64_t AddAccount(TDataBase& db, const char16_t* name, double initial) {
@@ -88,15 +75,7 @@ TEST_F(DataBaseTwoComputersPairsTest, BothEndAlikeWithNothingLostNorBroughtBack)
         t.description = u"To the card";
         t.date = ADate::FromYmd(2024, 0, 6);
         transfer = first.AddTransaction(t);
-        auto spending = std::make_unique<TBudget>();
-        spending->name = u"Groceries";
-        spending->currencyId = first.defaultCurrency;
-        spending->amount = 200;
-        TBudgetFilter filter;
-        filter.kind = kBudgetFilterCategory;
-        filter.refId = base.openCategory;
-        spending->filters = {filter};
-        budget = first.AddEntry(spending, NewEntryId());
+        budget = AddCategoryBudget(first, u"Groceries", 200, base.openCategory);
         cornerShop = AddCategory(first, base.openPayee, u"Corner shop");
         TTransaction bread;
         bread.sourceAccount = base.openAccount;
@@ -125,19 +104,9 @@ TEST_F(DataBaseTwoComputersPairsTest, BothEndAlikeWithNothingLostNorBroughtBack)
         split.parts[1].amountOut = 5;
         ASSERT_TRUE(first.AddSplit(split));
         garage = split.parts[0].splitId;
-        auto carLoan = std::make_unique<TLoan>();
-        carLoan->name = u"Car";
-        carLoan->currencyId = first.defaultCurrency;
-        carLoan->amount = carLoan->totalToPay = 900;
-        carLoan->borrowed = 0;
-        carLoan->accountId = base.openAccount;
-        carLoan->date = ADate::FromYmd(2024, 0, 2);
-        car = NewEntryId();
-        carLoan->header.id = car;
-        TTransaction carPayout;
-        FillLoanPayout(first, *carLoan, carPayout);
-        carLoan->payoutTransactionId = first.AddTransaction(carPayout);
-        ASSERT_NE(first.AddEntry(carLoan, car), 0u);
+        car = AddLoanPaidOut(first, u"Car", first.defaultCurrency, 900, base.openAccount,
+                             ADate::FromYmd(2024, 0, 2));
+        ASSERT_NE(car, 0u);
         auto appointment = std::make_unique<TEvent>();
         appointment->title = u"Dentist";
         appointment->date = appointment->secondDate = ADate::FromYmd(2024, 1, 20);
@@ -438,14 +407,7 @@ TEST_F(DataBaseTwoComputersPairsTest, BothEndAlikeWithNothingLostNorBroughtBack)
                     else
                         c.there(there);
                     if (HasFatalFailure()) return;
-                    if (way == Way::OneFile) {
-                        ASSERT_NO_FATAL_FAILURE(SaveInTurnOnOneFile(here, there));
-                        ASSERT_EQ(there.Save(true), DataBaseResult::Done);
-                    } else {
-                        ASSERT_EQ(Meet(way, round.place, here), DataBaseResult::Done);
-                        ASSERT_EQ(Meet(way, round.place, there), DataBaseResult::Done);
-                        ASSERT_EQ(Meet(way, round.place, here), DataBaseResult::Done);
-                    }
+                    ASSERT_NO_FATAL_FAILURE(MeetAndSaveBoth(way, round.place, here, there));
                     ASSERT_TRUE(there.SetCurrentUser(0));
                     EXPECT_EQ(Entries(here), Entries(there));
                     for (TDataBase* db : {&here, &there}) {

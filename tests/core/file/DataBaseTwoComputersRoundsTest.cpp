@@ -26,21 +26,8 @@ protected:
         EXPECT_TRUE(db.CheckPassword(0, password));
         EXPECT_TRUE(db.SetCurrentUser(0));
         ExpectBalancesAddUp(db);
-        std::map<uint64_t, std::string> entries;
-        for (const int32_t typeCode : {kTypeAccount, kTypeAccGroup, kTypeCategory, kTypeTransaction,
-                                       kTypeSplit, kTypeUser, kTypeBudget, kTypeLoan}) {
-            const std::unique_ptr<TBaseEntry> kind = db.CreateEntry(typeCode);
-            std::vector<TBaseEntry*> listed;
-            db.ListEntries(typeCode, kind->GetTable(), listed);
-            for (const TBaseEntry* entry : listed) {
-                const TBaseVersion version = VersionOf(*entry);
-                entries[entry->header.id] =
-                    std::to_string(typeCode) + " " + std::to_string(version.bodyHash) + " " +
-                    std::to_string(entry->header.owner) + " " + std::to_string(entry->header.hidden) +
-                    std::to_string(entry->header.readOnly);
-            }
-        }
-        return entries;
+        return EntriesOfKinds(db, {kTypeAccount, kTypeAccGroup, kTypeCategory, kTypeTransaction, kTypeSplit,
+                                   kTypeUser, kTypeBudget, kTypeLoan});
     }
 
     static TTransaction TransactionIn(TDataBase& db, uint64_t id) {

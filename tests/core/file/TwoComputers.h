@@ -2,9 +2,17 @@
 // Two computers with copies of one data base, met in one of the ways a household keeps them in
 // step: a stick carried between them (with or without this computer's merge base), two programs
 // saving one file, or a sync service's conflict copy.
+#include <initializer_list>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "Budget.h"
 #include "DataBaseTestKit.h"
+#include "Loan.h"
+#include "LoanFigures.h"
+#include "MergeBase.h"
 #include "PlainUserBase.h"
 
 namespace tavix::testing {
@@ -27,6 +35,57 @@ inline std::string WayName(Way way) {
 
 class TwoComputersTest : public DataBaseTest {
 protected:
+    // Every entry of the data base of the kinds `typeCodes`, by id: its kind, body and access marks.
+    static std::map<uint64_t, std::string> EntriesOfKinds(TDataBase& db,
+                                                          std::initializer_list<int32_t> typeCodes) {
+        std::map<uint64_t, std::string> entries;
+        for (const int32_t typeCode : typeCodes) {
+            const std::unique_ptr<TBaseEntry> kind = db.CreateEntry(typeCode);
+            std::vector<TBaseEntry*> listed;
+            db.ListEntries(typeCode, kind->GetTable(), listed);
+            for (const TBaseEntry* entry : listed) {
+                const TBaseVersion version = VersionOf(*entry);
+                entries[entry->header.id] =
+                    std::to_string(typeCode) + " " + std::to_string(version.bodyHash) + " " +
+                    std::to_string(entry->header.owner) + " " + std::to_string(entry->header.hidden) +
+                    std::to_string(entry->header.readOnly);
+            }
+        }
+        return entries;
+    }
+
+    // A budget of `amount` in the default currency over the category `category`: its id.
+    static uint64_t AddCategoryBudget(TDataBase& db, const char16_t* name, double amount, uint64_t category) {
+        auto budget = std::make_unique<TBudget>();
+        budget->name = name;
+        budget->currencyId = db.defaultCurrency;
+        budget->amount = amount;
+        TBudgetFilter filter;
+        filter.kind = kBudgetFilterCategory;
+        filter.refId = category;
+        budget->filters = {filter};
+        return db.AddEntry(budget, NewEntryId());
+    }
+
+    // A loan of `amount` in `currency` lent out of `account` on `date`, its payout booked: its id,
+    // 0 where it was not stored.
+    static uint64_t AddLoanPaidOut(TDataBase& db, const char16_t* name, uint64_t currency, double amount,
+                                   uint64_t account, ADate date) {
+        auto loan = std::make_unique<TLoan>();
+        loan->name = name;
+        loan->currencyId = currency;
+        loan->amount = loan->totalToPay = amount;
+        loan->borrowed = 0;
+        loan->accountId = account;
+        loan->date = date;
+        const uint64_t id = NewEntryId();
+        loan->header.id = id;
+        TTransaction payout;
+        FillLoanPayout(db, *loan, payout);
+        loan->payoutTransactionId = db.AddTransaction(payout);
+        return db.AddEntry(loan, id);
+    }
+
     // The program of one computer on its own copy of `start`, keeping its merge bases where asked.
     void OpenComputer(TDataBase& program, const fs::path& path, const fs::path& bases) {
         WriteFileBytes(path, start);
@@ -129,6 +188,19 @@ protected:
         ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
         ASSERT_EQ(here.MergeFile(stick, u"", false), DataBaseResult::Done);
         ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
+    }
+
+    // Both end with the work of both, all of it saved: on the one file the two save in turn and
+    // `there` saves once more; else `here`, `there` and `here` again meet through the stick of `place`.
+    static void MeetAndSaveBoth(Way way, const fs::path& place, TDataBase& here, TDataBase& there) {
+        if (way == Way::OneFile) {
+            ASSERT_NO_FATAL_FAILURE(SaveInTurnOnOneFile(here, there));
+            ASSERT_EQ(there.Save(true), DataBaseResult::Done);
+            return;
+        }
+        ASSERT_EQ(Meet(way, place, here), DataBaseResult::Done);
+        ASSERT_EQ(Meet(way, place, there), DataBaseResult::Done);
+        ASSERT_EQ(Meet(way, place, here), DataBaseResult::Done);
     }
 
     Bytes start;
