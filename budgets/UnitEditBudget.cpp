@@ -19,6 +19,7 @@
 #include "SelectAllOnFocus.h"
 #include "Settingsstorage.h"
 #include "StoredEntryEditing.h"
+#include "StoredPlainText.h"
 #include "SymbolicIcons.h"
 #include "UndoStepScope.h"
 #include "UnitCategorySelectorFrame.h"
@@ -448,7 +449,7 @@ bool TFormEditBudget::Execute(std::uint64_t id) {
         CkEndDate->setChecked(budget_.hasEndDate != 0);
         if (budget_.hasEndDate != 0) EdEndDate->setDate(ToQDate(budget_.endDate));
         EdName->setText(ToQString(budget_.name));
-        EdComment->setPlainText(ToQString(budget_.comment));
+        ShowStoredPlainText(*EdComment, budget_.comment);
         CBTransfers->setChecked(budget_.includeTransfers != 0);
         CBLoans->setChecked(budget_.includeLoans != 0);
         CBIncludeUncleared->setChecked(budget_.includeUncleared != 0);
@@ -510,7 +511,7 @@ bool TFormEditBudget::Store(bool edit) {
     budget_.accumulate = CBInterval->currentIndex() != 0 && CBAccumulate->isChecked() ? 1 : 0;
     budget_.historyDepth = CBDepth->currentIndex() + 1;
     budget_.name = ToU16(EdName->text());
-    budget_.comment = ToU16(EdComment->toPlainText());
+    budget_.comment = StoredPlainTextOf(*EdComment);
     budget_.countsIncome = BtSave->isChecked() ? 1 : 0;
     budget_.countsExpenses = 1;
     budget_.includeTransfers = CBTransfers->isChecked() ? 1 : 0;

@@ -9,6 +9,7 @@
 #include "FrameAccessRestrictions.h"
 #include "ImageList.h"
 #include "StoredContent.h"
+#include "StoredPlainText.h"
 #include "UndoStepScope.h"
 #include "UnitCurrences.h"
 
@@ -84,7 +85,7 @@ std::uint64_t TFormEditAccGroup::Execute(std::uint64_t id) {
     }
 
     EdName->setText(ToQString(group_.name));
-    MComment->setPlainText(ToQString(group_.comment));
+    ShowStoredPlainText(*MComment, group_.comment);
     ShowEntryIcon(*BtIcon, group_.icon);
     storedCurrency_ = id != 0 ? group_.currencyId : 0;
     FillCurrencyList(db, *CBCurrency, currencies_, group_.currencyId, storedCurrency_);
@@ -100,7 +101,7 @@ std::uint64_t TFormEditAccGroup::Store(std::uint64_t id) {
     group_.SetAccess(FrameAccessRestrictions1->ReadOnly() ? 1 : 0, FrameAccessRestrictions1->Hidden() ? 1 : 0,
                      FrameAccessRestrictions1->Owner());
     group_.name = ToU16(EdName->text());
-    group_.comment = ToU16(MComment->toPlainText());
+    group_.comment = StoredPlainTextOf(*MComment);
     const int index = CBCurrency->currentIndex();
     if (index >= 0 && static_cast<std::size_t>(index) < currencies_.size())
         group_.currencyId = currencies_[static_cast<std::size_t>(index)].header.id;

@@ -10,6 +10,7 @@
 #include "FrameAccessRestrictions.h"
 #include "SelectAllOnFocus.h"
 #include "StoredContent.h"
+#include "StoredPlainText.h"
 #include "UndoStepScope.h"
 #include "UnitCurrences.h"
 #include "UnitEditAccGroup.h"
@@ -103,7 +104,7 @@ std::uint64_t TFormEditAccount::Execute(std::uint64_t id) {
     }
 
     EdName->setText(ToQString(account_.name));
-    MComment->setPlainText(ToQString(account_.comment));
+    ShowStoredPlainText(*MComment, account_.comment);
     EdInitialBalance->ShowStored(
         account_.initialBalance,
         ToQString(db.FormatAmount(account_.initialBalance, account_.currencyId, false)));
@@ -135,7 +136,7 @@ std::uint64_t TFormEditAccount::Store(std::uint64_t id) {
     account_.SetAccess(FrameAccessRestrictions1->ReadOnly() ? 1 : 0,
                        FrameAccessRestrictions1->Hidden() ? 1 : 0, FrameAccessRestrictions1->Owner());
     account_.name = ToU16(EdName->text());
-    account_.comment = ToU16(MComment->toPlainText());
+    account_.comment = StoredPlainTextOf(*MComment);
     account_.initialBalance = EdInitialBalance->KeptValue();
     account_.shown = CBHideAccount->isChecked() ? 0 : 1;
     const int currency = CBCurrency->currentIndex();

@@ -4,6 +4,7 @@
 #include "DialogService.h"
 #include "DirectoryForms.h"
 #include "EntryIds.h"
+#include "StoredContent.h"
 #include "UndoStepScope.h"
 
 #include <QCheckBox>
@@ -173,7 +174,9 @@ std::uint64_t TFormEditCurrency::Store(std::uint64_t currencyId) {
     auto copy = std::make_unique<tavix::TCurrency>(currency_);
     std::uint64_t result = 0;
     tavix::UndoStepScope step(db, currencyId != 0 ? kUndoStepEdit : kUndoStepAdd);
-    if (currencyId != 0)
+    if (currencyId != 0 && tavix::SameAsStored(db, *copy))
+        result = currencyId; // nothing to store: only the default may have changed
+    else if (currencyId != 0)
         result = db.StoreEntry(copy) ? currencyId : 0;
     else
         result = db.AddEntry(copy, tavix::NewEntryId());

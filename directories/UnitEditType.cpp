@@ -9,6 +9,7 @@
 #include "MenuMnemonics.h"
 #include "QtStrings.h"
 #include "StoredContent.h"
+#include "StoredPlainText.h"
 #include "SymbolicIcons.h"
 #include "UndoStepScope.h"
 #include "UnitImagePicker.h"
@@ -148,7 +149,7 @@ std::uint64_t TFormEditType::Execute(std::uint64_t id, std::uint64_t parent) {
 
     setWindowTitle(KindText(EditedCategory_.parentId, kCaptions));
     EdName->setText(ToQString(EditedCategory_.name));
-    EdComment->setPlainText(ToQString(EditedCategory_.comment));
+    ShowStoredPlainText(*EdComment, EditedCategory_.comment);
     UpdateTypeButton();
     FrameAccessRestrictions1->SetState(EditedCategory_.header.readOnly != 0,
                                        EditedCategory_.header.hidden != 0, EditedCategory_.header.owner);
@@ -160,7 +161,7 @@ std::uint64_t TFormEditType::Execute(std::uint64_t id, std::uint64_t parent) {
     EditedCategory_.SetAccess(FrameAccessRestrictions1->ReadOnly() ? 1 : 0,
                               FrameAccessRestrictions1->Hidden() ? 1 : 0, FrameAccessRestrictions1->Owner());
     EditedCategory_.name = ToU16(EdName->text());
-    EditedCategory_.comment = ToU16(EdComment->toPlainText());
+    EditedCategory_.comment = StoredPlainTextOf(*EdComment);
     if (id != 0) {
         if (tavix::SameAsStored(*db_, EditedCategory_)) return id; // nothing to store
         tavix::UndoStepScope step(*db_, tavix::kUndoEdit);

@@ -25,6 +25,7 @@
 #include "ImageList.h"
 #include "ListItemDrawing.h"
 #include "SelectAllOnFocus.h"
+#include "StoredPlainText.h"
 #include "SuggestionThreads.h"
 #include "SymbolicIcons.h"
 #include "TransactionEditorRules.h"
@@ -544,7 +545,7 @@ void TTransactionBasicSettingsFrame::ReadTransaction(const tavix::TTransaction& 
     }
     recalculating_ = true;
     edDescription_->setText(ToQString(t.description));
-    edComment_->setPlainText(ToQString(t.comment));
+    ShowStoredPlainText(*edComment_, t.comment);
     edDate_->setDate(ToQDate(t.date));
     cbStatus_->setCurrentIndex(std::clamp<int>(t.status, 0, 2));
     categoryId_ = t.category;
@@ -618,7 +619,7 @@ double TTransactionBasicSettingsFrame::GetTax() const {
 
 void TTransactionBasicSettingsFrame::WriteTransaction(tavix::TTransaction& t) {
     t.description = ToU16(edDescription_->text());
-    t.comment = ToU16(edComment_->toPlainText());
+    t.comment = StoredPlainTextOf(*edComment_);
     t.date = FromQDate(edDate_->date());
     t.status = static_cast<uint8_t>(std::max(cbStatus_->currentIndex(), 0));
     t.sourceAccount = GetAccount();

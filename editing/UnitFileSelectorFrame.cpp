@@ -147,14 +147,22 @@ void TFrameFileSelector::SetFilesText(const QString& text) {
     files_.clear();
     for (const std::u16string& stored : AttachedFiles::SplitFilesText(ToU16(text)))
         AddFile(ToQString(stored));
+    storedText_ = text;
+    shownPaths_.clear();
+    for (const FileInfo& file : files_)
+        shownPaths_.push_back(file.path);
     RefreshList();
 }
 
 QString TFrameFileSelector::GetFilesText() const {
     std::vector<std::u16string> paths;
     paths.reserve(files_.size());
-    for (const FileInfo& file : files_)
-        paths.push_back(ToU16(file.path));
+    bool asShown = files_.size() == shownPaths_.size();
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+        paths.push_back(ToU16(files_[i].path));
+        asShown = asShown && files_[i].path == shownPaths_[i];
+    }
+    if (asShown) return storedText_;
     return ToQString(AttachedFiles::JoinFilesText(paths, Places()));
 }
 

@@ -66,6 +66,10 @@ private:
     const FileInfo* FocusedFile() const;
 
     std::vector<FileInfo> files_;
+    // The text SetFilesText was given and the paths it made of it: while the list holds just
+    // those, the text goes back as stored, in the form an older version or another system wrote.
+    QString storedText_;
+    std::vector<QString> shownPaths_;
     QString missingText_;
     WindowHandle owner_;
     AttachedFiles::Places places_;

@@ -11,6 +11,7 @@
 #include "Localizationkit.h"
 #include "LongestDateWidth.h"
 #include "QtStrings.h"
+#include "StoredPlainText.h"
 #include "SymbolicIcons.h"
 #include "UnitCategorySelectorFrame.h"
 #include "UnitFileSelectorFrame.h"
@@ -283,7 +284,7 @@ void TFormEditEvent::LoadFromEvent() {
     FrameFileSelector1->SetFilesText(ToQString(event_.attachedFiles));
     FrameSchedule1->LoadFrom(schedule_.recurrence);
     EdName->setText(ToQString(event_.title));
-    EdComment->setPlainText(ToQString(event_.comment));
+    ShowStoredPlainText(*EdComment, event_.comment);
     EdDate->setDate(ToQDate(event_.date));
     CBStatus->setCurrentIndex(std::clamp<int>(event_.status, 0, 2));
     CBPriority->setCurrentIndex(std::clamp<int>(event_.priority, 0, 4));
@@ -302,7 +303,7 @@ void TFormEditEvent::StoreToEvent() {
     event_.attachedFiles = ToU16(FrameFileSelector1->GetFilesText());
     FrameSchedule1->StoreTo(schedule_.recurrence);
     event_.title = ToU16(EdName->text());
-    event_.comment = ToU16(EdComment->toPlainText());
+    event_.comment = StoredPlainTextOf(*EdComment);
     event_.task = BtTask->isChecked() ? 1 : 0;
     event_.date = FromQDate(EdDate->date());
     event_.flag = 0;

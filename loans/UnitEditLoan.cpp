@@ -16,6 +16,7 @@
 #include "LongestDateWidth.h"
 #include "QtStrings.h"
 #include "SelectAllOnFocus.h"
+#include "StoredPlainText.h"
 #include "SymbolicIcons.h"
 #include "UnitCategorySelectorFrame.h"
 #include "UnitEditAccGroup.h"
@@ -367,7 +368,7 @@ void TFormEditLoan::LoadLoan(std::uint64_t loanId) {
         working_ = static_cast<const tavix::TLoan&>(*found);
         working_.GetStrings(*db_);
         EdName->setText(ToQString(working_.name));
-        EdComment->setPlainText(ToQString(working_.comment));
+        ShowStoredPlainText(*EdComment, working_.comment);
         EdAmount->ShowStored(working_.amount,
                              ToQString(db_->FormatAmount(working_.amount, working_.currencyId, false)));
         EdDate->setDate(ToQDate(working_.date));
@@ -540,7 +541,7 @@ void TFormEditLoan::CollectFields() {
     FrameCategorySelector1->StoreTo(working_, working_.tags);
     working_.borrowed = BtBorrow->isChecked() ? 1 : 0;
     working_.name = ToU16(EdName->text());
-    working_.comment = ToU16(EdComment->toPlainText());
+    working_.comment = StoredPlainTextOf(*EdComment);
     working_.amount = EdAmount->KeptValue();
     working_.fixed = CBFixed->isChecked() ? 1 : 0;
     working_.totalToPay = working_.fixed != 0 ? EdTotalAmount->KeptValue() : working_.amount;
