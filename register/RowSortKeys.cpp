@@ -68,6 +68,11 @@ private:
     std::vector<std::u16string_view> texts_;
 };
 
+// Value rows, or the others: the two kinds of rows outside sections that a compare orders apart.
+std::size_t KindOf(const TRowSortKey& key) {
+    return key.ValueRow ? 1 : 0;
+}
+
 bool TextKind(std::int8_t kind) {
     return kind != kCellNumber && kind != kCellAmount && kind != kCellProgress;
 }
@@ -98,7 +103,11 @@ void MakeRowSortKeys(const TVTNode& parent, int column, TRowSortKeys& keys) {
     keys.clear();
     TTextRanks ranks;
     bool texts = false;
-    bool unnumbered = false;
+    // Of the rows outside sections, by kind (value rows or not): whether a cell of text and one of
+    // a number, amount or progress were met. Only between those two does a compare read the rank
+    // of a figure's text.
+    std::array<bool, 2> textCells{false, false};
+    std::array<bool, 2> figureCells{false, false};
     const bool withColumn = column >= 0;
     const auto at = static_cast<std::size_t>(column);
     const auto keyOf = [&](const VTRow& row, std::size_t index) {
@@ -122,8 +131,9 @@ void MakeRowSortKeys(const TVTNode& parent, int column, TRowSortKeys& keys) {
             if (TextKind(cell.Kind)) {
                 key.TextRank = ranks.Number(cell.Text.view());
                 texts = texts || !key.Section;
-            } else {
-                unnumbered = true;
+                if (!key.Section) textCells[KindOf(key)] = true;
+            } else if (!key.Section) {
+                figureCells[KindOf(key)] = true;
             }
         }
         return key;
@@ -171,9 +181,12 @@ void MakeRowSortKeys(const TVTNode& parent, int column, TRowSortKeys& keys) {
             keys[index] = keyOf(nodeAt(i)->Row, index);
         }
     }
-    // Only a row whose cell is neither a number nor an amount has its text compared.
+    // Only a row whose cell is neither a number nor an amount has its text compared, and with it
+    // the text of a figure in a row of the same kind: a list whose figures and texts lie in rows
+    // of different kinds (dates of entries beside the names of their groups) ranks no figure's
+    // text, of which a long list has thousands.
     if (!texts) return;
-    if (unnumbered)
+    if ((textCells[0] && figureCells[0]) || (textCells[1] && figureCells[1]))
         for (TRowSortKey& key : keys)
             if (key.Cell != nullptr && !TextKind(key.CellKind))
                 key.TextRank = ranks.Number(key.Cell->Text.view());
@@ -250,10 +263,6 @@ struct TIconsLess {
         return left < right;
     }
 };
-
-std::size_t KindOf(const TRowSortKey& key) {
-    return key.ValueRow ? 1 : 0;
-}
 
 // The keys of the rows outside sections packed into as few 64-bit words as the ranges of their
 // fields need, the most significant word first: the dates of twenty years and the keys of a
