@@ -5,6 +5,7 @@
 #include "RadixSort.h"
 #include "Transactionstreeutils.h"
 
+#include <QCollator>
 #include <QLocale>
 #include <QString>
 
@@ -49,21 +50,60 @@ public:
         collated.reserve(texts_.size());
         for (const std::u16string_view text : texts_)
             collated.push_back(ToQString(text));
+        const auto compare = [&collated](std::uint32_t left, std::uint32_t right) {
+            return QString::localeAwareCompare(collated[left], collated[right]);
+        };
         std::vector<std::uint32_t> order(texts_.size());
         std::iota(order.begin(), order.end(), 0u);
-        std::sort(order.begin(), order.end(), [&collated](std::uint32_t left, std::uint32_t right) {
-            return QString::localeAwareCompare(collated[left], collated[right]) < 0;
-        });
+        const auto collate = [&] {
+            std::sort(order.begin(), order.end(), [&compare](std::uint32_t left, std::uint32_t right) {
+                return compare(left, right) < 0;
+            });
+        };
+        // Many texts are ordered by their collation keys, each made once and compared as bytes,
+        // where collating two texts for each of the sort's compares took most of a long list's
+        // sort by a text; few, by collating them.
+        if (texts_.size() >= kKeyedFrom)
+            KeyOrder(collated, order);
+        else
+            collate();
+        // Neighbours that collate alike share a rank. Keyed, the order is checked against the
+        // collation on the way: where a key disagreed with it, the collation orders the texts.
         std::vector<std::uint32_t> rank(texts_.size(), 0);
-        for (std::size_t i = 1; i < order.size(); ++i)
-            rank[order[i]] =
-                rank[order[i - 1]] +
-                (QString::localeAwareCompare(collated[order[i - 1]], collated[order[i]]) != 0 ? 1 : 0);
+        for (std::size_t i = 1; i < order.size(); ++i) {
+            const int result = compare(order[i - 1], order[i]);
+            if (result > 0) {
+                collate();
+                rank[order[0]] = 0;
+                for (std::size_t j = 1; j < order.size(); ++j)
+                    rank[order[j]] = rank[order[j - 1]] + (compare(order[j - 1], order[j]) != 0 ? 1 : 0);
+                break;
+            }
+            rank[order[i]] = rank[order[i - 1]] + (result != 0 ? 1 : 0);
+        }
         for (TRowSortKey& key : keys)
             if (key.Cell != nullptr) key.TextRank = rank[key.TextRank];
     }
 
 private:
+    // From this many distinct texts on, making a collator and a key for each costs less than
+    // collating texts pair by pair.
+    static constexpr std::size_t kKeyedFrom = 64;
+
+    // Puts the texts' numbers in the order of their collation keys, the empty text first as the
+    // collation puts it.
+    static void KeyOrder(const std::vector<QString>& collated, std::vector<std::uint32_t>& order) {
+        const QCollator collator;
+        std::vector<QCollatorSortKey> sortKeys;
+        sortKeys.reserve(collated.size());
+        for (const QString& text : collated)
+            sortKeys.push_back(collator.sortKey(text));
+        std::sort(order.begin(), order.end(), [&](std::uint32_t left, std::uint32_t right) {
+            if (collated[left].isEmpty() != collated[right].isEmpty()) return collated[left].isEmpty();
+            return sortKeys[left].compare(sortKeys[right]) < 0;
+        });
+    }
+
     std::unordered_map<std::u16string_view, std::uint32_t> distinct_;
     std::vector<std::u16string_view> texts_;
 };

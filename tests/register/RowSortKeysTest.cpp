@@ -863,7 +863,9 @@ struct TNamedGroupsShape {
 };
 
 // Every cell of the column holds a text, as an entry's date is written beside its day; the texts
-// repeat, and differ in case or accents only or collate alike.
+// repeat, and differ in case or accents only or collate alike. A character past the first 65,536
+// and one of the last of them order one way by their UTF-16 units and the other by their UTF-8
+// bytes.
 void FillNamedGroups(TVTNodeTree& tree, const TNamedGroupsShape& shape, unsigned seed) {
     tree.Columns().clear();
     for (int tag = 0; tag < 2; ++tag)
@@ -871,16 +873,21 @@ void FillNamedGroups(TVTNodeTree& tree, const TNamedGroupsShape& shape, unsigned
     std::mt19937 random(seed);
     const auto pick = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
     const std::u16string texts[] = {
-        u"",           u"Lebensmittel", u"lebensmittel", u"\u00c4rzte", u"Arzte",
-        u"\u00e4rzte", u"M\u00fcll",    u"Mull",         u"Muell",      u"\u00d6l",
-        u"Ol",         u"Stra\u00dfe",  u"Strasse",      u"10",         u"9"};
+        u"",     u"Lebensmittel", u"lebensmittel", u"\u00c4rzte", u"Arzte",       u"\u00e4rzte", u"M\u00fcll",
+        u"Mull", u"Muell",        u"\u00d6l",      u"Ol",         u"Stra\u00dfe", u"Strasse",    u"10",
+        u"9",    u"\ue000",       u"\U0001f600"};
     for (std::size_t i = 0; i < shape.rows; ++i) {
         const bool group = pick(4) == 0;
         VTRow& row = RefillOrAddRow(tree, tree.Root(), nullptr, i + 1, group ? kRowGroup : kRowEntry);
         row.GroupType = kGroupCategory;
         row.Cells.resize(2);
         VTColumn& cell = row.Cells[1];
-        cell.Text = texts[pick(std::size(texts))];
+        // Past a few dozen distinct texts they are ranked by their collation keys.
+        if (pick(3) == 0)
+            cell.Text = u"Zahlung " + std::u16string(1, u"AaOo\u00c4\u00e4\u00d6\u00f6"[pick(8)]) +
+                        std::u16string(1, static_cast<char16_t>(u'a' + pick(12)));
+        else
+            cell.Text = texts[pick(std::size(texts))];
         const bool text = group ? !(shape.datedGroup && pick(40) == 0) : shape.textEntry && pick(40) == 0;
         if (text) {
             cell.Kind = kCellText;
