@@ -338,8 +338,12 @@ struct TPackedKeys {
         TFields most;
         least.fill(~std::uint64_t{0});
         most.fill(0);
-        TFields row;
+        // Each row's fields worked out once, for their ranges and then their words. From the heap:
+        // a sort's buffers of huge pages stay with the list for its next sort, and these are not
+        // needed after the packing.
+        std::vector<TFields> rows(count);
         for (std::size_t i = 0; i < count; ++i) {
+            TFields& row = rows[i];
             fields(i, row);
             for (std::size_t f = 0; f < kFields; ++f) {
                 least[f] = std::min(least[f], row[f]);
@@ -373,7 +377,7 @@ struct TPackedKeys {
                     << shiftOf[f];
         std::array<std::uint64_t, kFields> word{};
         for (std::size_t i = 0; i < count; ++i) {
-            fields(i, row);
+            const TFields& row = rows[i];
             word.fill(0);
             for (std::size_t f = 0; f < kFields; ++f)
                 if (widthOf[f] != 0) word[wordOf[f]] |= (row[f] - least[f]) << shiftOf[f];
