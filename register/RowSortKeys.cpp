@@ -5,6 +5,7 @@
 #include "RadixSort.h"
 #include "Transactionstreeutils.h"
 
+#include <QCollator>
 #include <QLocale>
 #include <QString>
 
@@ -49,24 +50,68 @@ public:
         collated.reserve(texts_.size());
         for (const std::u16string_view text : texts_)
             collated.push_back(ToQString(text));
+        const auto compare = [&collated](std::uint32_t left, std::uint32_t right) {
+            return QString::localeAwareCompare(collated[left], collated[right]);
+        };
         std::vector<std::uint32_t> order(texts_.size());
         std::iota(order.begin(), order.end(), 0u);
-        std::sort(order.begin(), order.end(), [&collated](std::uint32_t left, std::uint32_t right) {
-            return QString::localeAwareCompare(collated[left], collated[right]) < 0;
-        });
+        const auto collate = [&] {
+            std::sort(order.begin(), order.end(), [&compare](std::uint32_t left, std::uint32_t right) {
+                return compare(left, right) < 0;
+            });
+        };
+        // Many texts are ordered by their collation keys, each made once and compared as bytes,
+        // where collating two texts for each of the sort's compares took most of a long list's
+        // sort by a text; few, by collating them.
+        if (texts_.size() >= kKeyedFrom)
+            KeyOrder(collated, order);
+        else
+            collate();
+        // Neighbours that collate alike share a rank. Keyed, the order is checked against the
+        // collation on the way: where a key disagreed with it, the collation orders the texts.
         std::vector<std::uint32_t> rank(texts_.size(), 0);
-        for (std::size_t i = 1; i < order.size(); ++i)
-            rank[order[i]] =
-                rank[order[i - 1]] +
-                (QString::localeAwareCompare(collated[order[i - 1]], collated[order[i]]) != 0 ? 1 : 0);
+        for (std::size_t i = 1; i < order.size(); ++i) {
+            const int result = compare(order[i - 1], order[i]);
+            if (result > 0) {
+                collate();
+                rank[order[0]] = 0;
+                for (std::size_t j = 1; j < order.size(); ++j)
+                    rank[order[j]] = rank[order[j - 1]] + (compare(order[j - 1], order[j]) != 0 ? 1 : 0);
+                break;
+            }
+            rank[order[i]] = rank[order[i - 1]] + (result != 0 ? 1 : 0);
+        }
         for (TRowSortKey& key : keys)
             if (key.Cell != nullptr) key.TextRank = rank[key.TextRank];
     }
 
 private:
+    // From this many distinct texts on, making a collator and a key for each costs less than
+    // collating texts pair by pair.
+    static constexpr std::size_t kKeyedFrom = 64;
+
+    // Puts the texts' numbers in the order of their collation keys, the empty text first as the
+    // collation puts it.
+    static void KeyOrder(const std::vector<QString>& collated, std::vector<std::uint32_t>& order) {
+        const QCollator collator;
+        std::vector<QCollatorSortKey> sortKeys;
+        sortKeys.reserve(collated.size());
+        for (const QString& text : collated)
+            sortKeys.push_back(collator.sortKey(text));
+        std::sort(order.begin(), order.end(), [&](std::uint32_t left, std::uint32_t right) {
+            if (collated[left].isEmpty() != collated[right].isEmpty()) return collated[left].isEmpty();
+            return sortKeys[left].compare(sortKeys[right]) < 0;
+        });
+    }
+
     std::unordered_map<std::u16string_view, std::uint32_t> distinct_;
     std::vector<std::u16string_view> texts_;
 };
+
+// Value rows, or the others: the two kinds of rows outside sections that a compare orders apart.
+std::size_t KindOf(const TRowSortKey& key) {
+    return key.ValueRow ? 1 : 0;
+}
 
 bool TextKind(std::int8_t kind) {
     return kind != kCellNumber && kind != kCellAmount && kind != kCellProgress;
@@ -98,7 +143,11 @@ void MakeRowSortKeys(const TVTNode& parent, int column, TRowSortKeys& keys) {
     keys.clear();
     TTextRanks ranks;
     bool texts = false;
-    bool unnumbered = false;
+    // Of the rows outside sections, by kind (value rows or not): whether a cell of text and one of
+    // a number, amount or progress were met. Only between those two does a compare read the rank
+    // of a figure's text.
+    std::array<bool, 2> textCells{false, false};
+    std::array<bool, 2> figureCells{false, false};
     const bool withColumn = column >= 0;
     const auto at = static_cast<std::size_t>(column);
     const auto keyOf = [&](const VTRow& row, std::size_t index) {
@@ -122,8 +171,9 @@ void MakeRowSortKeys(const TVTNode& parent, int column, TRowSortKeys& keys) {
             if (TextKind(cell.Kind)) {
                 key.TextRank = ranks.Number(cell.Text.view());
                 texts = texts || !key.Section;
-            } else {
-                unnumbered = true;
+                if (!key.Section) textCells[KindOf(key)] = true;
+            } else if (!key.Section) {
+                figureCells[KindOf(key)] = true;
             }
         }
         return key;
@@ -171,9 +221,12 @@ void MakeRowSortKeys(const TVTNode& parent, int column, TRowSortKeys& keys) {
             keys[index] = keyOf(nodeAt(i)->Row, index);
         }
     }
-    // Only a row whose cell is neither a number nor an amount has its text compared.
+    // Only a row whose cell is neither a number nor an amount has its text compared, and with it
+    // the text of a figure in a row of the same kind: a list whose figures and texts lie in rows
+    // of different kinds (dates of entries beside the names of their groups) ranks no figure's
+    // text, of which a long list has thousands.
     if (!texts) return;
-    if (unnumbered)
+    if ((textCells[0] && figureCells[0]) || (textCells[1] && figureCells[1]))
         for (TRowSortKey& key : keys)
             if (key.Cell != nullptr && !TextKind(key.CellKind))
                 key.TextRank = ranks.Number(key.Cell->Text.view());
@@ -251,10 +304,6 @@ struct TIconsLess {
     }
 };
 
-std::size_t KindOf(const TRowSortKey& key) {
-    return key.ValueRow ? 1 : 0;
-}
-
 // The keys of the rows outside sections packed into as few 64-bit words as the ranges of their
 // fields need, the most significant word first: the dates of twenty years and the keys of a
 // million rows share one. Sections, few and apart from the rows, are placed on their own.
@@ -289,8 +338,12 @@ struct TPackedKeys {
         TFields most;
         least.fill(~std::uint64_t{0});
         most.fill(0);
-        TFields row;
+        // Each row's fields worked out once, for their ranges and then their words. From the heap:
+        // a sort's buffers of huge pages stay with the list for its next sort, and these are not
+        // needed after the packing.
+        std::vector<TFields> rows(count);
         for (std::size_t i = 0; i < count; ++i) {
+            TFields& row = rows[i];
             fields(i, row);
             for (std::size_t f = 0; f < kFields; ++f) {
                 least[f] = std::min(least[f], row[f]);
@@ -324,7 +377,7 @@ struct TPackedKeys {
                     << shiftOf[f];
         std::array<std::uint64_t, kFields> word{};
         for (std::size_t i = 0; i < count; ++i) {
-            fields(i, row);
+            const TFields& row = rows[i];
             word.fill(0);
             for (std::size_t f = 0; f < kFields; ++f)
                 if (widthOf[f] != 0) word[wordOf[f]] |= (row[f] - least[f]) << shiftOf[f];

@@ -850,3 +850,95 @@ TEST(RowSortKeys, AListStandingTheOtherWayRoundSortsAsStableSortAndRanksForTheNe
 }
 
 } // namespace
+
+// ---- Group rows named in the sort column beside entries dated there ----
+
+struct TNamedGroupsShape {
+    const char* name;
+    std::size_t rows;
+    // An entry with a text where the others have their date, or a group row with a date where the
+    // others have their name: texts and figures then meet in one kind of row.
+    bool textEntry;
+    bool datedGroup;
+};
+
+// Every cell of the column holds a text, as an entry's date is written beside its day; the texts
+// repeat, and differ in case or accents only or collate alike. A character past the first 65,536
+// and one of the last of them order one way by their UTF-16 units and the other by their UTF-8
+// bytes.
+void FillNamedGroups(TVTNodeTree& tree, const TNamedGroupsShape& shape, unsigned seed) {
+    tree.Columns().clear();
+    for (int tag = 0; tag < 2; ++tag)
+        tree.Columns().push_back({tag, 110, 24, true, false, true, tag});
+    std::mt19937 random(seed);
+    const auto pick = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    const std::u16string texts[] = {
+        u"",     u"Lebensmittel", u"lebensmittel", u"\u00c4rzte", u"Arzte",       u"\u00e4rzte", u"M\u00fcll",
+        u"Mull", u"Muell",        u"\u00d6l",      u"Ol",         u"Stra\u00dfe", u"Strasse",    u"10",
+        u"9",    u"\ue000",       u"\U0001f600"};
+    for (std::size_t i = 0; i < shape.rows; ++i) {
+        const bool group = pick(4) == 0;
+        VTRow& row = RefillOrAddRow(tree, tree.Root(), nullptr, i + 1, group ? kRowGroup : kRowEntry);
+        row.GroupType = kGroupCategory;
+        row.Cells.resize(2);
+        VTColumn& cell = row.Cells[1];
+        // Past a few dozen distinct texts they are ranked by their collation keys.
+        if (pick(3) == 0)
+            cell.Text = u"Zahlung " + std::u16string(1, u"AaOo\u00c4\u00e4\u00d6\u00f6"[pick(8)]) +
+                        std::u16string(1, static_cast<char16_t>(u'a' + pick(12)));
+        else
+            cell.Text = texts[pick(std::size(texts))];
+        const bool text = group ? !(shape.datedGroup && pick(40) == 0) : shape.textEntry && pick(40) == 0;
+        if (text) {
+            cell.Kind = kCellText;
+            if (cell.Text.empty() && pick(2) == 0) cell.Icons = {static_cast<std::uint32_t>(pick(3))};
+        } else {
+            cell.Kind = kCellNumber;
+            cell.Number = static_cast<std::int32_t>(pick(60));
+        }
+    }
+}
+
+TEST(RowSortKeys, GroupsNamedInTheSortColumnBesideDatedEntriesSortAsTheRowCompare) {
+    const TNamedGroupsShape shapes[] = {
+        {"short list", 120, false, false},
+        {"long list", 3000, false, false},
+        {"long list, an entry with a text", 3000, true, false},
+        {"long list, a group row with a date", 3000, false, true},
+        {"short list, both", 120, true, true},
+    };
+    constexpr int kColumn = 1;
+    for (const TNamedGroupsShape& shape : shapes) {
+        for (const unsigned seed : {1u, 2u}) {
+            TVTNodeTree byRows, byKeys;
+            FillNamedGroups(byRows, shape, seed);
+            FillNamedGroups(byKeys, shape, seed);
+            byKeys.SetSortColumn(kColumn);
+            const TTransactionRows rows;
+            // Each way twice: a long list's second sort reads the keys its first one kept.
+            for (const bool ascending : {true, false, false, true}) {
+                SCOPED_TRACE(testing::Message()
+                             << shape.name << " seed " << seed << " ascending " << ascending);
+                byRows.Sort([&](const TVTNode& l, const TVTNode& r,
+                                int c) { return CompareRows(&l.Row, &r.Row, c, ascending, true); },
+                            kColumn, ascending);
+                byKeys.SetSortAscending(ascending);
+                rows.SortTree(byKeys);
+                ASSERT_EQ(Shown(byRows), Shown(byKeys));
+            }
+            // Pair by pair, over as many pairs as a short list has.
+            TRowSortKeys keys;
+            MakeRowSortKeys(*byKeys.Root(), kColumn, keys);
+            const auto& children = byKeys.Root()->Children;
+            std::mt19937 random(seed);
+            for (int pair = 0; pair < 20000; ++pair) {
+                const std::size_t i = random() % keys.size();
+                const std::size_t j = random() % keys.size();
+                const int expected = CompareRows(&children[i]->Row, &children[j]->Row, kColumn, true, true);
+                const int got = CompareRowSortKeys(keys[i], keys[j], true, true);
+                ASSERT_EQ(got < 0, expected < 0) << shape.name << ' ' << i << ' ' << j;
+                ASSERT_EQ(got > 0, expected > 0) << shape.name << ' ' << i << ' ' << j;
+            }
+        }
+    }
+}
