@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 using namespace VTUtils;
 
@@ -139,8 +140,18 @@ void TFrameLoansView::BtAddRepaymentClick() {
     const DayCount last = GetSettings()->LastEntryDate;
     const tavix::ADate date = last != 0 ? tavix::MakeDate(last) : tavix::ADate::Today();
     TFormTransaction editor(this);
-    if (editor.ExecuteNew(false, loan.borrowed != 0, offer, loan.header.id, date.ToDateTime(), account) != 0)
-        Refresh();
+    const std::uint64_t stored =
+        editor.ExecuteNew(false, loan.borrowed != 0, offer, loan.header.id, date.ToDateTime(), account);
+    if (stored == 0) return;
+    Refresh();
+    // The keys go on in the repayments list, on the new repayment, as they do after an edit there:
+    // left on the + button, a second Enter would open another new repayment.
+    TVirtualDrawTree& repayments = TransactionsFrame1->Tree();
+    const std::vector<TVTNode*> rows = EntryRowsOf(repayments.Nodes(), {stored});
+    if (rows.empty())
+        LoansTree->setFocus();
+    else
+        SelectRows(repayments, rows);
 }
 
 void TFrameLoansView::ShowLoanTransactions() {

@@ -165,17 +165,21 @@ protected:
         painter->setFont(owner_.font());
         painter->setPen(palette().color(QPalette::WindowText));
         const QFontMetrics totalsMetrics(owner_.font());
-        std::vector<QRectF> totalBoxes;
+        // Every value written takes its box; one that would touch a box already taken, as next to
+        // its neighbours over many narrow periods, is left out rather than written over it.
+        std::vector<QRectF> taken;
         for (std::size_t i = 0; i < totals_.size(); ++i) {
             if (static_cast<double>(i) < from_ || static_cast<double>(i) > to_) continue;
             const QPointF top = chart()->mapToPosition(QPointF(static_cast<double>(i), tops_[i]), anchor_);
             const QString text = FormatValue(totalFormat_, totals_[i], write_);
             const QPointF at(top.x() - totalsMetrics.horizontalAdvance(text) / 2.0, top.y() - 4);
+            const QRectF box(at.x(), at.y() - totalsMetrics.ascent(), totalsMetrics.horizontalAdvance(text),
+                             totalsMetrics.height());
+            if (Touches(box, taken)) continue;
             painter->drawText(at, text);
-            totalBoxes.emplace_back(at.x(), at.y() - totalsMetrics.ascent(),
-                                    totalsMetrics.horizontalAdvance(text), totalsMetrics.height());
+            taken.push_back(box);
         }
-        DrawCaptions(*painter, totalsMetrics, totalBoxes);
+        DrawCaptions(*painter, totalsMetrics, taken);
         painter->restore();
         if (labels_.empty()) return;
         painter->save();
@@ -211,10 +215,16 @@ protected:
     }
 
 private:
-    // The totals' boxes are kept clear: a caption that would touch one, as that of a part too short
-    // to hold it at the top of a stack, is left out.
-    void DrawCaptions(QPainter& painter, const QFontMetrics& metrics, const std::vector<QRectF>& totals) {
+    static bool Touches(const QRectF& box, const std::vector<QRectF>& taken) {
         constexpr double kGap = 2;
+        return std::any_of(taken.begin(), taken.end(), [&](const QRectF& other) {
+            return box.intersects(other.adjusted(-kGap, -kGap, kGap, kGap));
+        });
+    }
+
+    // The totals' boxes are kept clear, and so is every caption already written: a caption that
+    // would touch one, as that of a part too short to hold it at the top of a stack, is left out.
+    void DrawCaptions(QPainter& painter, const QFontMetrics& metrics, std::vector<QRectF>& taken) {
         const QRectF plot = chart()->plotArea();
         for (const TCaption& caption : captions_) {
             if (caption.at.x() < from_ - 0.5 || caption.at.x() > to_ + 0.5) continue;
@@ -232,11 +242,9 @@ private:
             }
             if (end.x() < plot.left() || end.x() > plot.right()) continue;
             const QRectF box(end.x() - width / 2, top, width, metrics.height());
-            if (std::any_of(totals.begin(), totals.end(), [&](const QRectF& total) {
-                    return box.intersects(total.adjusted(-kGap, -kGap, kGap, kGap));
-                }))
-                continue;
+            if (Touches(box, taken)) continue;
             painter.drawText(QPointF(box.left(), top + metrics.ascent()), caption.text);
+            taken.push_back(box);
         }
     }
 

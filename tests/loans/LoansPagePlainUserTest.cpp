@@ -6,6 +6,7 @@
 
 #include "FrameAccessRestrictions.h"
 #include "PlainUserBase.h"
+#include "ProgramWindows.h"
 #include "QtStrings.h"
 #include "StoredTransactionEdits.h"
 #include "SuggestionThreads.h"
@@ -15,6 +16,8 @@
 #include "UnitEditLoan.h"
 #include "UnitFrameActions.h"
 #include "UnitLoansViewFrame.h"
+#include "UnitTransaction.h"
+#include "UnitTransactionsFrame.h"
 #include "VirtualTree.h"
 
 #include <QComboBox>
@@ -319,6 +322,55 @@ TEST_F(LoansPagePlainUser, ARepaymentOfALoanHeMayOnlyReadLeavesTheLoanAsItWas) {
                                               [id](const tavix::TTransaction& t) { return t.loanId == id; });
         EXPECT_EQ(repayments, openAccount ? 1 : 0);
     }
+    SetTransactionFormFramesMaker(nullptr);
+    SuggestionThreads::WaitUntilIdle();
+}
+
+// A repayment added from the + button leaves the keys in the repayments list, on the new repayment,
+// as an edit there does: a second Enter typed at once opens that repayment, not another new one.
+TEST_F(LoansPagePlainUser, AfterARepaymentTheKeysAreOnItInTheRepaymentsList) {
+    InstallTransactionFrames();
+    page.SetRegisterServices(ProgramRegisterServices());
+    TWindowKeysAroundPage window(page);
+    page.Refresh();
+    ASSERT_TRUE(window.Activate());
+    ASSERT_TRUE(SelectLoan(openLoan));
+    page.BtAddRepayment->setFocus();
+    Settle();
+    const auto repayments = [&] {
+        std::vector<tavix::TTransaction> stored;
+        db->GetTransactions(stored, false);
+        std::vector<std::uint64_t> ids;
+        for (const tavix::TTransaction& t : stored)
+            if (t.loanId == openLoan) ids.push_back(t.header.id);
+        return ids;
+    };
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormTransaction"), [&](QDialog& dialog) {
+        QCoreApplication::processEvents();
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("BtOk")), Qt::LeftButton);
+        if (dialog.isVisible()) dialog.reject();
+    });
+    window.Press(Qt::Key_Return);
+    dialogs.VerifyAllAnswered();
+    const std::vector<std::uint64_t> added = repayments();
+    ASSERT_EQ(added.size(), 1u);
+    ASSERT_TRUE(window.Activate());
+    TVirtualDrawTree& list = page.TransactionsFrame1->Tree();
+    EXPECT_TRUE(list.hasFocus());
+    const TVTNode* focused = list.Nodes().Focused();
+    EXPECT_TRUE(focused != nullptr && focused->Row.Key == added.front());
+
+    std::uint64_t opened = 0;
+    dialogs.ExpectModal(QStringLiteral("FormTransaction"), [&](QDialog& dialog) {
+        opened = static_cast<TFormTransaction&>(dialog).WorkingTransaction().header.id;
+        dialog.reject();
+    });
+    window.Press(Qt::Key_Return);
+    dialogs.VerifyAllAnswered();
+    EXPECT_EQ(opened, added.front());
+    EXPECT_EQ(repayments(), added);
+    page.SetRegisterServices({});
     SetTransactionFormFramesMaker(nullptr);
     SuggestionThreads::WaitUntilIdle();
 }

@@ -211,6 +211,62 @@ TEST_F(ChartFrame, NothingButSummariesIsDrawnBeforeTheSetUp) {
     EXPECT_EQ(fresh.Model().panes.front().series.front().points.size(), 2u);
 }
 
+// A month of daily periods leaves a caption a narrower slot than its text: with Values on, the
+// values of neighbouring days, and of the series over one another, would be written across each
+// other. Each value written keeps clear of every other; those without room are left out.
+TEST_F(ChartFrame, ValuesOfAMonthOfDaysAreNotWrittenOverEachOther) {
+    Settings::TFormatSettings german;
+    german.DecimalSeparator = u',';
+    german.ThousandSeparator = u'.';
+    TDataBaseSettings settings = db->Settings();
+    settings.formatNumber = [german](double value, int decimals) {
+        return Settings::FormatNumberWith(value, decimals, german);
+    };
+    db->SetSettings(settings);
+    TReportData report;
+    report.grouping = kGroupDay;
+    report.currentDay = Ymd(2024, 1, 1);
+    for (int day = 1; day <= 31; ++day) {
+        report.AddAmounts(10, Ymd(2024, 1, day), 1200 + 7.5 * day, 0, false);
+        report.AddAmounts(11, Ymd(2024, 1, day), 1150 + 9.25 * day, 0, false);
+        report.periodLabels.push_back(ToU16(QString::number(day)));
+    }
+    report.AdvanceTo(Ymd(2024, 1, 31));
+    const struct {
+        const char* name;
+        int style;
+        int stacking;
+    } cases[] = {{"lines", 0, 0}, {"bars", 1, 0}, {"stacked bars", 1, 1}, {"areas", 2, 0}};
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TChartOptions options;
+        options.showValues = true;
+        options.trendStyle = c.style;
+        options.stacking = c.stacking;
+        frame.SetOptions(options);
+        frame.DrawTrend(report, eur);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(frame.View()->PaneViews().size(), 1u);
+        QChartView& pane = *frame.View()->PaneViews().front();
+        QStringList axis;
+        for (QAbstractAxis* values : pane.chart()->axes(Qt::Vertical))
+            if (auto* captions = qobject_cast<QCategoryAxis*>(values)) axis += captions->categoriesLabels();
+        std::vector<PaintedText> written;
+        for (const PaintedText& text : PaintedTexts::Of(pane).items)
+            if (text.Seen() && text.text.contains(QLatin1Char(',')) && !axis.contains(text.text))
+                written.push_back(text);
+        ASSERT_FALSE(written.empty());
+        QStringList overlaps;
+        for (std::size_t i = 0; i < written.size(); ++i)
+            for (std::size_t j = i + 1; j < written.size(); ++j)
+                if (written[i].box.intersects(written[j].box))
+                    overlaps << written[i].text + QStringLiteral(" over ") + written[j].text;
+        EXPECT_TRUE(overlaps.isEmpty()) << overlaps.join(QStringLiteral(", ")).toStdString();
+    }
+}
+
 using History = std::vector<TBudget::TBudgetHistory>;
 
 History Periods(std::initializer_list<std::tuple<double, double, bool>> figures) {
