@@ -380,6 +380,8 @@ void TFrameBudgetView::Refresh(bool keep) {
     periodOffset_ = bar.PeriodOffset();
     searchText_.clear();
     if (FilterPanel->isVisible() || bar.FiltersShown()) {
+        // A save that took in the other copy may have closed a chosen category to the user.
+        FrameFilters1->Refresh();
         searchText_ = NarrowByQuickFilters(*FrameFilters1, query);
     }
     WaitCursor wait;

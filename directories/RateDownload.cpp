@@ -69,7 +69,11 @@ public:
                std::string_view toCode) {
         const PairKey key = KeyOf(from, to);
         if (value > RateQuotes::kStoreThreshold) {
-            if (db_.SetExRate(from, to, value)) ++result_.stored;
+            // A refused rate is done as well: its reverse would be refused alike.
+            if (db_.SetExRate(from, to, value))
+                ++result_.stored;
+            else if (done_.count(key) == 0)
+                result_.refused.push_back(FailureText(fromCode, toCode));
             done_.insert(key);
         } else if (value < RateQuotes::kFailThreshold) {
             if (!failedOnce_.insert(key).second) Report(from, to, fromCode, toCode);

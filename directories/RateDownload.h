@@ -49,6 +49,9 @@ struct RateDownloadResult {
     // One "FROM : TO" text per pair the service could not give; with the quote list, every
     // pair asked for that got no rate, whatever the reply held.
     std::vector<std::u16string> failures;
+    // One "FROM : TO" text per pair the service gave a rate for that the data base did not take:
+    // the user may not change that rate. Those rates stay as they were.
+    std::vector<std::u16string> refused;
     int requests = 0;
     int stored = 0;
     int steps = 0;

@@ -92,6 +92,7 @@ TFormDownloadRates::TFormDownloadRates(QWidget* owner) : QDialog(owner) {
     cannotUpdate_ = DirText(27004, u"Can't update:");
     codesMissing_ = DirText(27005, u"Currency code(s) not assigned.");
     serverError_ = DirText(27006, u"Server reports error while updating:");
+    notYours_ = DirText(27010, u"These rates are read-only for you and were not stored.");
 }
 
 TFormDownloadRates::~TFormDownloadRates() = default;
@@ -210,14 +211,24 @@ void TFormDownloadRates::BtDownloadClick() {
         return;
     }
     const bool cancelled = cancel_ || result.cancelled;
+    QString text;
     if (cancelled) {
         RestoreButton();
     } else if (!result.failures.empty()) {
-        QString text = serverError_ + QLatin1Char('\n');
+        text = serverError_ + QLatin1Char('\n');
         for (const std::u16string& failure : result.failures)
             text += ToQString(failure) + QLatin1Char('\n');
-        ShowPlainMessage(this, text);
     }
+    // Rates the data base refused were not stored, also those of a cancelled download: he is told
+    // which, as the currencies without a code are named.
+    if (!result.refused.empty() && !closeAsked_) {
+        if (!text.isEmpty()) text += QLatin1Char('\n');
+        text += cannotUpdate_ + QStringLiteral("\n\n");
+        for (const std::u16string& pair : result.refused)
+            text += ToQString(pair) + QLatin1Char('\n');
+        text += QLatin1Char('\n') + notYours_;
+    }
+    if (!text.isEmpty()) ShowPlainMessage(this, text);
     running_ = false;
     if (closeAsked_)
         QDialog::reject();

@@ -63,4 +63,5 @@ private:
     QString cannotUpdate_;
     QString codesMissing_;
     QString serverError_;
+    QString notYours_;
 };

@@ -365,6 +365,8 @@ void TFrameLoansView::Refresh() {
     query.shownRemainder = LoanRemainderAsShown(*db_);
     rows_.SearchText.clear();
     if (FilterPanel->isVisible()) {
+        // A save that took in the other copy may have closed a chosen category to the user.
+        FrameFilters1->Refresh();
         rows_.SearchText = NarrowByQuickFilters(*FrameFilters1, query);
     }
     WaitCursor wait;

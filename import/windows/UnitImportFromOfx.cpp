@@ -50,13 +50,14 @@ QString OfxCutShort(const ExportUtils::OfxContent& content) {
 QString LedgerBalances(TDataBase& db, const ExportUtils::OfxContent& content,
                        const std::vector<std::u16string>& statements, const std::vector<QComboBox*>& boxes,
                        const std::vector<tavix::TAccount>& accounts) {
-    // The account chosen for a statement, 0 where the user sees none.
+    // The account chosen for a statement, 0 where the user sees none. A statement without
+    // transactions has no choice of its own: its balance is not held against another's account.
     const auto accountOf = [&](const std::u16string& statementAccount,
                                const std::u16string& type) -> uint64_t {
         const auto statement =
             std::find(statements.begin(), statements.end(), statementAccount + u" (" + type + u")");
-        const std::size_t box = statement == statements.end() ? 0 : statement - statements.begin();
-        const uint64_t account = ChosenAccount(*boxes.at(box), accounts);
+        if (statement == statements.end()) return 0;
+        const uint64_t account = ChosenAccount(*boxes.at(statement - statements.begin()), accounts);
         const bool seen =
             std::any_of(accounts.begin(), accounts.end(),
                         [account](const tavix::TAccount& one) { return one.header.id == account; });

@@ -14,6 +14,7 @@
 #include "ScreenshotFolder.h"
 #include "TreeRows.h"
 #include "UnitAccountsFrame.h"
+#include "UnitBudgetViewFrame.h"
 #include "UnitExport.h"
 #include "UnitFrameFilters.h"
 #include "UnitLoansViewFrame.h"
@@ -166,6 +167,8 @@ protected:
 
     void EditItemsFollowTheLoansPanelsFocusedList(const QString& user, const QString& password);
     void DeleteFollowsWhatTheTransactionsPanelMayDelete(const QString& user, const QString& password);
+    void QuickFilterBarLetsGoOfACategoryASyncHid(int panel, tavix::CategoryRoot kind,
+                                                 const std::function<TFrameFilters&(TFormMain&)>& barOf);
 
     TPlainUserBase base;
 };
@@ -675,6 +678,72 @@ TEST_F(PlainUserCommands, TheQuickFilterBarLetsGoOfACategoryASyncHidFromHim) {
     bar.GetCategories(chosen);
     EXPECT_TRUE(chosen.empty());
     EXPECT_TRUE(shown(base.hisTransaction)) << "the register is no longer narrowed to it";
+}
+
+// The same on the Budget and Loans pages: a category of the page's own kind, chosen in the page's
+// bar and then hidden from Bob by the other copy, leaves the bar once the save took that in.
+void PlainUserCommands::QuickFilterBarLetsGoOfACategoryASyncHid(
+    int panel, tavix::CategoryRoot kind, const std::function<TFrameFilters&(TFormMain&)>& barOf) {
+    TTestResponder dialogs(FailTheTest());
+    std::uint64_t plan = 0;
+    const auto path = MakeSharedFile([&plan, kind](TDataBase& db) {
+        auto category = std::make_unique<tavix::TCategory>();
+        category->parentId = static_cast<std::uint64_t>(kind);
+        category->name = u"Shared plan";
+        plan = db.AddEntry(category, tavix::NewEntryId());
+        EXPECT_NE(plan, 0u);
+    });
+    AnswerLogIn(dialogs, QStringLiteral("Bob"), QStringLiteral("bob's"));
+    TFormMain& main = Start({PathToQString(path)});
+    ASSERT_EQ(Db().currentUser, base.plainUser);
+    ASSERT_NO_FATAL_FAILURE(ShowActive(main));
+    main.ActivatePanel(panel);
+    Settle();
+    main.Action("BtSearch")->trigger();
+    Settle();
+    TFrameFilters& bar = barOf(main);
+    ASSERT_TRUE(bar.isVisible());
+    QToolButton& button = *bar.Buttons[TFrameFilters::kCategory];
+    const QString unchosen = button.text();
+    QMenu& categories = *bar.Menus[TFrameFilters::kCategory];
+    Q_EMIT categories.aboutToShow();
+    QAction* item = nullptr;
+    for (QAction* one : categories.actions())
+        if (one->text() == QStringLiteral("Shared plan")) item = one;
+    ASSERT_NE(item, nullptr);
+    bar.DimensionMenuItemClick(TFrameFilters::kCategory, *item);
+    Settle();
+    ASSERT_EQ(button.text().toStdString(), "Shared plan");
+    ASSERT_TRUE(button.isChecked());
+
+    ASSERT_NO_FATAL_FAILURE(SaveElsewhere(path, [plan](TDataBase& other) {
+        other.BeginUndoStep(tavix::kUndoEdit);
+        auto category = std::make_unique<tavix::TCategory>(
+            *static_cast<const tavix::TCategory*>(other.FindEntry(plan, tavix::kTableGeneral)));
+        category->GetStrings(other);
+        category->SetAccess(0, 1, 0);
+        ASSERT_TRUE(other.StoreEntry(category));
+    }));
+    main.Action("BtSave")->trigger();
+    Settle();
+    ASSERT_TRUE(Db().IsCategoryHidden(plan));
+    EXPECT_EQ(button.text(), unchosen);
+    EXPECT_FALSE(button.isChecked());
+    std::vector<std::uint64_t> chosen;
+    bar.GetCategories(chosen);
+    EXPECT_TRUE(chosen.empty());
+}
+
+TEST_F(PlainUserCommands, TheBudgetPagesQuickFilterBarLetsGoOfACategoryASyncHidFromHim) {
+    QuickFilterBarLetsGoOfACategoryASyncHid(3, tavix::kRootBudgets, [](TFormMain& main) -> TFrameFilters& {
+        return *main.findChild<TFrameBudgetView*>()->FrameFilters1;
+    });
+}
+
+TEST_F(PlainUserCommands, TheLoansPagesQuickFilterBarLetsGoOfACategoryASyncHidFromHim) {
+    QuickFilterBarLetsGoOfACategoryASyncHid(4, tavix::kRootLoans, [](TFormMain& main) -> TFrameFilters& {
+        return *main.findChild<TFrameLoansView*>()->FrameFilters1;
+    });
 }
 
 // Every text the shown widgets of the window hold: captions, edit and list texts, and every cell

@@ -65,6 +65,19 @@ protected:
         return copy;
     }
 
+    // Another user's rate of the pair, read-only for the one logged in afterwards (a plain user).
+    void AddRateReadOnlyForTheUser(std::uint64_t from, std::uint64_t to, double rate) {
+        Db().currentUser = 88;
+        ASSERT_TRUE(Db().SetExRate(from, to, rate));
+        std::vector<tavix::TExRate> rates;
+        Db().GetExRates(rates, false);
+        ASSERT_EQ(rates.size(), 1u);
+        auto locked = std::make_unique<tavix::TExRate>(rates.front());
+        locked->header.readOnly = 1;
+        ASSERT_TRUE(Db().StoreEntry(locked));
+        Db().currentUser = 77;
+    }
+
     double Rate(std::uint64_t from, std::uint64_t to) const {
         return static_cast<double>(db_->GetExRate(from, to));
     }

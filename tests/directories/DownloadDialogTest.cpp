@@ -85,6 +85,32 @@ TEST_F(DownloadDialog, StartsByItselfStoresRatesAndListsFailedPairs) {
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
+// A plain user's download of a rate that is read-only for him: it is not stored, and the window
+// names it as it names the currencies it cannot update; the other rates are stored.
+TEST_F(DownloadDialog, RatesTheUserMayNotChangeAreNamedAsNotStored) {
+    AddRateReadOnlyForTheUser(euro, dollar, 1.05);
+    LocalHttpServer server([](const QUrl&) {
+        return ServedReply{200, "\"EURUSD=X\",1.0876\r\n\"USDJPY=X\",151.2\r\n\"EURJPY=X\",160\r\n"};
+    });
+    PointServicesAt(server);
+
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormDownloadRates"), [&dialogs](QDialog& dialog) {
+        dialogs.ExpectMessage(
+            QStringLiteral("Can't update:\n\nEUR : USD\n\nThese rates are read-only for you "
+                           "and were not stored."),
+            MessageButton::Ok);
+        static_cast<TFormDownloadRates&>(dialog).BtDownload->click();
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    TFormDownloadRates dialog(nullptr);
+    dialog.Execute(false);
+    dialogs.VerifyAllAnswered();
+    EXPECT_DOUBLE_EQ(Rate(euro, dollar), 1.05);
+    EXPECT_DOUBLE_EQ(Rate(dollar, yen), 151.2);
+    EXPECT_DOUBLE_EQ(Rate(euro, yen), 160);
+}
+
 TEST_F(DownloadDialog, MissingCodesAreNamedWhenTheUserOpensIt) {
     AddCurrency(u"No code", u"");
     AddCurrency(u"Odd code", u"$$");

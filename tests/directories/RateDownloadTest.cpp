@@ -124,6 +124,40 @@ TEST_F(RateDownloadTest, QuoteListIsOneRequestMatchedBySymbol) {
     EXPECT_EQ(result.failures, std::vector<std::u16string>{u"EUR : JPY"});
 }
 
+// A pair whose rate the user may not change is not stored and is named as such, with either
+// service: not taken for done without a word, nor for a pair the service failed.
+TEST_F(RateDownloadTest, ARateTheUserMayNotChangeIsNamedAsNotStored) {
+    const std::uint64_t eur = AddCurrency(u"Euro", u"EUR");
+    const std::uint64_t usd = AddCurrency(u"US dollar", u"USD");
+    const std::uint64_t jpy = AddCurrency(u"Yen", u"JPY");
+    AddRateReadOnlyForTheUser(eur, usd, 1.05);
+    const std::map<QString, QByteArray> values{
+        {"EUR>USD", "1.0876"}, {"EUR>JPY", "160"}, {"USD>JPY", "151.2"}};
+    const struct {
+        const char* name;
+        RateService service;
+        int requests; // the reverse of the refused pair is not asked for
+    } cases[] = {{"converter", RateService::Converter, 3}, {"quote list", RateService::Quotes, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LocalHttpServer server([&values, &c](const QUrl& url) {
+            if (c.service == RateService::Converter) return ConverterPage(url, values);
+            return ServedReply{200, "\"EURUSD=X\",1.0876\r\n\"EURJPY=X\",160\r\n\"USDJPY=X\",151.2\r\n"};
+        });
+
+        const RateDownloadResult result = Run(c.service, server);
+
+        EXPECT_FALSE(result.connectionFailed);
+        EXPECT_EQ(result.requests, c.requests);
+        EXPECT_EQ(result.refused, std::vector<std::u16string>{u"EUR : USD"});
+        EXPECT_TRUE(result.failures.empty());
+        EXPECT_EQ(result.stored, 2);
+        EXPECT_DOUBLE_EQ(Rate(eur, usd), 1.05);
+        EXPECT_DOUBLE_EQ(Rate(eur, jpy), 160);
+        EXPECT_DOUBLE_EQ(Rate(usd, jpy), 151.2);
+    }
+}
+
 // Whatever came back, every pair that got no rate is named: a reply that matches nothing must not
 // end the download as if all went well.
 TEST_F(RateDownloadTest, QuoteReplyWithoutRatesNamesThePairsLeftWithout) {

@@ -1246,6 +1246,33 @@ TEST_F(ImportGuiTest, OfxLedgerBalanceThatDoesNotReadIsNamedAfterTheImport) {
     responder.VerifyAllAnswered();
 }
 
+// A file of two statements whose second gives its balance and no transactions: that balance is
+// its own account's, never held against the account chosen for the first statement.
+TEST_F(ImportGuiTest, OfxBalanceOfAStatementWithoutTransactionsIsNotHeldAgainstAnotherAccount) {
+    const auto file = folder / "two.ofx";
+    WriteBytes(file, "<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>5566</BANKACCTFROM>"
+                     "<BANKTRANLIST><STMTTRN><DTPOSTED>20260302<TRNAMT>-12.50<FITID>D2<NAME>Diner</STMTTRN>"
+                     "</BANKTRANLIST><LEDGERBAL><BALAMT>-12.50<DTASOF>20260302</LEDGERBAL>"
+                     "</STMTRS></STMTTRNRS><STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>7788</BANKACCTFROM>"
+                     "<BANKTRANLIST></BANKTRANLIST><LEDGERBAL><BALAMT>5000.00<DTASOF>20260302</LEDGERBAL>"
+                     "</STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>");
+    TTestResponder responder(FailTheTest());
+    responder
+        .ExpectModal(QStringLiteral("FormImportFromOFX"),
+                     [&](QDialog& form) {
+                         PickAccount(form, "Checking");
+                         Click(form, "BtOK");
+                     })
+        .ExpectModal(QStringLiteral("FormImportPreview"), Preview([](TFormImportPreview&) {}))
+        .ExpectMessage(QStringLiteral("The statement's balance on"), MessageButton::Ok);
+    EXPECT_TRUE(Import(StatementKind::Ofx, file));
+    ASSERT_FALSE(responder.Asked().empty());
+    const QString message = responder.Asked().back().text;
+    EXPECT_EQ(message.count(QStringLiteral("The statement's balance on")), 1) << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("They differ by"))) << message.toStdString();
+    responder.VerifyAllAnswered();
+}
+
 // The checking account's QIF brought the transfer to savings; the savings bank's OFX lists that
 // money as a credit naming no account, and a later download lists its interest once more, posted
 // two days on under the same FITID. Both arrive unchecked as likely duplicates and nothing is
