@@ -3,6 +3,7 @@
 // as for a plain item of the same menu. An icon shown in a menu takes the mark's place and leaves
 // a checked item told apart only by a faint frame around its icon.
 
+#include "MenuMarks.h"
 #include "AppTestSupport.h"
 
 #include "UnitFrameFilters.h"
@@ -25,19 +26,6 @@ namespace {
 
 class MenuMarks : public AppTest {};
 
-// The dark pixels in the mark's column of the item's row, with the menu shown.
-int MarkColumnInk(QMenu& menu, QAction& item) {
-    menu.update();
-    const QImage image = menu.grab().toImage();
-    const QRect row = menu.actionGeometry(&item);
-    const QRgb background = image.pixel(row.right() - 2, row.center().y());
-    int ink = 0;
-    for (int y = row.top() + 2; y < row.bottom() - 1; ++y)
-        for (int x = row.left() + 2; x < row.left() + row.height(); ++x)
-            if (qGray(image.pixel(x, y)) < qGray(background) - 60) ++ink;
-    return ink;
-}
-
 struct MarkInk {
     int checked = 0;
     int unchecked = 0;
@@ -50,9 +38,9 @@ MarkInk BothStates(QMenu& menu, QAction& item) {
     const bool was = item.isChecked();
     MarkInk ink;
     item.setChecked(true);
-    ink.checked = MarkColumnInk(menu, item);
+    ink.checked = ShownMarkColumnInk(menu, item);
     item.setChecked(false);
-    ink.unchecked = MarkColumnInk(menu, item);
+    ink.unchecked = ShownMarkColumnInk(menu, item);
     item.setChecked(was);
     return ink;
 }

@@ -11,9 +11,9 @@
 #include <QPoint>
 #include <QRect>
 
-inline int MarkColumnInk(QMenu& menu, QAction& item) {
-    menu.popup(QPoint(0, 0));
-    Settle();
+// Of a menu already on screen.
+inline int ShownMarkColumnInk(QMenu& menu, QAction& item) {
+    menu.update();
     const QImage image = menu.grab().toImage();
     const QRect row = menu.actionGeometry(&item);
     const QRgb background = image.pixel(row.right() - 2, row.center().y());
@@ -21,6 +21,13 @@ inline int MarkColumnInk(QMenu& menu, QAction& item) {
     for (int y = row.top() + 2; y < row.bottom() - 1; ++y)
         for (int x = row.left() + 2; x < row.left() + row.height(); ++x)
             if (qGray(image.pixel(x, y)) < qGray(background) - 60) ++ink;
+    return ink;
+}
+
+inline int MarkColumnInk(QMenu& menu, QAction& item) {
+    menu.popup(QPoint(0, 0));
+    Settle();
+    const int ink = ShownMarkColumnInk(menu, item);
     menu.hide();
     return ink;
 }
