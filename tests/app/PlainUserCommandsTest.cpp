@@ -96,6 +96,18 @@ protected:
         return main;
     }
 
+    // The other copy closes a category to Bob and is saved.
+    static void HideCategoryElsewhere(const std::filesystem::path& path, std::uint64_t id) {
+        SaveElsewhere(path, [id](TDataBase& other) {
+            other.BeginUndoStep(tavix::kUndoEdit);
+            auto category = std::make_unique<tavix::TCategory>(
+                *static_cast<const tavix::TCategory*>(other.FindEntry(id, tavix::kTableGeneral)));
+            category->GetStrings(other);
+            category->SetAccess(0, 1, 0);
+            ASSERT_TRUE(other.StoreEntry(category));
+        });
+    }
+
     // Answers the export dialog: QIF in the first encoding, written to `path`. Where `shown` is
     // given, the dialog first counts that many transactions shown in the register.
     static void AnswerExportAsQif(TTestResponder& dialogs, const std::filesystem::path& path,
@@ -661,14 +673,7 @@ TEST_F(PlainUserCommands, TheQuickFilterBarLetsGoOfACategoryASyncHidFromHim) {
     ASSERT_TRUE(shown(base.openTransaction));
     ASSERT_FALSE(shown(base.hisTransaction));
 
-    ASSERT_NO_FATAL_FAILURE(SaveElsewhere(path, [&](TDataBase& other) {
-        other.BeginUndoStep(tavix::kUndoEdit);
-        auto category = std::make_unique<tavix::TCategory>(
-            *static_cast<const tavix::TCategory*>(other.FindEntry(base.openCategory, tavix::kTableGeneral)));
-        category->GetStrings(other);
-        category->SetAccess(0, 1, 0);
-        ASSERT_TRUE(other.StoreEntry(category));
-    }));
+    ASSERT_NO_FATAL_FAILURE(HideCategoryElsewhere(path, base.openCategory));
     main.Action("BtSave")->trigger();
     Settle();
     ASSERT_TRUE(Db().IsCategoryHidden(base.openCategory));
@@ -716,14 +721,7 @@ void PlainUserCommands::QuickFilterBarLetsGoOfACategoryASyncHid(
     ASSERT_EQ(button.text().toStdString(), "Shared plan");
     ASSERT_TRUE(button.isChecked());
 
-    ASSERT_NO_FATAL_FAILURE(SaveElsewhere(path, [plan](TDataBase& other) {
-        other.BeginUndoStep(tavix::kUndoEdit);
-        auto category = std::make_unique<tavix::TCategory>(
-            *static_cast<const tavix::TCategory*>(other.FindEntry(plan, tavix::kTableGeneral)));
-        category->GetStrings(other);
-        category->SetAccess(0, 1, 0);
-        ASSERT_TRUE(other.StoreEntry(category));
-    }));
+    ASSERT_NO_FATAL_FAILURE(HideCategoryElsewhere(path, plan));
     main.Action("BtSave")->trigger();
     Settle();
     ASSERT_TRUE(Db().IsCategoryHidden(plan));
