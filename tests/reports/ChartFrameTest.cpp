@@ -47,6 +47,19 @@ protected:
         return report;
     }
 
+    // Amounts written with a decimal comma and points between thousands; the format is returned.
+    Settings::TFormatSettings WriteNumbersAsGermans() {
+        Settings::TFormatSettings german;
+        german.DecimalSeparator = u',';
+        german.ThousandSeparator = u'.';
+        TDataBaseSettings settings = db->Settings();
+        settings.formatNumber = [german](double value, int decimals) {
+            return Settings::FormatNumberWith(value, decimals, german);
+        };
+        db->SetSettings(settings);
+        return german;
+    }
+
     // A month's axis caption: its name as the system's language gives it, and the year.
     static QString Month2024(int month) {
         return QLocale::system().standaloneMonthName(month, QLocale::LongFormat) + QStringLiteral(" 2024");
@@ -215,14 +228,7 @@ TEST_F(ChartFrame, NothingButSummariesIsDrawnBeforeTheSetUp) {
 // values of neighbouring days, and of the series over one another, would be written across each
 // other. Each value written keeps clear of every other; those without room are left out.
 TEST_F(ChartFrame, ValuesOfAMonthOfDaysAreNotWrittenOverEachOther) {
-    Settings::TFormatSettings german;
-    german.DecimalSeparator = u',';
-    german.ThousandSeparator = u'.';
-    TDataBaseSettings settings = db->Settings();
-    settings.formatNumber = [german](double value, int decimals) {
-        return Settings::FormatNumberWith(value, decimals, german);
-    };
-    db->SetSettings(settings);
+    WriteNumbersAsGermans();
     TReportData report;
     report.grouping = kGroupDay;
     report.currentDay = Ymd(2024, 1, 1);
@@ -402,14 +408,7 @@ TEST_F(ChartFrame, BudgetHistorySplitsEachPeriodAtItsTarget) {
 // the program writes amounts: the currency's two decimals, a decimal comma, points between
 // thousands, as the average in the legend does.
 TEST_F(ChartFrame, BudgetHistoryWritesAmountsAsTheUserWritesNumbers) {
-    Settings::TFormatSettings german;
-    german.DecimalSeparator = u',';
-    german.ThousandSeparator = u'.';
-    TDataBaseSettings settings = db->Settings();
-    settings.formatNumber = [german](double value, int decimals) {
-        return Settings::FormatNumberWith(value, decimals, german);
-    };
-    db->SetSettings(settings);
+    const Settings::TFormatSettings german = WriteNumbersAsGermans();
     frame.Clear();
     frame.DrawBudgetHistory(true, Periods({{-100, -167.823, true}, {-1500, -1200, true}}), true, 5, eur);
     frame.show();
