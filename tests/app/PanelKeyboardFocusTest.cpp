@@ -29,6 +29,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -336,7 +337,10 @@ TEST_F(PanelKeyboardFocus, KeysBesideTheRegisterLeaveTheRegistersRow) {
             dialogs.VerifyAllAnswered();
         };
 
+        // Nor does Ctrl+C there put anything on the clipboard in place of what the user had.
+        QApplication::clipboard()->setText(QStringLiteral("kept"));
         ASSERT_NO_FATAL_FAILURE(typeInSide(Qt::Key_C, Qt::ControlModifier));
+        EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("kept"));
         ASSERT_NO_FATAL_FAILURE(typeInSide(Qt::Key_Delete, Qt::NoModifier));
         if (c.enterTried) {
             bool dayOpened = false;
