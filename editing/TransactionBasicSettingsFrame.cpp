@@ -583,6 +583,7 @@ void TTransactionBasicSettingsFrame::MaskHiddenSides(bool sourceHidden, bool tar
     mask(edQuantity_, sourceHidden || targetHidden);
     mask(edAmount_, targetHidden);
     mask(edTax_, targetHidden);
+    amountHidden_ = targetHidden;
     if (sourceHidden || targetHidden) edQuantity_->setToolTip(QString());
 }
 
@@ -664,7 +665,14 @@ bool TTransactionBasicSettingsFrame::IsDescriptionEmpty() const {
     return edDescription_->text().isEmpty();
 }
 void TTransactionBasicSettingsFrame::FocusAmount() {
-    edAmount_->setFocus();
+    // Where the received side is hidden from the user, the amount he sees is the withdrawn one; it
+    // takes no keys between accounts of one currency, and the description then has them.
+    if (!amountHidden_)
+        edAmount_->setFocus();
+    else if (edPrice_->isEnabled() && edPrice_->isVisibleTo(this))
+        edPrice_->setFocus();
+    else
+        edDescription_->setFocus();
 }
 void TTransactionBasicSettingsFrame::FocusDescription() {
     edDescription_->setFocus();

@@ -68,6 +68,9 @@ public:
     // The currency of the account the amount field is written in: the target account of a
     // transfer or an income, else the withdraw account.
     std::uint64_t AmountCurrency() const;
+    // The amount field is a transfer's side in an account hidden from the user: neither its figure
+    // nor that account's currency is his to see.
+    bool AmountHidden() const { return amountHidden_; }
     void TogglePrice();
 
     bool PriceVisible() const { return arithmetic_.priceVisible; }
@@ -138,6 +141,7 @@ private:
     bool initialized_ = false;
     bool recalculating_ = false;
     bool applyingAmount_ = false;
+    bool amountHidden_ = false;
     bool showAllSuggestions_ = false;
     int32_t requestNumber_ = 0;
     bool searched_ = false;

@@ -318,8 +318,10 @@ void TTransactionFormLayout::RefreshPanels() {
 }
 
 void TTransactionFormLayout::RefreshCurrencyCaption() {
+    const QString currency = frames_.currency->GetCaption();
     Panel(TagCurrency)
-        ->SetCaption(captions_.currency + QStringLiteral(": ") + frames_.currency->GetCaption());
+        ->SetCaption(currency.isEmpty() ? captions_.currency
+                                        : captions_.currency + QStringLiteral(": ") + currency);
 }
 
 void TTransactionFormLayout::ShowType(int type) {

@@ -34,12 +34,12 @@ public:
     QWidget* Widget() override { return frame_.get(); }
     void Initialize(const WindowHandle& owner) override {
         frame_->Initialize(owner, GetDataBase());
-        frame_->SetBaseCurrency(basic_->AmountCurrency());
+        FollowAmountField();
     }
     double GetAmount() const override { return frame_->GetBaseAmount(); }
     void SetAmount(double amount) override {
-        frame_->SetBaseCurrency(basic_->AmountCurrency());
-        frame_->SetBaseAmount(amount);
+        FollowAmountField();
+        frame_->SetBaseAmount(basic_->AmountHidden() ? 0 : amount);
     }
     QString GetCaption() const override { return frame_->GetCaption(); }
     int GetPreferredHeight() const override { return frame_->GetPreferredHeight(); }
@@ -50,6 +50,14 @@ public:
     }
 
 private:
+    // An amount in an account hidden from the user is not his to convert, nor its currency his to
+    // read: the frame then names no currency and takes no choice.
+    void FollowAmountField() {
+        const bool hidden = basic_->AmountHidden();
+        frame_->setEnabled(!hidden);
+        frame_->SetBaseCurrency(hidden ? 0 : basic_->AmountCurrency());
+    }
+
     const TTransactionBasicSettingsFrame* basic_;
     std::unique_ptr<TFrameCurrencySelector> frame_ = std::make_unique<TFrameCurrencySelector>();
 };

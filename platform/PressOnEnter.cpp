@@ -1,5 +1,7 @@
 #include "PressOnEnter.h"
 
+#include "ListCommandKeys.h"
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -114,6 +116,9 @@ protected:
             event->accept();
             return true;
         }
+        // Delete and Ctrl+C are the window's commands on the entry picked in a list, which the
+        // button is not: on a button they do nothing. Enter keeps the rules above.
+        if (!IsPlainEnter(*key) && TakeListCommandKey(*event)) return true;
         if (IsAltDown(*key) && split != nullptr && split->menu() != nullptr &&
             split->popupMode() == QToolButton::MenuButtonPopup) {
             event->accept();

@@ -10,6 +10,8 @@
 // - Enter in a drop-down field that takes typing goes to the dialog's default button, as from a
 //   line edit. The field kept Enter for its list: OK was not pressed, and a typed text that stood
 //   over another item of the list was replaced by that item ("MM/dd/yy" became "dd/MM/yy").
+// - Delete and Ctrl+C on a focused button do nothing: they are the window's Delete and Copy of the
+//   entry picked in a list, which reached that entry unseen from a button beside the list.
 // - Alt+Down opens the menu of a split button (the arrow beside its face), as it opens a drop-down
 //   list: the arrow takes no key of its own, so the filter values and the status choices behind
 //   it were out of reach without a mouse.

@@ -1,5 +1,7 @@
 #include "CalendarGrid.h"
 
+#include "ListCommandKeys.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -139,15 +141,9 @@ void TCalendarGrid::resizeEvent(QResizeEvent* event) {
 }
 
 bool TCalendarGrid::event(QEvent* event) {
-    // The grid deletes nothing: Delete typed in it is taken here, or the window's Delete item would
-    // remove the entry picked in the list beside the grid, unseen.
-    if (event->type() == QEvent::ShortcutOverride) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
-            event->accept();
-            return true;
-        }
-    }
+    // The window's Edit, Copy and Delete would reach the entry picked in the list beside the grid,
+    // unseen: the grid takes them. Enter opens the selected day, as a double click does.
+    if (TakeListCommandKey(*event)) return true;
     return QAbstractScrollArea::event(event);
 }
 
@@ -170,6 +166,14 @@ void TCalendarGrid::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Down:
         ++row;
         break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+            if (OnDoubleClick) OnDoubleClick();
+            return;
+        }
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
     default:
         QAbstractScrollArea::keyPressEvent(event);
         return;

@@ -2,6 +2,7 @@
 
 #include "DataBase.h"
 #include "ImageList.h"
+#include "ListCommandKeys.h"
 #include "ListItemDrawing.h"
 #include "Localizationkit.h"
 #include "QtStrings.h"
@@ -155,15 +156,14 @@ TAccountsFrame::~TAccountsFrame() {
 
 bool TAccountsFrame::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyRelease && watched == AccountsTree) NotifyOwner();
-    // The window's Delete item acts on the list beside the tree: taken here, Delete typed in the tree
-    // does nothing, as the tree deletes no account, rather than removing a transaction unseen.
-    if (event->type() == QEvent::ShortcutOverride && watched == AccountsTree) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
-            event->accept();
-            return true;
-        }
-    }
+    // The window's Edit, Copy and Delete act on the list beside the tree: typed in the tree they do
+    // nothing, as the tree edits, copies and deletes no account, rather than reach a transaction unseen.
+    if (watched == AccountsTree && TakeListCommandKey(*event)) return true;
+    // Nor does the tree copy: the item view's own Copy put the rows' empty text on the clipboard in
+    // place of what the user had there.
+    if (watched == AccountsTree && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy))
+        return true;
     return QWidget::eventFilter(watched, event);
 }
 

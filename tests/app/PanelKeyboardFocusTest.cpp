@@ -29,6 +29,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -278,10 +279,12 @@ TEST_F(PanelKeyboardFocus, EnterAndDeleteActOnTheRegistersRow) {
     }
 }
 
-// Delete typed in the pane beside a panel's register, the Transactions panel's account tree or the
-// Overview's calendar, acts on that pane, which deletes nothing: the transaction picked in the
-// register stays, and no question comes up. The register's own Delete goes on acting on its row.
-TEST_F(PanelKeyboardFocus, DeleteBesideTheRegisterLeavesTheRegistersRow) {
+// Enter, Ctrl+C and Delete typed in a pane beside a panel's register (the Transactions panel's
+// account tree, the Overview's calendar, a tool button beside the register) act on that pane, not
+// on the transaction picked in the register: it stays, and no editor or question comes up for it.
+// Enter in the calendar opens its selected day, as a double click does. Insert adds a transaction
+// wherever the keys are, and the register's own Delete goes on acting on its row.
+TEST_F(PanelKeyboardFocus, KeysBesideTheRegisterLeaveTheRegistersRow) {
     TTestResponder dialogs(FailTheTest());
     TFormMain& main = StartDemoActive();
     const auto accountTree = [&main]() -> std::pair<TTransactionsFrame*, QWidget*> {
@@ -295,11 +298,22 @@ TEST_F(PanelKeyboardFocus, DeleteBesideTheRegisterLeavesTheRegistersRow) {
         if (panel == nullptr) return {};
         return {panel->TransactionsFrame1, panel->CalendarFrame1->CalendarGrid};
     };
+    const auto toolButton = [&main]() -> std::pair<TTransactionsFrame*, QWidget*> {
+        auto* panel = main.findChild<TTransactionsViewFrame*>();
+        auto* actions = panel != nullptr ? panel->TransactionsFrame1->findChild<TFrameActions*>() : nullptr;
+        if (actions == nullptr) return {};
+        return {panel->TransactionsFrame1, actions->BtCategorize};
+    };
+    // Enter on the tool button presses it; that is the button's own key.
     const struct {
         const char* pane;
         PanelKey panel;
         std::function<std::pair<TTransactionsFrame*, QWidget*>()> parts;
-    } cases[] = {{"account tree", kTransactions, accountTree}, {"calendar", kOverview, calendar}};
+        bool enterOpensTheDay;
+        bool enterTried;
+    } cases[] = {{"account tree", kTransactions, accountTree, false, true},
+                 {"calendar", kOverview, calendar, true, true},
+                 {"tool button", kTransactions, toolButton, false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pane);
         ASSERT_NO_FATAL_FAILURE(ShowPanelByKey(main, c.panel));
@@ -312,17 +326,50 @@ TEST_F(PanelKeyboardFocus, DeleteBesideTheRegisterLeavesTheRegistersRow) {
         const TVTNode* row = tree.Nodes().Focused();
         ASSERT_NE(row, nullptr);
         const std::uint64_t transaction = row->Row.Key;
+        const auto typeInSide = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+            main.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+            side->setFocus(Qt::MouseFocusReason);
+            Settle();
+            ASSERT_EQ(QApplication::focusWidget(), side);
+            QTest::keyClick(side, key, modifiers);
+            Settle();
+            dialogs.VerifyAllAnswered();
+        };
 
-        side->setFocus(Qt::MouseFocusReason);
-        Settle();
-        ASSERT_EQ(QApplication::focusWidget(), side);
-        QTest::keyClick(side, Qt::Key_Delete);
-        Settle();
+        // Nor does Ctrl+C there put anything on the clipboard in place of what the user had.
+        QApplication::clipboard()->setText(QStringLiteral("kept"));
+        ASSERT_NO_FATAL_FAILURE(typeInSide(Qt::Key_C, Qt::ControlModifier));
+        EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("kept"));
+        ASSERT_NO_FATAL_FAILURE(typeInSide(Qt::Key_Delete, Qt::NoModifier));
+        if (c.enterTried) {
+            bool dayOpened = false;
+            if (c.enterOpensTheDay)
+                dialogs.ExpectModal(QStringLiteral("FormTransactions"), [&dayOpened](QDialog& window) {
+                    dayOpened = true;
+                    window.reject();
+                });
+            ASSERT_NO_FATAL_FAILURE(typeInSide(Qt::Key_Return, Qt::NoModifier));
+            EXPECT_EQ(dayOpened, c.enterOpensTheDay);
+        }
         EXPECT_NE(Db().FindEntry(transaction, tavix::kTableTransactions), nullptr);
-        EXPECT_EQ(tree.Nodes().Focused(), row);
-        dialogs.VerifyAllAnswered();
+        const TVTNode* still = tree.Nodes().Focused();
+        ASSERT_NE(still, nullptr);
+        EXPECT_EQ(still->Row.Key, transaction);
 
+        std::uint64_t added = 1;
+        dialogs.ExpectModal(QStringLiteral("TFormTransaction"), [&added](QDialog& editor) {
+            added = static_cast<TFormTransaction&>(editor).WorkingTransaction().header.id;
+            editor.reject();
+        });
+        ASSERT_NO_FATAL_FAILURE(typeInSide(Qt::Key_Insert, Qt::NoModifier));
+        EXPECT_EQ(added, 0u);
+
+        main.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
         tree.setFocus(Qt::MouseFocusReason);
+        ASSERT_NE(tree.Nodes().Focused(), nullptr);
+        ASSERT_EQ(tree.Nodes().Focused()->Row.Key, transaction);
         QTest::keyClick(&tree, Qt::Key_Delete);
         Settle();
         EXPECT_EQ(Db().FindEntry(transaction, tavix::kTableTransactions), nullptr);

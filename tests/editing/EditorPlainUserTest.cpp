@@ -227,8 +227,9 @@ TEST_F(EditorPlainUser, EveryEntryHeMayOnlyReadOpensLockedAndStaysAsItWas) {
 }
 
 // A transfer between an account he sees and one hidden from him opens locked and shows neither the
-// hidden side's amount nor the exchange rate, which with his own amount would give it away; between
-// two accounts he sees both amounts and the rate show. A shown amount is the one stored for its side,
+// hidden side's amount nor the exchange rate, which with his own amount would give it away, nor the
+// hidden account's currency; the keys start in what he sees. Between two accounts he sees
+// both amounts and the rate show. A shown amount is the one stored for its side,
 // also where both accounts count in one currency and the amounts differ (as after an account took
 // another currency): the recalculation must not carry the hidden figure into his field.
 TEST_F(EditorPlainUser, ATransferShowsNoAmountOfASideHiddenFromHim) {
@@ -244,6 +245,7 @@ TEST_F(EditorPlainUser, ATransferShowsNoAmountOfASideHiddenFromHim) {
         t.targetAccount = target;
         t.amountOut = 77;
         t.amountIn = 40;
+        t.description = u"Moved";
         return db->AddTransaction(t);
     };
     const struct {
@@ -288,6 +290,19 @@ TEST_F(EditorPlainUser, ATransferShowsNoAmountOfASideHiddenFromHim) {
             }
             EXPECT_EQ(form.AccessBar().IsOkEnabled(), c.rate) << "locked where a side is hidden";
             EXPECT_EQ(field("EdQuantity")->toolTip().isEmpty(), !c.rate);
+            // The currency panel names the currency of his side's amount, the received one, or
+            // none where that side is hidden; the pounds are only in accounts he does not see or
+            // that send.
+            const QString caption = form.Panel(TFormTransaction::TagCurrency)->Caption();
+            EXPECT_FALSE(caption.contains(QStringLiteral("Pound"))) << caption.toStdString();
+            EXPECT_EQ(caption == QStringLiteral("Transaction currency"), !c.received)
+                << caption.toStdString();
+            // Not in a blanked field: in the amount he sees, or where that takes no keys (between
+            // accounts of one currency) in the description.
+            const char* keys = c.received                      ? "EdAmount"
+                               : field("EdPrice")->isEnabled() ? "EdPrice"
+                                                               : "EdDescription";
+            EXPECT_EQ(form.focusWidget(), field(keys)) << form.focusWidget()->objectName().toStdString();
             // Nor does the calculator show what the field does not, by its button or by a key.
             const struct {
                 const char* name;
