@@ -16,6 +16,19 @@ OfxContent Read(std::string_view text, char16_t decimal = u'.') {
     return content;
 }
 
+// The statements read as the one file they make.
+OfxContent ReadStatements(const std::string& statements) {
+    return Read("<OFX>\n" + statements + "</OFX>");
+}
+
+// One field of every record, in file order.
+template <typename T> std::vector<T> Each(const OfxContent& content, T ImportTransactionInfo::*field) {
+    std::vector<T> values;
+    for (const ImportTransactionInfo& r : content.records)
+        values.push_back(r.*field);
+    return values;
+}
+
 constexpr const char* kSgml = R"(OFXHEADER:100
 DATA:OFXSGML
 VERSION:102
@@ -586,11 +599,8 @@ TEST(OfxReaderTest, ALineAnEarlierStatementOfTheAccountListsIsLeftOut) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const OfxContent content = Read("<OFX>\n" + c.statements + "</OFX>");
-        std::vector<double> amounts;
-        for (const ImportTransactionInfo& r : content.records)
-            amounts.push_back(r.Amount);
-        EXPECT_EQ(amounts, c.kept);
+        const OfxContent content = ReadStatements(c.statements);
+        EXPECT_EQ(Each(content, &ImportTransactionInfo::Amount), c.kept);
         EXPECT_EQ(content.repeatedLines, c.repeated);
         EXPECT_EQ(content.recordCount, c.kept.size());
     }
@@ -647,11 +657,7 @@ TEST(OfxReaderTest, ALinePendingInOneStatementAndPostedInAnotherIsHeldWithThePos
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const OfxContent content = Read("<OFX>\n" + c.statements + "</OFX>");
-        std::vector<Held> held;
-        for (const ImportTransactionInfo& r : content.records)
-            held.push_back(r.PostedLater);
-        EXPECT_EQ(held, c.held);
+        EXPECT_EQ(Each(ReadStatements(c.statements), &ImportTransactionInfo::PostedLater), c.held);
     }
 }
 
@@ -689,16 +695,11 @@ TEST(OfxReaderTest, AStatementWithoutSignsTakesTheWayOfItsMoneyFromTheTypes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const OfxContent content = Read("<OFX>\n" + c.statements + "</OFX>");
-        std::vector<double> amounts;
-        std::vector<uint8_t> kinds, expectedKinds;
-        for (const ImportTransactionInfo& r : content.records) {
-            amounts.push_back(r.Amount);
-            kinds.push_back(r.Kind);
-        }
+        const OfxContent content = ReadStatements(c.statements);
+        std::vector<uint8_t> expectedKinds;
         for (const double amount : c.amounts)
             expectedKinds.push_back(amount >= 0 ? 1 : 0);
-        EXPECT_EQ(amounts, c.amounts);
-        EXPECT_EQ(kinds, expectedKinds);
+        EXPECT_EQ(Each(content, &ImportTransactionInfo::Amount), c.amounts);
+        EXPECT_EQ(Each(content, &ImportTransactionInfo::Kind), expectedKinds);
     }
 }
