@@ -280,6 +280,23 @@ protected:
         };
     }
 
+    // Imports the OFX file `bytes` through the dialog `script` and the preview (`look`, then
+    // confirmed); returns the closing message, which holds `part`.
+    QString ImportOfxForItsBalance(const std::string& bytes, const TTestResponder::FormScript& script,
+                                   const std::function<void(TFormImportPreview&)>& look,
+                                   const QString& part) {
+        const auto file = folder / "ledger.ofx";
+        WriteBytes(file, bytes);
+        TTestResponder responder(FailTheTest());
+        responder.ExpectModal(QStringLiteral("FormImportFromOFX"), script)
+            .ExpectModal(QStringLiteral("FormImportPreview"), Preview(look))
+            .ExpectMessage(part, MessageButton::Ok);
+        EXPECT_TRUE(Import(StatementKind::Ofx, file));
+        responder.VerifyAllAnswered();
+        EXPECT_FALSE(responder.Asked().empty());
+        return responder.Asked().empty() ? QString() : responder.Asked().back().text;
+    }
+
     // A CSV statement's account, how its dates read, the lines above its captions and the roles of
     // its first columns, left to right.
     static void SetCsvStatement(QWidget& form, TFormImportFromCSV& dialog, const char* account,
@@ -1193,17 +1210,12 @@ TEST_F(ImportGuiTest, OfxLedgerBalanceIsHeldAgainstTheAccountAfterTheImport) {
         {"the balance written with the other decimal mark", "4937,50", 4937.5, 4937.5, false, "", ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto file = folder / "ledger.ofx";
-        WriteBytes(file, statement(c.ledger));
-        TTestResponder responder(FailTheTest());
-        responder.ExpectModal(QStringLiteral("FormImportFromOFX"), ToAccount("Checking"))
-            .ExpectModal(QStringLiteral("FormImportPreview"), Preview([](TFormImportPreview& preview) {
-                             preview.Model()->SetAll(true); // the second round books them again
-                         }))
-            .ExpectMessage(QStringLiteral("The statement's balance on"), MessageButton::Ok);
-        EXPECT_TRUE(Import(StatementKind::Ofx, file));
-        ASSERT_FALSE(responder.Asked().empty());
-        const QString message = responder.Asked().back().text;
+        const QString message = ImportOfxForItsBalance(
+            statement(c.ledger), ToAccount("Checking"),
+            [](TFormImportPreview& preview) {
+                preview.Model()->SetAll(true); // the second round books them again
+            },
+            QStringLiteral("The statement's balance on"));
         const QString ledger = Figure(c.amount, checking);
         const QString held = Figure(c.held, checking);
         EXPECT_TRUE(
@@ -1217,60 +1229,39 @@ TEST_F(ImportGuiTest, OfxLedgerBalanceIsHeldAgainstTheAccountAfterTheImport) {
                     .arg(QString::fromLatin1(c.difference), QString::fromLatin1(c.holds))))
                 << message.toStdString();
         }
-        responder.VerifyAllAnswered();
     }
 }
 
 // A closing balance that reads with neither decimal mark is named as the file writes it after the
 // import, not dropped without a word.
 TEST_F(ImportGuiTest, OfxLedgerBalanceThatDoesNotReadIsNamedAfterTheImport) {
-    const auto file = folder / "ledger.ofx";
-    WriteBytes(file, "<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>5566</BANKACCTFROM>"
-                     "<BANKTRANLIST><STMTTRN><DTPOSTED>20260302<TRNAMT>-12,50<FITID>D2<NAME>Diner</STMTTRN>"
-                     "</BANKTRANLIST><LEDGERBAL><BALAMT>1.234.5<DTASOF>20260302</LEDGERBAL>"
-                     "</STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>");
-    TTestResponder responder(FailTheTest());
-    responder
-        .ExpectModal(QStringLiteral("FormImportFromOFX"),
-                     [&](QDialog& form) {
-                         EXPECT_EQ(Child<QComboBox>(form, "CBDecimalSeparator")->currentText(),
-                                   QStringLiteral(","));
-                         PickAccount(form, "Checking");
-                         Click(form, "BtOK");
-                     })
-        .ExpectModal(QStringLiteral("FormImportPreview"), Preview([](TFormImportPreview&) {}))
-        .ExpectMessage(QStringLiteral("The statement's balance for the account Checking could not be read: "
-                                      "\"1.234.5\" on \"20260302\"."),
-                       MessageButton::Ok);
-    EXPECT_TRUE(Import(StatementKind::Ofx, file));
-    responder.VerifyAllAnswered();
+    ImportOfxForItsBalance(
+        "<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>5566</BANKACCTFROM>"
+        "<BANKTRANLIST><STMTTRN><DTPOSTED>20260302<TRNAMT>-12,50<FITID>D2<NAME>Diner</STMTTRN>"
+        "</BANKTRANLIST><LEDGERBAL><BALAMT>1.234.5<DTASOF>20260302</LEDGERBAL>"
+        "</STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>",
+        [](QDialog& form) {
+            EXPECT_EQ(Child<QComboBox>(form, "CBDecimalSeparator")->currentText(), QStringLiteral(","));
+            ToAccount("Checking")(form);
+        },
+        [](TFormImportPreview&) {},
+        QStringLiteral("The statement's balance for the account Checking could not be read: "
+                       "\"1.234.5\" on \"20260302\"."));
 }
 
 // A file of two statements whose second gives its balance and no transactions: that balance is
 // its own account's, never held against the account chosen for the first statement.
 TEST_F(ImportGuiTest, OfxBalanceOfAStatementWithoutTransactionsIsNotHeldAgainstAnotherAccount) {
-    const auto file = folder / "two.ofx";
-    WriteBytes(file, "<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>5566</BANKACCTFROM>"
-                     "<BANKTRANLIST><STMTTRN><DTPOSTED>20260302<TRNAMT>-12.50<FITID>D2<NAME>Diner</STMTTRN>"
-                     "</BANKTRANLIST><LEDGERBAL><BALAMT>-12.50<DTASOF>20260302</LEDGERBAL>"
-                     "</STMTRS></STMTTRNRS><STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>7788</BANKACCTFROM>"
-                     "<BANKTRANLIST></BANKTRANLIST><LEDGERBAL><BALAMT>5000.00<DTASOF>20260302</LEDGERBAL>"
-                     "</STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>");
-    TTestResponder responder(FailTheTest());
-    responder
-        .ExpectModal(QStringLiteral("FormImportFromOFX"),
-                     [&](QDialog& form) {
-                         PickAccount(form, "Checking");
-                         Click(form, "BtOK");
-                     })
-        .ExpectModal(QStringLiteral("FormImportPreview"), Preview([](TFormImportPreview&) {}))
-        .ExpectMessage(QStringLiteral("The statement's balance on"), MessageButton::Ok);
-    EXPECT_TRUE(Import(StatementKind::Ofx, file));
-    ASSERT_FALSE(responder.Asked().empty());
-    const QString message = responder.Asked().back().text;
+    const QString message = ImportOfxForItsBalance(
+        "<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>5566</BANKACCTFROM>"
+        "<BANKTRANLIST><STMTTRN><DTPOSTED>20260302<TRNAMT>-12.50<FITID>D2<NAME>Diner</STMTTRN>"
+        "</BANKTRANLIST><LEDGERBAL><BALAMT>-12.50<DTASOF>20260302</LEDGERBAL>"
+        "</STMTRS></STMTTRNRS><STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>7788</BANKACCTFROM>"
+        "<BANKTRANLIST></BANKTRANLIST><LEDGERBAL><BALAMT>5000.00<DTASOF>20260302</LEDGERBAL>"
+        "</STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>",
+        ToAccount("Checking"), [](TFormImportPreview&) {}, QStringLiteral("The statement's balance on"));
     EXPECT_EQ(message.count(QStringLiteral("The statement's balance on")), 1) << message.toStdString();
     EXPECT_FALSE(message.contains(QStringLiteral("They differ by"))) << message.toStdString();
-    responder.VerifyAllAnswered();
 }
 
 // The checking account's QIF brought the transfer to savings; the savings bank's OFX lists that
