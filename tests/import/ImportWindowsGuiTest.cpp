@@ -258,6 +258,21 @@ protected:
         }
     }
 
+    // A download to savings, the mark of each row of its preview and how many lines it books.
+    struct MarkedRound {
+        const char* name;
+        std::string file;
+        std::vector<QString> marks; // per row
+        int added;
+    };
+
+    // Imports the rounds in turn, each preview's rows marked and checked as the round says.
+    template <std::size_t N> void ImportMarkedRoundsToSavings(const MarkedRound (&rounds)[N]) {
+        ImportRoundsToSavings(rounds, [](TFormImportPreview& preview, const MarkedRound& round) {
+            ExpectMarks(preview, round.marks);
+        });
+    }
+
     // The CSV dialog, set by the script: `form` for its widgets, `dialog` for its columns' roles.
     static TTestResponder::FormScript
     CsvForm(std::function<void(QDialog& form, TFormImportFromCSV& dialog)> script) {
@@ -1312,12 +1327,7 @@ TEST_F(ImportGuiTest, OfxCreditOfATransferTheDayAfterIsItsSideAndALineResentOrPo
     ImportCheckingQif("!Type:Bank\nD03/02/2026\nT-50.00\nPTransfer to savings\nL[Savings]\n^\n");
 
     const QString booked = QStringLiteral("The bank's id is booked with %1").arg(Figure(50, savings));
-    const struct {
-        const char* name;
-        std::string file;
-        std::vector<QString> marks; // per row
-        int added;
-    } rounds[] = {
+    const MarkedRound rounds[] = {
         {"the savings statement",
          SavingsDownload(
              "<STMTTRN><TRNTYPE>CREDIT<DTPOSTED>20260302<TRNAMT>50.00<FITID>S1<NAME>GIFT FROM GRANDMA\r\n"
@@ -1340,8 +1350,7 @@ TEST_F(ImportGuiTest, OfxCreditOfATransferTheDayAfterIsItsSideAndALineResentOrPo
           QString()},
          1},
     };
-    ImportRoundsToSavings(
-        rounds, [](TFormImportPreview& preview, const auto& round) { ExpectMarks(preview, round.marks); });
+    ImportMarkedRoundsToSavings(rounds);
     std::map<uint64_t, double> balance = Balances();
     EXPECT_DOUBLE_EQ(balance[checking], -50);
     EXPECT_DOUBLE_EQ(balance[savings], 50 + 50 + 0.1 - 2 + 0.2);
@@ -1373,12 +1382,7 @@ TEST_F(ImportGuiTest, OfxLinePendingInOneStatementAndPostedInTheNextIsBookedOnce
     const QString held =
         QStringLiteral("Likely duplicate, Posted later in this file with %1").arg(Figure(50, savings));
     const QString duplicate = QStringLiteral("Likely duplicate");
-    const struct {
-        const char* name;
-        std::string file;
-        std::vector<QString> marks; // per row
-        int added;
-    } rounds[] = {
+    const MarkedRound rounds[] = {
         {"read first", both, {held, QString(), QString()}, 2},
         {"read again", both, {held, duplicate, duplicate}, 0},
         {"a pending statement alone", download(laterPending), {QString()}, 1},
@@ -1388,8 +1392,7 @@ TEST_F(ImportGuiTest, OfxLinePendingInOneStatementAndPostedInTheNextIsBookedOnce
           QStringLiteral("Likely duplicate, The bank's id is booked with %1").arg(Figure(49.9, savings))},
          0},
     };
-    ImportRoundsToSavings(
-        rounds, [](TFormImportPreview& preview, const auto& round) { ExpectMarks(preview, round.marks); });
+    ImportMarkedRoundsToSavings(rounds);
     EXPECT_DOUBLE_EQ(Balances()[savings], -53 - 49.9);
 }
 
