@@ -295,18 +295,23 @@ protected:
         };
     }
 
-    // Imports the OFX file `bytes` through the dialog `script` and the preview (`look`, then
-    // confirmed); returns the closing message, which holds `part`.
-    QString ImportOfxForItsBalance(const std::string& bytes, const TTestResponder::FormScript& script,
-                                   const std::function<void(TFormImportPreview&)>& look,
-                                   const QString& part) {
-        const auto file = folder / "ledger.ofx";
+    // Imports the OFX or CSV statement `bytes`, written to the file `name`, through its dialog's
+    // `script` and the preview (`look`, then confirmed); returns the closing message, which holds
+    // `part`.
+    QString ImportForTheClosingMessage(StatementKind kind, const char* name, const std::string& bytes,
+                                       const TTestResponder::FormScript& script,
+                                       const std::function<void(TFormImportPreview&)>& look,
+                                       const QString& part) {
+        const auto file = folder / name;
         WriteBytes(file, bytes);
         TTestResponder responder(FailTheTest());
-        responder.ExpectModal(QStringLiteral("FormImportFromOFX"), script)
+        responder
+            .ExpectModal(kind == StatementKind::Csv ? QStringLiteral("FormImportFromCSV")
+                                                    : QStringLiteral("FormImportFromOFX"),
+                         script)
             .ExpectModal(QStringLiteral("FormImportPreview"), Preview(look))
             .ExpectMessage(part, MessageButton::Ok);
-        EXPECT_TRUE(Import(StatementKind::Ofx, file));
+        EXPECT_TRUE(Import(kind, file));
         responder.VerifyAllAnswered();
         EXPECT_FALSE(responder.Asked().empty());
         return responder.Asked().empty() ? QString() : responder.Asked().back().text;
@@ -1225,8 +1230,8 @@ TEST_F(ImportGuiTest, OfxLedgerBalanceIsHeldAgainstTheAccountAfterTheImport) {
         {"the balance written with the other decimal mark", "4937,50", 4937.5, 4937.5, false, "", ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString message = ImportOfxForItsBalance(
-            statement(c.ledger), ToAccount("Checking"),
+        const QString message = ImportForTheClosingMessage(
+            StatementKind::Ofx, "ledger.ofx", statement(c.ledger), ToAccount("Checking"),
             [](TFormImportPreview& preview) {
                 preview.Model()->SetAll(true); // the second round books them again
             },
@@ -1250,7 +1255,8 @@ TEST_F(ImportGuiTest, OfxLedgerBalanceIsHeldAgainstTheAccountAfterTheImport) {
 // A closing balance that reads with neither decimal mark is named as the file writes it after the
 // import, not dropped without a word.
 TEST_F(ImportGuiTest, OfxLedgerBalanceThatDoesNotReadIsNamedAfterTheImport) {
-    ImportOfxForItsBalance(
+    ImportForTheClosingMessage(
+        StatementKind::Ofx, "ledger.ofx",
         "<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>5566</BANKACCTFROM>"
         "<BANKTRANLIST><STMTTRN><DTPOSTED>20260302<TRNAMT>-12,50<FITID>D2<NAME>Diner</STMTTRN>"
         "</BANKTRANLIST><LEDGERBAL><BALAMT>1.234.5<DTASOF>20260302</LEDGERBAL>"
@@ -1267,7 +1273,8 @@ TEST_F(ImportGuiTest, OfxLedgerBalanceThatDoesNotReadIsNamedAfterTheImport) {
 // A file of two statements whose second gives its balance and no transactions: that balance is
 // its own account's, never held against the account chosen for the first statement.
 TEST_F(ImportGuiTest, OfxBalanceOfAStatementWithoutTransactionsIsNotHeldAgainstAnotherAccount) {
-    const QString message = ImportOfxForItsBalance(
+    const QString message = ImportForTheClosingMessage(
+        StatementKind::Ofx, "ledger.ofx",
         "<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>5566</BANKACCTFROM>"
         "<BANKTRANLIST><STMTTRN><DTPOSTED>20260302<TRNAMT>-12.50<FITID>D2<NAME>Diner</STMTTRN>"
         "</BANKTRANLIST><LEDGERBAL><BALAMT>-12.50<DTASOF>20260302</LEDGERBAL>"
@@ -1451,37 +1458,30 @@ TEST_F(ImportGuiTest, CsvClosingBalanceIsHeldAgainstTheAccountAndNeverBooked) {
                   "1.334,56", 1334.56, false, 0, "less"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto file = folder / "giro.csv";
-        WriteBytes(file, statement(c.closing));
-        TTestResponder responder(FailTheTest());
-        responder
-            .ExpectModal(QStringLiteral("FormImportFromCSV"),
-                         CsvStatement("Checking", "dd.MM.yyyy", 4,
-                                      {ExportUtils::kRoleDate, ExportUtils::kRoleDate,
-                                       ExportUtils::kRoleDescription, ExportUtils::kRoleAmount}))
-            .ExpectModal(
-                QStringLiteral("FormImportPreview"), Preview([&](TFormImportPreview& preview) {
-                    const auto& rows = preview.Model()->Rows();
-                    ASSERT_EQ(rows.size(), 4u);
-                    const int last = 3;
-                    EXPECT_TRUE(rows[last].balanceNamed);
-                    if (c.selectAll) Click(preview, "BtSelectAll");
-                    const QModelIndex mark = preview.Model()->index(last, TPreviewModel::kCheck);
-                    EXPECT_FALSE(preview.Model()->setData(mark, Qt::Checked, Qt::CheckStateRole));
-                    preview.Model()->Toggle(last);
-                    EXPECT_FALSE(rows[last].selected);
-                    EXPECT_TRUE(Summary(preview).endsWith(QStringLiteral("balance lines: 1")))
-                        << Summary(preview).toStdString();
-                    // Two date columns: the note says which of them is booked.
-                    const QString note = Child<QLabel>(preview, "LbNote")->text();
-                    EXPECT_TRUE(note.contains(QStringLiteral(
-                        "Columns 1, 2 are all set to Date: of a row's dates the one furthest right")))
-                        << note.toStdString();
-                }))
-            .ExpectMessage(QStringLiteral("The statement's balance on"), MessageButton::Ok);
-        EXPECT_TRUE(Import(StatementKind::Csv, file));
-        ASSERT_FALSE(responder.Asked().empty());
-        const QString message = responder.Asked().back().text;
+        const QString message = ImportForTheClosingMessage(
+            StatementKind::Csv, "giro.csv", statement(c.closing),
+            CsvStatement("Checking", "dd.MM.yyyy", 4,
+                         {ExportUtils::kRoleDate, ExportUtils::kRoleDate, ExportUtils::kRoleDescription,
+                          ExportUtils::kRoleAmount}),
+            [&](TFormImportPreview& preview) {
+                const auto& rows = preview.Model()->Rows();
+                ASSERT_EQ(rows.size(), 4u);
+                const int last = 3;
+                EXPECT_TRUE(rows[last].balanceNamed);
+                if (c.selectAll) Click(preview, "BtSelectAll");
+                const QModelIndex mark = preview.Model()->index(last, TPreviewModel::kCheck);
+                EXPECT_FALSE(preview.Model()->setData(mark, Qt::Checked, Qt::CheckStateRole));
+                preview.Model()->Toggle(last);
+                EXPECT_FALSE(rows[last].selected);
+                EXPECT_TRUE(Summary(preview).endsWith(QStringLiteral("balance lines: 1")))
+                    << Summary(preview).toStdString();
+                // Two date columns: the note says which of them is booked.
+                const QString note = Child<QLabel>(preview, "LbNote")->text();
+                EXPECT_TRUE(note.contains(QStringLiteral(
+                    "Columns 1, 2 are all set to Date: of a row's dates the one furthest right")))
+                    << note.toStdString();
+            },
+            QStringLiteral("The statement's balance on"));
         EXPECT_TRUE(
             message.contains(QStringLiteral("Transactions: 4\nTransactions imported: %1").arg(c.added)))
             << message.toStdString();
@@ -1500,7 +1500,6 @@ TEST_F(ImportGuiTest, CsvClosingBalanceIsHeldAgainstTheAccountAndNeverBooked) {
                                              .arg(Figure(100, checking), QString::fromLatin1(c.differs))))
                 << message.toStdString();
         }
-        responder.VerifyAllAnswered();
     }
     // Only the bookings, on the dates of the column furthest right: the value dates.
     const std::vector<tavix::TTransaction> stored = Stored();
@@ -1525,35 +1524,29 @@ TEST_F(ImportGuiTest, CsvOfTwoAccountBlocksHoldsEachClosingBalanceAgainstItsAcco
         account->currencyId = eur;
         account->initialBalance = opening;
     }
-    const auto file = folder / "two-accounts.csv";
-    WriteBytes(file, "Konto;Buchungstag;Text;Betrag;W\xe4hrung\r\n"
-                     "Checking;01.12.2026;Anfangssaldo;1.000,00;USD\r\n"
-                     "Checking;02.12.2026;Hotel New York;-120,00;USD\r\n"
-                     "Checking;15.12.2026;Gehalt;2.500,00;EUR\r\n"
-                     "Checking;16.12.2026;Endsaldo;3.380,00;USD\r\n"
-                     "Savings;01.12.2026;Anfangssaldo;5.000,00;EUR\r\n"
-                     "Savings;10.12.2026;Zinsen;1,25;EUR\r\n"
-                     "Savings;16.12.2026;Endsaldo;5.001,25;EUR\r\n");
-    TTestResponder responder(FailTheTest());
-    responder
-        .ExpectModal(QStringLiteral("FormImportFromCSV"),
-                     CsvStatement("Checking", "dd.MM.yyyy", 2,
-                                  {ExportUtils::kRoleAccount, ExportUtils::kRoleDate,
-                                   ExportUtils::kRoleDescription, ExportUtils::kRoleAmount}))
-        .ExpectModal(
-            QStringLiteral("FormImportPreview"), Preview([&](TFormImportPreview& preview) {
-                const auto& rows = preview.Model()->Rows();
-                ASSERT_EQ(rows.size(), 7u);
-                for (std::size_t i = 0; i < rows.size(); ++i)
-                    EXPECT_EQ(rows[i].balanceNamed, i == 0 || i == 3 || i == 4 || i == 6) << i;
-                const QString note = Child<QLabel>(preview, "LbNote")->text();
-                EXPECT_TRUE(note.contains(QStringLiteral("amounts in USD (1) are shown unconverted")))
-                    << note.toStdString();
-            }))
-        .ExpectMessage(QStringLiteral("The statement's balance on"), MessageButton::Ok);
-    EXPECT_TRUE(Import(StatementKind::Csv, file));
-    responder.VerifyAllAnswered();
-    const QString message = responder.Asked().back().text;
+    const QString message = ImportForTheClosingMessage(
+        StatementKind::Csv, "two-accounts.csv",
+        "Konto;Buchungstag;Text;Betrag;W\xe4hrung\r\n"
+        "Checking;01.12.2026;Anfangssaldo;1.000,00;USD\r\n"
+        "Checking;02.12.2026;Hotel New York;-120,00;USD\r\n"
+        "Checking;15.12.2026;Gehalt;2.500,00;EUR\r\n"
+        "Checking;16.12.2026;Endsaldo;3.380,00;USD\r\n"
+        "Savings;01.12.2026;Anfangssaldo;5.000,00;EUR\r\n"
+        "Savings;10.12.2026;Zinsen;1,25;EUR\r\n"
+        "Savings;16.12.2026;Endsaldo;5.001,25;EUR\r\n",
+        CsvStatement("Checking", "dd.MM.yyyy", 2,
+                     {ExportUtils::kRoleAccount, ExportUtils::kRoleDate, ExportUtils::kRoleDescription,
+                      ExportUtils::kRoleAmount}),
+        [&](TFormImportPreview& preview) {
+            const auto& rows = preview.Model()->Rows();
+            ASSERT_EQ(rows.size(), 7u);
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                EXPECT_EQ(rows[i].balanceNamed, i == 0 || i == 3 || i == 4 || i == 6) << i;
+            const QString note = Child<QLabel>(preview, "LbNote")->text();
+            EXPECT_TRUE(note.contains(QStringLiteral("amounts in USD (1) are shown unconverted")))
+                << note.toStdString();
+        },
+        QStringLiteral("The statement's balance on"));
     EXPECT_TRUE(message.contains(QStringLiteral("Transactions: 7\nTransactions imported: 3")))
         << message.toStdString();
     const QString day = DayText(Ymd(2026, 12, 16));
