@@ -376,6 +376,45 @@ TEST_F(PanelKeyboardFocus, KeysBesideTheRegisterLeaveTheRegistersRow) {
     }
 }
 
+// The Budget page's history chart takes the keys by a click. Ctrl+C, Delete and Enter typed there
+// leave the budget picked in the list: Delete took it away, unasked and unseen.
+TEST_F(PanelKeyboardFocus, KeysOnTheBudgetChartLeaveThePickedBudget) {
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartDemoActive();
+    ASSERT_NO_FATAL_FAILURE(ShowPanelByKey(main, kBudget));
+    auto& view = *main.findChild<TFrameBudgetView*>();
+    TVirtualDrawTree& tree = *view.BudgetTree;
+    ASSERT_NO_FATAL_FAILURE(ClickFirstEntryRow(tree));
+    Settle();
+    const TVTNode* row = tree.Nodes().Focused();
+    ASSERT_NE(row, nullptr);
+    const auto picked = row->Row.Key;
+    const std::size_t budgets = view.CalculatedBudgets().size();
+    ASSERT_TRUE(view.ChartDrawn());
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_C, Qt::ControlModifier},
+                                         {Qt::Key_Delete, Qt::NoModifier},
+                                         {Qt::Key_Return, Qt::NoModifier}}) {
+        SCOPED_TRACE(QKeySequence(key | modifiers).toString().toStdString());
+        // Looked up afresh: a refill of the page makes the chart anew.
+        auto* chart = view.ChartHost->findChild<QWidget*>(QStringLiteral("ChartPane0"));
+        ASSERT_NE(chart, nullptr);
+        ASSERT_TRUE(chart->focusPolicy() & Qt::ClickFocus);
+        main.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+        chart->setFocus(Qt::MouseFocusReason);
+        Settle();
+        ASSERT_EQ(QApplication::focusWidget(), chart);
+        QApplication::clipboard()->setText(QStringLiteral("kept"));
+        QTest::keyClick(chart, key, Qt::KeyboardModifiers(modifiers));
+        Settle();
+        dialogs.VerifyAllAnswered();
+        EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("kept"));
+        EXPECT_EQ(view.CalculatedBudgets().size(), budgets);
+        ASSERT_NE(tree.Nodes().Focused(), nullptr);
+        EXPECT_EQ(tree.Nodes().Focused()->Row.Key, picked);
+    }
+}
+
 // A list shown again picks the rows an Undo brought back only while that Undo is the last thing
 // the user did: after a later delete of his, the Overview does not come up with the restored row
 // picked out of sight, for its Delete to take along.
