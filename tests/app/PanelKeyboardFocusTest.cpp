@@ -415,6 +415,39 @@ TEST_F(PanelKeyboardFocus, KeysOnTheBudgetChartLeaveThePickedBudget) {
     }
 }
 
+// The Budget and Loans lists have no Copy command: Ctrl+C there leaves the clipboard as the user
+// had it. A click on a blank cell and Ctrl+C emptied it.
+TEST_F(PanelKeyboardFocus, CopyWithNothingToCopyKeepsTheClipboard) {
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartDemoActive();
+    for (const PanelKey& c : {kBudget, kLoans}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(ShowPanelByKey(main, c));
+        auto* tree = qobject_cast<TVirtualDrawTree*>(QApplication::focusWidget());
+        ASSERT_NE(tree, nullptr);
+        // The first blank cell shown.
+        QModelIndex blank;
+        for (QModelIndex row = tree->model()->index(0, 0); row.isValid() && !blank.isValid();
+             row = tree->indexBelow(row))
+            for (int column = 0; column < tree->model()->columnCount(row.parent()); ++column)
+                if (!tree->isColumnHidden(column) &&
+                    row.siblingAtColumn(column).data().toString().isEmpty()) {
+                    blank = row.siblingAtColumn(column);
+                    break;
+                }
+        ASSERT_TRUE(blank.isValid());
+        tree->scrollTo(blank);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(blank).center());
+        Settle();
+        ASSERT_EQ(tree->currentIndex(), blank);
+        ASSERT_FALSE(main.Action("BtCopyEntry")->isEnabled());
+        QApplication::clipboard()->setText(QStringLiteral("kept"));
+        QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier);
+        Settle();
+        EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("kept"));
+    }
+}
+
 // A list shown again picks the rows an Undo brought back only while that Undo is the last thing
 // the user did: after a later delete of his, the Overview does not come up with the restored row
 // picked out of sight, for its Delete to take along.
