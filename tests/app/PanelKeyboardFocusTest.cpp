@@ -28,6 +28,7 @@
 #include "VirtualTree.h"
 
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -396,12 +397,12 @@ TEST_F(PanelKeyboardFocus, KeysOnTheBudgetChartLeaveThePickedBudget) {
                                          {Qt::Key_Return, Qt::NoModifier}}) {
         SCOPED_TRACE(QKeySequence(key | modifiers).toString().toStdString());
         // Looked up afresh: a refill of the page makes the chart anew.
-        auto* chart = view.ChartHost->findChild<QWidget*>(QStringLiteral("ChartPane0"));
+        auto* chart = view.ChartHost->findChild<QAbstractScrollArea*>(QStringLiteral("ChartPane0"));
         ASSERT_NE(chart, nullptr);
-        ASSERT_TRUE(chart->focusPolicy() & Qt::ClickFocus);
         main.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
-        chart->setFocus(Qt::MouseFocusReason);
+        // A corner of the chart, clear of its bars and captions.
+        QTest::mouseClick(chart->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
         Settle();
         ASSERT_EQ(QApplication::focusWidget(), chart);
         QApplication::clipboard()->setText(QStringLiteral("kept"));
