@@ -1,6 +1,7 @@
 #include "ChartView.h"
 
 #include "ColorConversion.h"
+#include "ListCommandKeys.h"
 
 #include <QAreaSeries>
 #include <QBarSeries>
@@ -153,6 +154,10 @@ public:
     void SetPieCaptions(QPieSeries* pie) { pie_ = pie; }
 
 protected:
+    // A click gives the chart the keys; the window's Edit, Copy and Delete would then act unseen on
+    // the entry picked in the panel's list (Delete took the budget the chart shows).
+    bool event(QEvent* event) override { return TakeListCommandKey(*event) || QChartView::event(event); }
+
     void drawForeground(QPainter* painter, const QRectF& rect) override {
         QChartView::drawForeground(painter, rect);
         if (pie_ != nullptr) {

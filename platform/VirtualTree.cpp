@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -582,6 +583,14 @@ bool TVirtualDrawTree::viewportEvent(QEvent* event) {
 void TVirtualDrawTree::mouseDoubleClickEvent(QMouseEvent* event) {
     QTreeView::mouseDoubleClickEvent(event);
     if (OnDoubleClick) OnDoubleClick(NodeAt(indexAt(event->position().toPoint())));
+}
+
+// The window's Copy copies the entries picked in a list. Where it is off, the item view's own Copy
+// put the text of the one cell under the keys on the clipboard in place of what the user had there,
+// an empty text for a blank cell: the tree copies nothing itself.
+void TVirtualDrawTree::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) return;
+    QTreeView::keyPressEvent(event);
 }
 
 void TVirtualDrawTree::contextMenuEvent(QContextMenuEvent* event) {

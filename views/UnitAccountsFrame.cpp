@@ -159,11 +159,6 @@ bool TAccountsFrame::eventFilter(QObject* watched, QEvent* event) {
     // The window's Edit, Copy and Delete act on the list beside the tree: typed in the tree they do
     // nothing, as the tree edits, copies and deletes no account, rather than reach a transaction unseen.
     if (watched == AccountsTree && TakeListCommandKey(*event)) return true;
-    // Nor does the tree copy: the item view's own Copy put the rows' empty text on the clipboard in
-    // place of what the user had there.
-    if (watched == AccountsTree && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy))
-        return true;
     return QWidget::eventFilter(watched, event);
 }
 

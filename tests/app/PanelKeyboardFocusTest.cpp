@@ -28,6 +28,7 @@
 #include "VirtualTree.h"
 
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -373,6 +374,78 @@ TEST_F(PanelKeyboardFocus, KeysBesideTheRegisterLeaveTheRegistersRow) {
         QTest::keyClick(&tree, Qt::Key_Delete);
         Settle();
         EXPECT_EQ(Db().FindEntry(transaction, tavix::kTableTransactions), nullptr);
+    }
+}
+
+// The Budget page's history chart takes the keys by a click. Ctrl+C, Delete and Enter typed there
+// leave the budget picked in the list: Delete took it away, unasked and unseen.
+TEST_F(PanelKeyboardFocus, KeysOnTheBudgetChartLeaveThePickedBudget) {
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartDemoActive();
+    ASSERT_NO_FATAL_FAILURE(ShowPanelByKey(main, kBudget));
+    auto& view = *main.findChild<TFrameBudgetView*>();
+    TVirtualDrawTree& tree = *view.BudgetTree;
+    ASSERT_NO_FATAL_FAILURE(ClickFirstEntryRow(tree));
+    Settle();
+    const TVTNode* row = tree.Nodes().Focused();
+    ASSERT_NE(row, nullptr);
+    const auto picked = row->Row.Key;
+    const std::size_t budgets = view.CalculatedBudgets().size();
+    ASSERT_TRUE(view.ChartDrawn());
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_C, Qt::ControlModifier},
+                                         {Qt::Key_Delete, Qt::NoModifier},
+                                         {Qt::Key_Return, Qt::NoModifier}}) {
+        SCOPED_TRACE(QKeySequence(key | modifiers).toString().toStdString());
+        // Looked up afresh: a refill of the page makes the chart anew.
+        auto* chart = view.ChartHost->findChild<QAbstractScrollArea*>(QStringLiteral("ChartPane0"));
+        ASSERT_NE(chart, nullptr);
+        main.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+        // A corner of the chart, clear of its bars and captions.
+        QTest::mouseClick(chart->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
+        Settle();
+        ASSERT_EQ(QApplication::focusWidget(), chart);
+        QApplication::clipboard()->setText(QStringLiteral("kept"));
+        QTest::keyClick(chart, key, Qt::KeyboardModifiers(modifiers));
+        Settle();
+        dialogs.VerifyAllAnswered();
+        EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("kept"));
+        EXPECT_EQ(view.CalculatedBudgets().size(), budgets);
+        ASSERT_NE(tree.Nodes().Focused(), nullptr);
+        EXPECT_EQ(tree.Nodes().Focused()->Row.Key, picked);
+    }
+}
+
+// The Budget and Loans lists have no Copy command: Ctrl+C there leaves the clipboard as the user
+// had it. A click on a blank cell and Ctrl+C emptied it.
+TEST_F(PanelKeyboardFocus, CopyWithNothingToCopyKeepsTheClipboard) {
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartDemoActive();
+    for (const PanelKey& c : {kBudget, kLoans}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(ShowPanelByKey(main, c));
+        auto* tree = qobject_cast<TVirtualDrawTree*>(QApplication::focusWidget());
+        ASSERT_NE(tree, nullptr);
+        // The first blank cell shown.
+        QModelIndex blank;
+        for (QModelIndex row = tree->model()->index(0, 0); row.isValid() && !blank.isValid();
+             row = tree->indexBelow(row))
+            for (int column = 0; column < tree->model()->columnCount(row.parent()); ++column)
+                if (!tree->isColumnHidden(column) &&
+                    row.siblingAtColumn(column).data().toString().isEmpty()) {
+                    blank = row.siblingAtColumn(column);
+                    break;
+                }
+        ASSERT_TRUE(blank.isValid());
+        tree->scrollTo(blank);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(blank).center());
+        Settle();
+        ASSERT_EQ(tree->currentIndex(), blank);
+        ASSERT_FALSE(main.Action("BtCopyEntry")->isEnabled());
+        QApplication::clipboard()->setText(QStringLiteral("kept"));
+        QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier);
+        Settle();
+        EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("kept"));
     }
 }
 
