@@ -96,6 +96,31 @@ protected:
         return main;
     }
 
+    // Picks the category of that name in the quick filter bar, whose button then shows it down.
+    static void ChooseCategory(TFrameFilters& bar, const QString& name) {
+        QMenu& categories = *bar.Menus[TFrameFilters::kCategory];
+        Q_EMIT categories.aboutToShow();
+        QAction* item = nullptr;
+        for (QAction* one : categories.actions())
+            if (one->text() == name) item = one;
+        ASSERT_NE(item, nullptr) << name.toStdString();
+        bar.DimensionMenuItemClick(TFrameFilters::kCategory, *item);
+        Settle();
+        const QToolButton& button = *bar.Buttons[TFrameFilters::kCategory];
+        ASSERT_EQ(button.text(), name);
+        ASSERT_TRUE(button.isChecked());
+    }
+
+    // The bar's category button is back to `caption`, up, with nothing chosen.
+    static void ExpectNoCategoryChosen(TFrameFilters& bar, const QString& caption) {
+        const QToolButton& button = *bar.Buttons[TFrameFilters::kCategory];
+        EXPECT_EQ(button.text(), caption);
+        EXPECT_FALSE(button.isChecked());
+        std::vector<std::uint64_t> chosen;
+        bar.GetCategories(chosen);
+        EXPECT_TRUE(chosen.empty());
+    }
+
     // The other copy closes a category to Bob and is saved.
     static void HideCategoryElsewhere(const std::filesystem::path& path, std::uint64_t id) {
         SaveElsewhere(path, [id](TDataBase& other) {
@@ -655,17 +680,7 @@ TEST_F(PlainUserCommands, TheQuickFilterBarLetsGoOfACategoryASyncHidFromHim) {
     Settle();
     TFrameFilters& bar = *view.FrameFilters1;
     ASSERT_TRUE(bar.isVisible());
-    QMenu& categories = *bar.Menus[TFrameFilters::kCategory];
-    Q_EMIT categories.aboutToShow();
-    QAction* food = nullptr;
-    for (QAction* item : categories.actions())
-        if (item->text() == QStringLiteral("Food")) food = item;
-    ASSERT_NE(food, nullptr);
-    bar.DimensionMenuItemClick(TFrameFilters::kCategory, *food);
-    Settle();
-    QToolButton& button = *bar.Buttons[TFrameFilters::kCategory];
-    ASSERT_EQ(button.text().toStdString(), "Food");
-    ASSERT_TRUE(button.isChecked());
+    ASSERT_NO_FATAL_FAILURE(ChooseCategory(bar, QStringLiteral("Food")));
     TVTNodeTree& rows = view.TransactionsFrame1->Tree().Nodes();
     const auto shown = [&rows](std::uint64_t id) {
         return FindRowBelow(rows.Root(), VTUtils::kRowEntry, id) != nullptr;
@@ -677,11 +692,7 @@ TEST_F(PlainUserCommands, TheQuickFilterBarLetsGoOfACategoryASyncHidFromHim) {
     main.Action("BtSave")->trigger();
     Settle();
     ASSERT_TRUE(Db().IsCategoryHidden(base.openCategory));
-    EXPECT_EQ(button.text().toStdString(), "Categories");
-    EXPECT_FALSE(button.isChecked());
-    std::vector<std::uint64_t> chosen;
-    bar.GetCategories(chosen);
-    EXPECT_TRUE(chosen.empty());
+    ExpectNoCategoryChosen(bar, QStringLiteral("Categories"));
     EXPECT_TRUE(shown(base.hisTransaction)) << "the register is no longer narrowed to it";
 }
 
@@ -708,28 +719,14 @@ void PlainUserCommands::QuickFilterBarLetsGoOfACategoryASyncHid(
     Settle();
     TFrameFilters& bar = barOf(main);
     ASSERT_TRUE(bar.isVisible());
-    QToolButton& button = *bar.Buttons[TFrameFilters::kCategory];
-    const QString unchosen = button.text();
-    QMenu& categories = *bar.Menus[TFrameFilters::kCategory];
-    Q_EMIT categories.aboutToShow();
-    QAction* item = nullptr;
-    for (QAction* one : categories.actions())
-        if (one->text() == QStringLiteral("Shared plan")) item = one;
-    ASSERT_NE(item, nullptr);
-    bar.DimensionMenuItemClick(TFrameFilters::kCategory, *item);
-    Settle();
-    ASSERT_EQ(button.text().toStdString(), "Shared plan");
-    ASSERT_TRUE(button.isChecked());
+    const QString unchosen = bar.Buttons[TFrameFilters::kCategory]->text();
+    ASSERT_NO_FATAL_FAILURE(ChooseCategory(bar, QStringLiteral("Shared plan")));
 
     ASSERT_NO_FATAL_FAILURE(HideCategoryElsewhere(path, plan));
     main.Action("BtSave")->trigger();
     Settle();
     ASSERT_TRUE(Db().IsCategoryHidden(plan));
-    EXPECT_EQ(button.text(), unchosen);
-    EXPECT_FALSE(button.isChecked());
-    std::vector<std::uint64_t> chosen;
-    bar.GetCategories(chosen);
-    EXPECT_TRUE(chosen.empty());
+    ExpectNoCategoryChosen(bar, unchosen);
 }
 
 TEST_F(PlainUserCommands, TheBudgetPagesQuickFilterBarLetsGoOfACategoryASyncHidFromHim) {
