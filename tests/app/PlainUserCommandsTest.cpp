@@ -121,6 +121,15 @@ protected:
         EXPECT_TRUE(chosen.empty());
     }
 
+    // Bob logged in, the window shown with the Transactions panel on the account he shares.
+    void ShowTheSharedAccountAsBob(TFormMain& main) {
+        ASSERT_EQ(Db().currentUser, base.plainUser);
+        ASSERT_NO_FATAL_FAILURE(ShowActive(main));
+        ASSERT_EQ(main.ActivePanel(), 1);
+        main.findChild<TAccountsFrame*>()->SelectAccount(base.openAccount);
+        Settle();
+    }
+
     // The other copy closes a category to Bob and is saved.
     static void HideCategoryElsewhere(const std::filesystem::path& path, std::uint64_t id) {
         SaveElsewhere(path, [id](TDataBase& other) {
@@ -583,11 +592,7 @@ TEST_F(PlainUserCommands, ExportFromTheLoansPageWritesTheRepaymentsBookedThereSi
     });
     AnswerLogIn(dialogs, QStringLiteral("Bob"), QStringLiteral("bob's"));
     TFormMain& main = Start({PathToQString(path)});
-    ASSERT_EQ(Db().currentUser, base.plainUser);
-    ASSERT_NO_FATAL_FAILURE(ShowActive(main));
-    ASSERT_EQ(main.ActivePanel(), 1);
-    main.findChild<TAccountsFrame*>()->SelectAccount(base.openAccount);
-    Settle();
+    ASSERT_NO_FATAL_FAILURE(ShowTheSharedAccountAsBob(main));
     const std::multiset<double> before = ExportedAmounts(dialogs, main);
     ASSERT_FALSE(before.empty());
 
@@ -639,11 +644,7 @@ TEST_F(PlainUserCommands, ExportFromTheLoansPageWritesTheRepaymentsBookedThereSi
 TEST_F(PlainUserCommands, ExportFromTheOverviewWritesWhatAnUndoThereBroughtBack) {
     TTestResponder dialogs(FailTheTest());
     TFormMain& main = StartAs(dialogs, QStringLiteral("Bob"), QStringLiteral("bob's"));
-    ASSERT_EQ(Db().currentUser, base.plainUser);
-    ASSERT_NO_FATAL_FAILURE(ShowActive(main));
-    ASSERT_EQ(main.ActivePanel(), 1);
-    main.findChild<TAccountsFrame*>()->SelectAccount(base.openAccount);
-    Settle();
+    ASSERT_NO_FATAL_FAILURE(ShowTheSharedAccountAsBob(main));
     const std::multiset<double> before = ExportedAmounts(dialogs, main);
     ASSERT_TRUE(before.contains(base.openAmount));
 
@@ -670,12 +671,8 @@ TEST_F(PlainUserCommands, TheQuickFilterBarLetsGoOfACategoryASyncHidFromHim) {
     const auto path = MakeSharedFile();
     AnswerLogIn(dialogs, QStringLiteral("Bob"), QStringLiteral("bob's"));
     TFormMain& main = Start({PathToQString(path)});
-    ASSERT_EQ(Db().currentUser, base.plainUser);
-    ASSERT_NO_FATAL_FAILURE(ShowActive(main));
-    ASSERT_EQ(main.ActivePanel(), 1);
+    ASSERT_NO_FATAL_FAILURE(ShowTheSharedAccountAsBob(main));
     auto& view = *main.findChild<TTransactionsViewFrame*>();
-    main.findChild<TAccountsFrame*>()->SelectAccount(base.openAccount);
-    Settle();
     main.Action("BtSearch")->trigger();
     Settle();
     TFrameFilters& bar = *view.FrameFilters1;
