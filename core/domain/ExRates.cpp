@@ -69,6 +69,14 @@ bool TTavixDB::SetExRate(uint64_t from, uint64_t to, double rate) {
         rate = 1.0 / rate;
     }
     const ADate today = ADate::Today();
+    // A rate of the pair hidden from the user stays in force for the others: a second entry of his
+    // would stand beside it, and outdate it for everyone but him.
+    for (const TBaseEntry* entry : ListAllEntries(kTypeExRate, kTableExRates)) {
+        const auto& stored = static_cast<const TExRate&>(*entry);
+        const bool samePair = (stored.firstCurrencyId == from && stored.secondCurrencyId == to) ||
+                              (stored.firstCurrencyId == to && stored.secondCurrencyId == from);
+        if (samePair && IsHiddenForCurrentUser(stored.header)) return false;
+    }
 
     std::vector<TExRate> rates;
     GetExRates(rates, false);

@@ -123,16 +123,53 @@ TEST_F(DomainExRatesTest, ConvertsBetweenTheCurrenciesOfTwoAccounts) {
     EXPECT_EQ(db.GetAccountsExRate(inFive, 31337), 1.0L); // no account: currency 0, no rate
 }
 
+// A rate closed to the user is refused whole: neither rewritten nor joined by a second entry of
+// his, which would outdate the one in force for everyone else.
 TEST_F(DomainExRatesTest, ARateTheUserMayNotChangeIsReportedAsRefused) {
-    auto entry = std::make_unique<TExRate>();
-    entry->firstCurrencyId = 5;
-    entry->secondCurrencyId = 9;
-    entry->rate = 2.0;
-    entry->SetAccess(1, 0, 77);
-    EXPECT_NE(db.AddEntry(entry, NewEntryId()), 0u);
-    db.currentUser = 78;
-    EXPECT_FALSE(db.SetExRate(5, 9, 3.0));
-    EXPECT_EQ(db.GetExRate(5, 9), 2.0L);
+    struct Case {
+        const char* name;
+        uint8_t readOnly;
+        uint8_t hidden;
+        bool withOwnRate; // a rate of the pair he may change stands beside it
+    };
+    const Case cases[] = {
+        {"read-only", 1, 0, false},
+        {"hidden", 0, 1, false},
+        {"hidden and read-only", 1, 1, false},
+        {"hidden beside one of his", 0, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTavixDB fresh;
+        auto entry = std::make_unique<TExRate>();
+        entry->firstCurrencyId = 5;
+        entry->secondCurrencyId = 9;
+        entry->rate = 2.0;
+        entry->date = ADate{100};
+        entry->SetAccess(c.readOnly, c.hidden, 77);
+        ASSERT_NE(fresh.AddEntry(entry, NewEntryId()), 0u);
+        if (c.withOwnRate) {
+            auto own = std::make_unique<TExRate>();
+            own->firstCurrencyId = 9;
+            own->secondCurrencyId = 5;
+            own->rate = 0.25;
+            own->date = ADate{50};
+            ASSERT_NE(fresh.AddEntry(own, NewEntryId()), 0u);
+        }
+        fresh.RebuildExRateCache();
+        fresh.currentUser = 78;
+        const long double seen = fresh.GetExRate(5, 9);
+        EXPECT_FALSE(fresh.SetExRate(5, 9, 3.0));
+        EXPECT_FALSE(fresh.SetExRate(9, 5, 3.0));
+        EXPECT_EQ(fresh.GetExRate(5, 9), seen);
+
+        fresh.currentUser = 0;
+        fresh.RebuildExRateCache();
+        std::vector<TExRate> rates;
+        fresh.GetExRates(rates, false);
+        EXPECT_EQ(rates.size(), c.withOwnRate ? 2u : 1u) << "no entry of his was added";
+        EXPECT_EQ(fresh.GetExRate(5, 9), 2.0L) << "the rate in force for the others stays";
+    }
 }
 
 } // namespace
