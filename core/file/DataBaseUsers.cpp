@@ -48,6 +48,9 @@ bool TDataBase::SetCurrentUser(uint64_t userId) {
     defaultAccount = dataBaseHeader.defaultAccountId;
     periodStart = dataBaseHeader.periodStart;
     periodEnd = dataBaseHeader.periodEnd;
+    // The cache holds the rates the user before might see: one hidden from the new user would
+    // convert his amounts until the next save rebuilt it.
+    RebuildExRateCache();
     return true;
 }
 
@@ -123,6 +126,7 @@ bool TDataBase::FollowGoneLoggedInUser(const std::u16string& name) {
     currentUser = next;
     ClearSortOrderCache();
     ClearBalanceCache();
+    RebuildExRateCache();
     return true;
 }
 

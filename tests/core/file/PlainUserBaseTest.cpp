@@ -162,5 +162,40 @@ TEST_F(PlainUserBaseTest, BalancesOverEveryAccountLeaveOutOpeningBalancesHiddenF
     EXPECT_EQ(openingOnTheFirst(), (1 << 20) + (1 << 21) + (1 << 22));
 }
 
+// The rates a user converts with are those he may see from the log-in on, not only after the
+// next save rebuilt them: a rate hidden from him showed its value in his currency list and moved
+// his totals until then.
+TEST_F(PlainUserBaseTest, RatesAfterALogInAreThoseTheNewUserMaySee) {
+    const auto addCurrency = [&](const char16_t* name) {
+        auto currency = std::make_unique<TCurrency>();
+        currency->name = name;
+        return db.AddEntry(currency, NewEntryId());
+    };
+    const uint64_t home = db.defaultCurrency;
+    const uint64_t dollar = addCurrency(u"Dollar");
+    const uint64_t pound = addCurrency(u"Pound");
+    const auto addRate = [&](uint64_t other, double rate, uint8_t hidden) {
+        auto entry = std::make_unique<TExRate>();
+        entry->firstCurrencyId = other;
+        entry->secondCurrencyId = home;
+        entry->rate = rate;
+        entry->SetAccess(0, hidden, 0);
+        ASSERT_NE(db.AddEntry(entry, NewEntryId()), 0u);
+    };
+    addRate(dollar, 2.0, 1);
+    addRate(pound, 3.0, 0);
+    db.RebuildExRateCache(); // as the open does, before anyone logs in
+
+    ASSERT_TRUE(LogInPlainUser(db, base));
+    EXPECT_EQ(db.GetExRate(dollar, home), 1.0L) << "the hidden rate is none of his";
+    EXPECT_EQ(db.GetExRate(pound, home), 3.0L);
+    ASSERT_EQ(db.Save(true), DataBaseResult::Done);
+    EXPECT_EQ(db.GetExRate(dollar, home), 1.0L) << "alike after the save";
+
+    ASSERT_TRUE(db.SetCurrentUser(0));
+    EXPECT_EQ(db.GetExRate(dollar, home), 2.0L);
+    EXPECT_EQ(db.GetExRate(pound, home), 3.0L);
+}
+
 } // namespace
 } // namespace tavix::testing
