@@ -58,7 +58,8 @@ void TFormMain::BtSetPasswordClick() {
     QString password;
     if (user != 0) {
         // As for the administrator: whoever finds the program open must not lock its user out.
-        if (HasUserPassword(*db_, user)) {
+        const bool hadPassword = HasUserPassword(*db_, user);
+        if (hadPassword) {
             prompt.LbPassword->setText(Tr(38181, u"Current password"));
             if (!prompt.CheckPassword(
                     true,
@@ -67,8 +68,13 @@ void TFormMain::BtSetPasswordClick() {
                 return;
         }
         if (!prompt.NewPassword(password, nullptr)) return;
+        if (password.isEmpty() && hadPassword &&
+            !AskYesNo(this, Tr(38311, u"Remove your password? You will then log in without one."),
+                      MessageButton::No))
+            return;
         if (SetUserPassword(*db_, user, ToU16(password)))
-            ShowInformationBox(this, Tr(38180, u"Your password is set."));
+            ShowInformationBox(this, password.isEmpty() ? Tr(38312, u"You have no password now.")
+                                                        : Tr(38180, u"Your password is set."));
         else
             ShowErrorBox(this, Tr(38183, u"The password could not be stored."));
         return;

@@ -1,6 +1,7 @@
 #include "UnitUsers.h"
 
 #include "DataBase.h"
+#include "DataBaseAccess.h"
 #include "DialogService.h"
 #include "FormFonts.h"
 #include "Translated.h"
@@ -197,6 +198,14 @@ void TFormUsers::BtPasswordClick() {
         return;
     }
     if (!prompt.NewPassword(password, nullptr)) return;
+    // Two empty fields are easily confirmed by a slip of the Enter key: the door is not opened
+    // without a question.
+    if (password.isEmpty() && HasUserPassword(*db_, id) &&
+        !AskYesNo(this,
+                  Tr(38310, u"Remove the password of \"%1\"? The user will then log in without one.")
+                      .arg(LvUsers->currentItem()->text()),
+                  MessageButton::No))
+        return;
     if (SetUserPassword(*db_, id, ToU16(password)))
         changed_ = true;
     else

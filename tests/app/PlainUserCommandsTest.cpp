@@ -452,6 +452,27 @@ TEST_F(PlainUserCommands, HisPasswordIsChangedOnlyWithTheOldOne) {
         .ExpectMessage(QStringLiteral("Your password is set."), MessageButton::Ok);
     main.Action("BtSetPassword")->trigger();
     EXPECT_TRUE(Db().CheckPassword(base.plainUser, u"new one"));
+
+    // Two empty fields remove it only once he says so.
+    for (const MessageButton answer : {MessageButton::No, MessageButton::Yes}) {
+        dialogs
+            .ExpectModal(QStringLiteral("FormPasswordCheck"),
+                         [](QDialog& form) {
+                             auto& prompt = static_cast<TFormPasswordCheck&>(form);
+                             QTest::keyClicks(prompt.EdPassword, QStringLiteral("new one"));
+                             QTest::mouseClick(prompt.BtOk, Qt::LeftButton);
+                         })
+            .ExpectModal(QStringLiteral("FormPasswordCheck"),
+                         [](QDialog& form) {
+                             QTest::mouseClick(static_cast<TFormPasswordCheck&>(form).BtOk, Qt::LeftButton);
+                         })
+            .ExpectMessage(QStringLiteral("Remove your password?"), answer);
+        if (answer == MessageButton::Yes)
+            dialogs.ExpectMessage(QStringLiteral("You have no password now."), MessageButton::Ok);
+        main.Action("BtSetPassword")->trigger();
+        dialogs.VerifyAllAnswered();
+        EXPECT_EQ(Db().CheckPassword(base.plainUser, u""), answer == MessageButton::Yes);
+    }
 }
 
 TEST_F(PlainUserCommands, RefusedNamesInTheUsersListSayWhy) {

@@ -14,6 +14,7 @@
 #include "UnitSynchronization.h"
 #include "UnitTextInput.h"
 #include "UnitUsers.h"
+#include "UserAccounts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -297,6 +298,43 @@ TEST_F(ToolCommands, UsersAreAddedRenamedGivenPasswordsAndRemovedKeepingTheirEnt
     EXPECT_TRUE(reopened.SetCurrentUser(bob));
     EXPECT_NE(reopened.FindEntry(ids[1], tavix::kTableTransactions), nullptr);
     EXPECT_FALSE(reopened.SetCurrentUser(ann));
+}
+
+// Two empty fields for a user's password remove it only when the administrator says so: a slip of
+// the Enter key emptied it without a word.
+TEST_F(ToolCommands, AUsersPasswordIsRemovedOnlyOnceConfirmed) {
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartWithFixture(dialogs);
+    ASSERT_TRUE(SetUserPassword(Db(), bob, u"bob's"));
+    const auto emptyFieldsConfirmed = [&](MessageButton answer) {
+        dialogs.ExpectModal(QStringLiteral("FormPasswordCheck"), [](QDialog& form) {
+            TypeNewPassword(form, {}, {});
+            QTest::mouseClick(static_cast<TFormPasswordCheck&>(form).BtOk, Qt::LeftButton);
+        });
+        dialogs.ExpectMessage(QStringLiteral("Remove the password of \"Bob\"?"), answer);
+    };
+    dialogs.ExpectModal(QStringLiteral("FormUsers"), [&](QDialog& form) {
+        auto& users = static_cast<TFormUsers&>(form);
+        users.SelectUser(bob);
+        emptyFieldsConfirmed(MessageButton::No);
+        QTest::mouseClick(users.BtPassword, Qt::LeftButton);
+        EXPECT_FALSE(Db().CheckPassword(bob, u"")) << "No keeps his password";
+        EXPECT_TRUE(Db().CheckPassword(bob, u"bob's"));
+
+        emptyFieldsConfirmed(MessageButton::Yes);
+        QTest::mouseClick(users.BtPassword, Qt::LeftButton);
+        EXPECT_TRUE(Db().CheckPassword(bob, u""));
+
+        // Without a password there is nothing to lose: nothing is asked.
+        dialogs.ExpectModal(QStringLiteral("FormPasswordCheck"), [](QDialog& prompt) {
+            TypeNewPassword(prompt, {}, {});
+            QTest::mouseClick(static_cast<TFormPasswordCheck&>(prompt).BtOk, Qt::LeftButton);
+        });
+        QTest::mouseClick(users.BtPassword, Qt::LeftButton);
+        QTest::mouseClick(users.BtClose, Qt::LeftButton);
+    });
+    main.Action("BtUsers")->trigger();
+    dialogs.VerifyAllAnswered();
 }
 
 // Enter on a user in the list renames him, as a double click does; the window's default button
