@@ -1160,4 +1160,40 @@ TEST_F(PlainUserCommands, AUserRemovedOnTheOtherCopyIsToldAndAskedToLogInAgain) 
     }
 }
 
+// Bob, the last user, is removed on the other copy: no user is left to choose, and the prompt asks
+// for the administrator's password before anyone goes on with the administrator's rights.
+TEST_F(PlainUserCommands, WithTheLastUserRemovedOnlyTheAdministratorsPasswordLetsHimGoOn) {
+    TTestResponder dialogs(FailTheTest());
+    const auto path = MakeSharedFile();
+    AnswerLogIn(dialogs, QStringLiteral("Bob"), QStringLiteral("bob's"));
+    TFormMain& main = Start({PathToQString(path)});
+    ASSERT_EQ(Db().currentUser, base.plainUser);
+    ASSERT_NO_FATAL_FAILURE(SaveElsewhere(
+        path, [this](TDataBase& other) { ASSERT_TRUE(RemoveUserAccount(other, base.plainUser)); }));
+
+    dialogs.ExpectMessage(QStringLiteral("Your user was removed on the other copy"), MessageButton::Ok);
+    dialogs.ExpectModal(QStringLiteral("FormPasswordCheck"), [&](QDialog& form) {
+        auto& prompt = static_cast<TFormPasswordCheck&>(form);
+        EXPECT_TRUE(prompt.CbUser->isHidden()) << "no user is left to choose";
+        dialogs.ExpectMessage(QStringLiteral("Invalid password!"), MessageButton::Ok);
+        QTest::keyClicks(prompt.EdPassword, QStringLiteral("bob's"));
+        QTest::mouseClick(prompt.BtOk, Qt::LeftButton);
+        EXPECT_TRUE(prompt.isVisible());
+        QTest::mouseClick(prompt.BtCancel, Qt::LeftButton);
+    });
+    main.Action("BtSave")->trigger();
+    dialogs.VerifyAllAnswered();
+    EXPECT_FALSE(Db().IsOpen());
+
+    // Nor does the next start let anyone in without it.
+    dialogs.ExpectModal(QStringLiteral("FormPasswordCheck"), [](QDialog& form) {
+        auto& prompt = static_cast<TFormPasswordCheck&>(form);
+        EXPECT_TRUE(prompt.CbUser->isHidden());
+        QTest::mouseClick(prompt.BtCancel, Qt::LeftButton);
+    });
+    main.OpenDataBase(path, false);
+    dialogs.VerifyAllAnswered();
+    EXPECT_FALSE(Db().IsOpen());
+}
+
 } // namespace
