@@ -65,7 +65,6 @@ TFormExchangeRate::TFormExchangeRate(QWidget* owner) : QDialog(owner) {
     BtDownload = new QPushButton(DirText(27001, u"Download"), this);
     BtDownload->setObjectName(QStringLiteral("BtDownload"));
     BtDownload->setToolTip(DirText(27000, u"Download ex. rates"));
-    BtDownload->setAutoDefault(false);
     BtExit = new QPushButton(DirText(8, u"Close"), this);
     BtExit->setObjectName(QStringLiteral("BtExit"));
     BtExit->setDefault(true);

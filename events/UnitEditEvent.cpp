@@ -218,9 +218,9 @@ void TFormEditEvent::BuildForm() {
     bottom->addWidget(FrameAccessRestrictions1);
     layout->addWidget(BottomPanel);
 
-    // Enter stores the entry from the title: OK is the one default button.
-    for (QPushButton* button : findChildren<QPushButton*>())
-        button->setAutoDefault(false);
+    // Enter stores the entry from the title: OK is the default button. A focused push button
+    // (Cancel, a tag's + and -) keeps Enter for itself, as in the transaction editor: handed to OK,
+    // Enter on Cancel stored the event.
     if (QPushButton* ok = FrameAccessRestrictions1->OkButton()) ok->setDefault(true);
 }
 

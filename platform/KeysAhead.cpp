@@ -75,6 +75,15 @@ public:
         windows_.erase(std::remove_if(windows_.begin(), windows_.end(),
                                       [](const QPointer<QWidget>& open) { return open.isNull(); }),
                        windows_.end());
+        // The window manager may hand the keyboard to no window at all when a modal window closes
+        // right after one above it (a message box, then its dialog): the keys typed on were lost
+        // until a click. While the program has the keyboard, the window below asks for it.
+        QWindow* below = TopWindow();
+        if (below == nullptr && window.parentWidget() != nullptr)
+            below = window.parentWidget()->window()->windowHandle();
+        if (below != nullptr && below->isVisible() && below != QGuiApplication::focusWindow() &&
+            QGuiApplication::applicationState() == Qt::ApplicationActive)
+            below->requestActivate();
         // The window below takes the keyboard back; what was typed meanwhile waits for it.
         WaitForKeyboard();
     }

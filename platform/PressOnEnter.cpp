@@ -42,6 +42,17 @@ bool PressesItselfOnEnter(const QAbstractButton& button) {
     return push != nullptr && (push->autoDefault() || push->isDefault());
 }
 
+// A push button of a dialog that has no default button to hand Enter to: Qt drops the key there.
+bool IsButtonOfADialogWithoutDefault(const QAbstractButton& button) {
+    const auto* push = qobject_cast<const QPushButton*>(&button);
+    const auto* dialog = qobject_cast<const QDialog*>(button.window());
+    if (push == nullptr || dialog == nullptr || PressesItselfOnEnter(*push)) return false;
+    const QList<QPushButton*> buttons = dialog->findChildren<QPushButton*>();
+    return std::none_of(buttons.begin(), buttons.end(), [dialog](const QPushButton* other) {
+        return other->window() == dialog && other->isDefault() && other->isVisible();
+    });
+}
+
 bool IsTypedDropDownOfADialog(QObject* receiver) {
     const auto* combo = qobject_cast<QComboBox*>(receiver);
     return combo != nullptr && combo->isEditable() && combo->window()->focusWidget() == combo &&
@@ -102,7 +113,7 @@ protected:
         if (press && split != nullptr && split->menu() != nullptr &&
             split->popupMode() == QToolButton::InstantPopup && (IsPlainEnter(*key) || IsPlainSpace(*key)))
             new TMarkFirstItem(*split->menu());
-        if (IsPlainEnter(*key) && EnterPressesButton(*button)) {
+        if (IsPlainEnter(*key) && (EnterPressesButton(*button) || IsButtonOfADialogWithoutDefault(*button))) {
             // Taking the shortcut check keeps a window's own Enter command from running instead.
             event->accept();
             // Held down, Enter presses once, as Space does.
@@ -113,6 +124,12 @@ protected:
         // one; the shortcut check is taken so that a window's Enter command leaves it that key.
         if (IsPlainEnter(*key) && event->type() == QEvent::ShortcutOverride &&
             PressesItselfOnEnter(*button)) {
+            event->accept();
+            return true;
+        }
+        // Qt presses it again on every repeat of a held Enter; once is what Space does.
+        if (IsPlainEnter(*key) && event->type() == QEvent::KeyPress && key->isAutoRepeat() &&
+            qobject_cast<const QDialog*>(button->window()) != nullptr && PressesItselfOnEnter(*button)) {
             event->accept();
             return true;
         }

@@ -6,7 +6,10 @@
 //   (Enter on "Categorize" opened the focused entry). A push button in a dialog keeps Qt's rule:
 //   the auto-default one takes Enter, the others hand it to the default button; a window's own
 //   Enter command no longer takes the key from the auto-default one ("Add" in the stand-alone
-//   Transactions window edited the focused entry).
+//   Transactions window edited the focused entry). In a dialog with no default button at all Qt
+//   drops the key: there the focused push button presses itself ("Download" in the rate download
+//   and the currencies window's buttons did nothing). Held down, an auto-default button presses
+//   once, not on every repeat.
 // - Enter in a drop-down field that takes typing goes to the dialog's default button, as from a
 //   line edit. The field kept Enter for its list: OK was not pressed, and a typed text that stood
 //   over another item of the list was replaced by that item ("MM/dd/yy" became "dd/MM/yy").

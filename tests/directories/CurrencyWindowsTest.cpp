@@ -598,4 +598,56 @@ TEST_F(CurrencyWindows, RatesTypedAfterADownloadAreAStepOfTheirOwn) {
     EXPECT_EQ(Db().GetUndoKind(), 2);
 }
 
+// A typist tabs onto a download button and presses Enter: the currencies window and the download
+// dialog have no default button, and Qt dropped the key on their buttons; in the exchange-rate
+// editor Enter on its download button pressed Close, the default, instead.
+TEST_F(CurrencyWindows, EnterOnAFocusedDownloadButtonRunsIt) {
+    LocalHttpServer server([](const QUrl&) {
+        return ServedReply{200, "\"EURUSD=X\",1.1\r\n\"EURJPY=X\",160\r\n\"USDJPY=X\",150\r\n"};
+    });
+    PointServicesAt(server);
+    const auto pressByKeys = [](QPushButton& button) {
+        button.setFocus(Qt::TabFocusReason);
+        QTest::keyClick(&button, Qt::Key_Return);
+    };
+
+    TTestResponder dialogs(FailTheTest());
+    auto manager = OpenManager();
+    dialogs.ExpectModal(QStringLiteral("FormDownloadRates"), [&pressByKeys](QDialog& dialog) {
+        auto& download = static_cast<TFormDownloadRates&>(dialog);
+        pressByKeys(*download.BtDownload);
+        EXPECT_FALSE(download.isVisible());
+    });
+    pressByKeys(*manager->BtDownloadExRates);
+    dialogs.VerifyAllAnswered();
+    EXPECT_DOUBLE_EQ(Rate(euro, dollar), 1.1);
+    EXPECT_DOUBLE_EQ(Rate(dollar, yen), 150);
+    ASSERT_EQ(server.Requests().size(), 1u);
+
+    // Enter on Close ends the download dialog without a download.
+    dialogs.ExpectModal(QStringLiteral("FormDownloadRates"), [&pressByKeys](QDialog& dialog) {
+        pressByKeys(*static_cast<TFormDownloadRates&>(dialog).BtClose);
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    pressByKeys(*manager->BtDownloadExRates);
+    dialogs.VerifyAllAnswered();
+    EXPECT_EQ(server.Requests().size(), 1u);
+
+    dialogs.ExpectModal(QStringLiteral("FormExchangeRate"), [&dialogs, &pressByKeys](QDialog& dialog) {
+        auto& form = static_cast<TFormExchangeRate&>(dialog);
+        dialogs.ExpectModal(QStringLiteral("FormDownloadRates"), [](QDialog& download) {
+            static_cast<TFormDownloadRates&>(download).BtClose->click();
+        });
+        pressByKeys(*form.BtDownload);
+        dialogs.VerifyAllAnswered();
+        EXPECT_TRUE(form.isVisible());
+        // Back in the rate field Enter closes the editor, as Close is its default button.
+        form.EdRateValue->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(form.EdRateValue, Qt::Key_Return);
+        EXPECT_FALSE(form.isVisible());
+    });
+    manager->BtExRate->click();
+    dialogs.VerifyAllAnswered();
+}
+
 } // namespace

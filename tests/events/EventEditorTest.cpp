@@ -573,6 +573,38 @@ TEST_F(EventEditor, EnterPressesTheButtonWithTheKeysAndLeavesTheEditorOpen) {
     EXPECT_EQ(Contents(), before);
 }
 
+// Enter on the focused Cancel cancels: it had gone on to OK, which stored what was typed. Back in the
+// title, Enter stores again.
+TEST_F(EventEditor, EnterOnTheFocusedCancelStoresNothing) {
+    Show(true, false);
+    const Snapshot before = Contents();
+    TTestResponder dialogs(FailTheTest());
+    for (const bool backToTheTitle : {false, true}) {
+        SCOPED_TRACE(backToTheTitle ? "back in the title" : "on Cancel");
+        dialogs.ExpectModal(QStringLiteral("FormEditEvent"), [backToTheTitle](QDialog& form) {
+            ASSERT_TRUE(QTest::qWaitFor([&form] { return QApplication::activeWindow() == &form; }));
+            TFormEditEvent& editor = Editor(form);
+            QTest::keyClicks(editor.EdName, QStringLiteral("Typed"));
+            QPushButton* cancel = editor.FrameAccessRestrictions1->CancelButton();
+            cancel->setFocus(Qt::TabFocusReason);
+            QWidget* target = cancel;
+            if (backToTheTitle) {
+                editor.EdName->setFocus(Qt::BacktabFocusReason);
+                target = editor.EdName;
+            }
+            QTest::keyClick(target, Qt::Key_Return);
+            EXPECT_FALSE(form.isVisible());
+            EXPECT_EQ(form.result(), backToTheTitle ? QDialog::Accepted : QDialog::Rejected);
+        });
+        frame.BtMenuAddClick();
+        dialogs.VerifyAllAnswered();
+        if (!backToTheTitle) {
+            EXPECT_EQ(Contents(), before);
+        }
+    }
+    EXPECT_NE(FindTitle(u"Typed"), nullptr);
+}
+
 TEST_F(EventEditor, OkFollowsTheChosenReferencesAndTheFormKeepsItsSettings) {
     constexpr std::uint64_t kBob = 7002;
     const std::uint64_t bobsKind = AddCategory(kRootEvents, u"Bob's kind");

@@ -112,6 +112,61 @@ TEST_F(PressOnEnterTest, InADialogEnterPressesTheFocusedToolButtonAndOtherwiseGo
     EXPECT_EQ(typed->currentText(), QStringLiteral("MM/dd/yy"));
 }
 
+// A dialog with no default button, as the rate download and the currencies window are: Qt hands
+// Enter from a focused push button that is no auto-default to no one, and the key was lost. Held
+// down, Enter presses a button once, also an auto-default one, which Qt pressed on every repeat.
+TEST_F(PressOnEnterTest, InADialogWithoutDefaultEnterPressesTheFocusedButtonOnceEvenHeld) {
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* check = new QCheckBox(QStringLiteral("Update automatically"), &dialog);
+    auto* download = new QPushButton(QStringLiteral("Download"), &dialog);
+    auto* close = new QPushButton(QStringLiteral("Close"), &dialog);
+    auto* automatic = new QPushButton(QStringLiteral("Add"), &dialog);
+    for (QPushButton* button : {download, close})
+        button->setAutoDefault(false);
+    for (QWidget* widget : std::initializer_list<QWidget*>{check, download, close, automatic})
+        layout->addWidget(widget);
+    // Shown, Qt makes the first auto-default button the default one; this dialog must have none.
+    ShowActive(dialog);
+    automatic->setAutoDefault(false);
+    automatic->setDefault(false);
+    int downloads = 0;
+    int closes = 0;
+    int adds = 0;
+    QObject::connect(download, &QPushButton::clicked, [&] { ++downloads; });
+    QObject::connect(close, &QPushButton::clicked, [&] { ++closes; });
+    QObject::connect(automatic, &QPushButton::clicked, [&] { ++adds; });
+
+    const struct {
+        const char* name;
+        QWidget* focus;
+        bool autoDefault;
+        bool held;
+        std::vector<int> clicks; // download, close, add
+    } cases[] = {
+        {"Download", download, false, false, {1, 0, 0}},
+        {"Download, Enter held down", download, false, true, {1, 0, 0}},
+        {"Close", close, false, false, {0, 1, 0}},
+        {"the check box", check, false, false, {0, 0, 0}},
+        {"an auto-default button, Enter held down", automatic, true, true, {0, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        downloads = closes = adds = 0;
+        automatic->setAutoDefault(c.autoDefault);
+        c.focus->setFocus(Qt::TabFocusReason);
+        QTest::keyPress(c.focus, Qt::Key_Return);
+        if (c.held)
+            for (int repeat = 0; repeat < 3; ++repeat) {
+                QKeyEvent again(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+                QApplication::sendEvent(c.focus, &again);
+            }
+        QTest::keyRelease(c.focus, Qt::Key_Return);
+        EXPECT_EQ((std::vector<int>{downloads, closes, adds}), c.clicks);
+        EXPECT_TRUE(dialog.isVisible());
+    }
+}
+
 // The main window has an Enter command of its own (edit the focused entry): a focused button of a
 // panel takes Enter before it, once per press even held down; a list leaves it to the command.
 TEST_F(PressOnEnterTest, OutsideDialogsEnterPressesTheFocusedButtonBeforeTheWindowsEnterCommand) {
