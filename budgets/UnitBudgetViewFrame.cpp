@@ -286,12 +286,7 @@ void TFrameBudgetView::Localize() {
     for (std::size_t code = 0; code < intervalCaptions_.size(); ++code)
         intervalCaptions_[code] = Translate(kIntervalCaptions[code].textId, kIntervalCaptions[code].text);
     FrameBudgetFilters1->Localize();
-    FrameFilters1->Localize();
-    FrameActions1->Localize();
-    // The actions panel sizes its own buttons once attached; the column must not cut them.
-    if (FrameActions1->IsAttached())
-        ButtonsPanel->setFixedWidth(
-            std::max(ButtonsPanel->minimumWidth(), FrameActions1->BtCategorize->width() + 8));
+    LocalizeCategoryListSides(*FrameFilters1, *FrameActions1, *ButtonsPanel);
     BudgetTree->ApplyHeader();
 }
 

@@ -274,12 +274,7 @@ void TFrameLoansView::Localize() {
     QFont treeFont = LoansTree->font();
     treeFont.setPointSize(GetSettings()->FontSize);
     LoansTree->setFont(treeFont);
-    FrameFilters1->Localize();
-    FrameActions1->Localize();
-    // The actions panel sizes its own buttons once attached; the column must not cut them.
-    if (FrameActions1->IsAttached())
-        ButtonsPanel->setFixedWidth(
-            std::max(ButtonsPanel->minimumWidth(), FrameActions1->BtCategorize->width() + 8));
+    LocalizeCategoryListSides(*FrameFilters1, *FrameActions1, *ButtonsPanel);
     TransactionsFrame1->Localize();
 }
 

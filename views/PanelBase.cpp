@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 TPanelBase::TPanelBase(QWidget* parent, const char* objectName, std::string section)
@@ -232,6 +233,23 @@ TToolBarBase::TPeriodRow TToolBarBase::AddPeriodRow(QHBoxLayout& layout, QToolBa
     return row;
 }
 
+toolbar::TActionsButtons TToolBarBase::AddActionsToolBar(const TPeriodRow& row, const char* filtersName,
+                                                         QMenu& statusMenu) {
+    const toolbar::TActionsButtons actions = toolbar::NewActionsToolBar(*row.panel, filtersName, statusMenu);
+    row.panelLayout->addWidget(actions.toolBar);
+    SetActionsButton(actions.actions);
+    SetCaptionButtons(row.panel, actions.toolBar, {actions.filters});
+    return actions;
+}
+
+void TToolBarBase::LocalizePeriodBar(QToolButton& view, QToolButton& group) {
+    toolbar::LocalizeViewButtons(view, group);
+    toolbar::LocalizeFiltersButton(*filtersButton_);
+    actionsButton_->setToolTip(toolbar::Text(51, u"Actions"));
+    periodFrame_->Localize();
+    FiltersPanelResize();
+}
+
 void TToolBarBase::AttachPeriod(TDataBase* dataBase) {
     periodFrame_->Attach(Handle(), true);
     db_ = dataBase;
@@ -300,6 +318,14 @@ void AttachCategoryListSides(const WindowHandle& owner, const std::string& secti
     filters.Attach(owner, section + "_Filters", rootKind,
                    {.loanStatus = true, .search = true, .dictionaries = true});
     actions.Attach(owner, {.categorize = true, .categoryKind = rootKind, .rename = true, .access = true});
+}
+
+void LocalizeCategoryListSides(TFrameFilters& filters, TFrameActions& actions, QWidget& buttonsPanel) {
+    filters.Localize();
+    actions.Localize();
+    // The actions panel sizes its own buttons once attached; the column must not cut them.
+    if (actions.IsAttached())
+        buttonsPanel.setFixedWidth(std::max(buttonsPanel.minimumWidth(), actions.BtCategorize->width() + 8));
 }
 
 void TToolBarBase::resizeEvent(QResizeEvent* event) {

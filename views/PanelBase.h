@@ -163,6 +163,14 @@ protected:
     };
     TPeriodRow AddPeriodRow(QHBoxLayout& layout, QToolBar& viewToolBar, const char* panelName,
                             bool alwaysShared = false);
+    // The end of a period row: "ActionsToolBar" after what the tool bar put on the row's panel,
+    // its Filters button `filtersName` opening `statusMenu` and its Actions button telling the
+    // owner; the Filters button's caption gives way as the panel narrows.
+    toolbar::TActionsButtons AddActionsToolBar(const TPeriodRow& row, const char* filtersName,
+                                               QMenu& statusMenu);
+    // The captions of the View and Group by buttons, the Filters and Actions buttons and the period
+    // selector, then the caption rule again.
+    void LocalizePeriodBar(QToolButton& view, QToolButton& group);
     void AttachPeriod(TDataBase* dataBase);
     void DetachPeriod();
     void ShowSharedPeriod();
@@ -229,3 +237,6 @@ TFilterSide NewFilterSide(QWidget* owner, const QMargins& margins, int spacing);
 // by status, text and dictionaries, and act by category, name and access rights.
 void AttachCategoryListSides(const WindowHandle& owner, const std::string& section, std::uint64_t rootKind,
                              TFrameFilters& filters, TFrameActions& actions);
+// Their captions; once the actions panel is attached, the command column `buttonsPanel` widens to
+// hold its buttons.
+void LocalizeCategoryListSides(TFrameFilters& filters, TFrameActions& actions, QWidget& buttonsPanel);

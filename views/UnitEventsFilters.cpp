@@ -38,20 +38,15 @@ TEventsFilterFrame::TEventsFilterFrame(QWidget* parent)
     const TPeriodRow row = AddPeriodRow(*layout, *ViewToolBar, "FiltersPanel");
     DateFrame1 = row.dateFrame;
     FiltersPanel = row.panel;
-    QHBoxLayout* panel = row.panelLayout;
-    panel->addStretch(1);
-    const toolbar::TActionsButtons actions =
-        toolbar::NewActionsToolBar(*FiltersPanel, "BtEventFilters", *EventFiltersMenu);
+    row.panelLayout->addStretch(1);
+    const toolbar::TActionsButtons actions = AddActionsToolBar(row, "BtEventFilters", *EventFiltersMenu);
     ActionsToolBar = actions.toolBar;
     BtEventFilters = actions.filters;
     BtActions = actions.actions;
-    panel->addWidget(ActionsToolBar);
 
     SetQuickFilterButton(BtEventFilters, {BtEventFilterNone, BtFailed, BtInProgress, BtCompleted},
                          "EventFilterMode");
     SetGroupItems(BtGroup, {BtFlat, BtCategories, BtFamily, BtPayee, BtProjects}, "ViewMode");
-    SetActionsButton(BtActions);
-    SetCaptionButtons(FiltersPanel, ActionsToolBar, {BtEventFilters});
 }
 
 TEventsFilterFrame::~TEventsFilterFrame() = default;
@@ -84,11 +79,7 @@ void TEventsFilterFrame::Localize() {
     BtCustomizeColumns->setText(Text(23005, u"Customize columns"));
     toolbar::LocalizeGroupItems({nullptr, BtFlat, BtCategories, BtFamily, BtPayee, BtProjects});
     LocalizeEventStatuses();
-    toolbar::LocalizeViewButtons(*BtView, *BtGroup);
-    toolbar::LocalizeFiltersButton(*BtEventFilters);
-    BtActions->setToolTip(Text(51, u"Actions"));
-    DateFrame1->Localize();
-    FiltersPanelResize();
+    LocalizePeriodBar(*BtView, *BtGroup);
 }
 
 void TEventsFilterFrame::Detach() {

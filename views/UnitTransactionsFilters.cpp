@@ -53,22 +53,17 @@ TFrameTransactionsFilters::TFrameTransactionsFilters(QWidget* parent)
     const TPeriodRow row = AddPeriodRow(*layout, *ViewToolBar, "FiltersPanel");
     DateFrame1 = row.dateFrame;
     FiltersPanel = row.panel;
-    QHBoxLayout* panel = row.panelLayout;
     LbTotalAmount = toolbar::NewTotalLabel(*FiltersPanel);
     LbTotalAmount->setMinimumWidth(0);
-    panel->addWidget(LbTotalAmount, 1);
-    const toolbar::TActionsButtons actions =
-        toolbar::NewActionsToolBar(*FiltersPanel, "BtFilters", *FiltersMenu);
+    row.panelLayout->addWidget(LbTotalAmount, 1);
+    const toolbar::TActionsButtons actions = AddActionsToolBar(row, "BtFilters", *FiltersMenu);
     ActionsToolBar = actions.toolBar;
     BtFilters = actions.filters;
     BtActions = actions.actions;
-    panel->addWidget(ActionsToolBar);
 
     SetQuickFilterButton(BtFilters, {BtFilterNone, BtUncleared, BtCleared, BtReconciled}, "FilterMode");
     SetGroupItems(BtGroup, {BtFlat, BtCategories, BtFamily, BtPayee, BtProjects, BtSplit}, "ViewMode");
-    SetActionsButton(BtActions);
     SetTotalLabel(LbTotalAmount);
-    SetCaptionButtons(FiltersPanel, ActionsToolBar, {BtFilters});
 }
 
 TFrameTransactionsFilters::~TFrameTransactionsFilters() = default;
@@ -116,11 +111,7 @@ void TFrameTransactionsFilters::Localize() {
     BtSplit->setText(Text(23011, u"Splits"));
     BtGroupByName->setText(Text(401, u"Description"));
     LocalizeTransactionStatuses();
-    toolbar::LocalizeViewButtons(*BtView, *BtGroup);
-    toolbar::LocalizeFiltersButton(*BtFilters);
-    BtActions->setToolTip(Text(51, u"Actions"));
-    DateFrame1->Localize();
-    FiltersPanelResize();
+    LocalizePeriodBar(*BtView, *BtGroup);
 }
 
 void TFrameTransactionsFilters::Detach() {

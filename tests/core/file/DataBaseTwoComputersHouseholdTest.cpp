@@ -100,38 +100,36 @@ TEST_F(DataBaseTwoComputersHouseholdTest, AnEntryClosedToTheUserStaysClosedWhate
                     base.hisAmount + 500;
          }},
     };
+    const Way ways[] = {Way::StickWithBase, Way::StickWithoutBase, Way::OneFile};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const Way way : {Way::StickWithBase, Way::StickWithoutBase, Way::OneFile}) {
-            SCOPED_TRACE(WayName(way));
-            for (const bool adminMeetsFirst : {true, false}) {
-                SCOPED_TRACE(adminMeetsFirst ? "admin meets first" : "user meets first");
-                const RoundFolder round = NextRound();
-                TDataBase administrator, partner;
-                ASSERT_NO_FATAL_FAILURE(OpenBoth(way, round.place, administrator, partner, &base));
-                Later();
-                administrator.BeginUndoStep(kUndoEdit);
-                ASSERT_NO_FATAL_FAILURE(c.close(administrator));
-                Later();
-                partner.BeginUndoStep(kUndoEdit);
-                ASSERT_NO_FATAL_FAILURE(c.change(partner));
-                if (adminMeetsFirst) {
-                    ASSERT_NO_FATAL_FAILURE(MeetBoth(way, round.stick, administrator, partner));
-                } else if (way == Way::OneFile) {
-                    ASSERT_NO_FATAL_FAILURE(SaveInTurnOnOneFile(partner, administrator));
-                    ASSERT_EQ(partner.Save(true), DataBaseResult::Done);
-                } else {
-                    ASSERT_EQ(partner.MergeFile(round.stick, u"", false), DataBaseResult::Done);
-                    ASSERT_EQ(administrator.MergeFile(round.stick, u"", false), DataBaseResult::Done);
-                    ASSERT_EQ(partner.MergeFile(round.stick, u"", false), DataBaseResult::Done);
-                }
-                for (TDataBase* db : {&administrator, &partner}) {
-                    SCOPED_TRACE(db == &administrator ? "the administrator's" : "the partner's");
-                    EXPECT_TRUE(c.closed(*db));
-                    EXPECT_TRUE(c.changed(*db));
-                }
+        ForEachWayAndFlag(ways, {true, false}, [&](Way way, bool adminMeetsFirst, const RoundFolder& round) {
+            SCOPED_TRACE(adminMeetsFirst ? "admin meets first" : "user meets first");
+            TDataBase administrator, partner;
+            ASSERT_NO_FATAL_FAILURE(OpenBoth(way, round.place, administrator, partner, &base));
+            Later();
+            administrator.BeginUndoStep(kUndoEdit);
+            ASSERT_NO_FATAL_FAILURE(c.close(administrator));
+            Later();
+            partner.BeginUndoStep(kUndoEdit);
+            ASSERT_NO_FATAL_FAILURE(c.change(partner));
+            if (adminMeetsFirst) {
+                ASSERT_NO_FATAL_FAILURE(MeetBoth(way, round.stick, administrator, partner));
+            } else if (way == Way::OneFile) {
+                ASSERT_NO_FATAL_FAILURE(SaveInTurnOnOneFile(partner, administrator));
+                ASSERT_EQ(partner.Save(true), DataBaseResult::Done);
+            } else {
+                ASSERT_EQ(partner.MergeFile(round.stick, u"", false), DataBaseResult::Done);
+                ASSERT_EQ(administrator.MergeFile(round.stick, u"", false), DataBaseResult::Done);
+                ASSERT_EQ(partner.MergeFile(round.stick, u"", false), DataBaseResult::Done);
             }
-        }
+            for (TDataBase* db : {&administrator, &partner}) {
+                SCOPED_TRACE(db == &administrator ? "the administrator's" : "the partner's");
+                EXPECT_TRUE(c.closed(*db));
+                EXPECT_TRUE(c.changed(*db));
+            }
+        });
+        if (HasFatalFailure()) return;
     }
 }
 

@@ -54,6 +54,27 @@ protected:
             if (HasFatalFailure()) return;
         }
     }
+
+    // In each round of ForEachWay, each of `cases` with a flag set and then clear: here and there
+    // opened afresh in a folder named, as the trace, by the case's name and `whenSet` or
+    // `whenClear`, then `meet` given the way, the case, the flag, the folder and the two programs.
+    template <class Cases, class Meet>
+    void ForEachWayCaseAndFlag(const Cases& cases, const char* whenSet, const char* whenClear,
+                               const Meet& meet) {
+        ForEachWay([&](Way way, const RoundFolder& round) {
+            for (const auto& c : cases) {
+                for (const bool flag : {true, false}) {
+                    const std::string name = std::string(c.name) + (flag ? whenSet : whenClear);
+                    SCOPED_TRACE(name);
+                    const fs::path place = round.place / name;
+                    TDataBase here, there;
+                    ASSERT_NO_FATAL_FAILURE(OpenBoth(way, place, here, there));
+                    meet(way, c, flag, place, here, there);
+                    if (HasFatalFailure()) return;
+                }
+            }
+        });
+    }
 };
 
 // The administrator changes a schedule's rule, or deletes the schedule, and saves while its days
@@ -172,46 +193,39 @@ TEST_F(DataBaseTwoComputersMeetTest, TheValueSetLastIsInForceOnBoth) {
              return orders.size();
          }},
     };
-    ForEachWay([&](Way way, const RoundFolder& round) {
-        for (const TValueCase& value : values) {
-            for (const bool lastHere : {true, false}) {
-                SCOPED_TRACE(std::string(value.name) + (lastHere ? ", set last here" : ", set last there"));
-                const fs::path place =
-                    round.place / (std::string(value.name) + (lastHere ? " here" : " there"));
-                TDataBase here, there;
-                ASSERT_NO_FATAL_FAILURE(OpenBoth(way, place, here, there));
-                std::vector<TBaseEntry*> currencies;
-                ASSERT_TRUE(here.ListEntries(kTypeCurrency, kTableGeneral, currencies));
-                ASSERT_GE(currencies.size(), 2u);
-                from = currencies[0]->header.id;
-                to = currencies[1]->header.id;
-                Later();
-                here.BeginUndoStep(kUndoAdd);
-                garden = AddCategory(here, kRootExpense, u"Garden");
-                ASSERT_NO_FATAL_FAILURE(MeetBoth(way, place / "Stick.lgd", here, there));
-                ASSERT_NE(there.FindEntry(garden, kTableGeneral), nullptr);
+    const auto meet = [&](Way way, const TValueCase& value, bool lastHere, const fs::path& place,
+                          TDataBase& here, TDataBase& there) {
+        std::vector<TBaseEntry*> currencies;
+        ASSERT_TRUE(here.ListEntries(kTypeCurrency, kTableGeneral, currencies));
+        ASSERT_GE(currencies.size(), 2u);
+        from = currencies[0]->header.id;
+        to = currencies[1]->header.id;
+        Later();
+        here.BeginUndoStep(kUndoAdd);
+        garden = AddCategory(here, kRootExpense, u"Garden");
+        ASSERT_NO_FATAL_FAILURE(MeetBoth(way, place / "Stick.lgd", here, there));
+        ASSERT_NE(there.FindEntry(garden, kTableGeneral), nullptr);
 
-                TDataBase& lastSetter = lastHere ? here : there;
-                TDataBase& other = lastHere ? there : here;
-                Later();
-                lastSetter.BeginUndoStep(kUndoEdit);
-                ASSERT_TRUE(value.set(lastSetter, 3));
-                Later();
-                other.BeginUndoStep(kUndoEdit);
-                ASSERT_TRUE(value.set(other, 5)); // an entry of a higher id
-                Later();
-                lastSetter.BeginUndoStep(kUndoEdit);
-                ASSERT_TRUE(value.set(lastSetter, 7));
-                ASSERT_NO_FATAL_FAILURE(MeetBoth(way, place / "Stick.lgd", here, there));
-                ASSERT_NO_FATAL_FAILURE(MeetBoth(way, place / "Stick.lgd", here, there));
-                for (TDataBase* copy : {&here, &there}) {
-                    SCOPED_TRACE(copy == &here ? "here" : "there");
-                    EXPECT_DOUBLE_EQ(value.read(*copy), 7);
-                    EXPECT_EQ(value.entries(*copy), 1u);
-                }
-            }
+        TDataBase& lastSetter = lastHere ? here : there;
+        TDataBase& other = lastHere ? there : here;
+        Later();
+        lastSetter.BeginUndoStep(kUndoEdit);
+        ASSERT_TRUE(value.set(lastSetter, 3));
+        Later();
+        other.BeginUndoStep(kUndoEdit);
+        ASSERT_TRUE(value.set(other, 5)); // an entry of a higher id
+        Later();
+        lastSetter.BeginUndoStep(kUndoEdit);
+        ASSERT_TRUE(value.set(lastSetter, 7));
+        ASSERT_NO_FATAL_FAILURE(MeetBoth(way, place / "Stick.lgd", here, there));
+        ASSERT_NO_FATAL_FAILURE(MeetBoth(way, place / "Stick.lgd", here, there));
+        for (TDataBase* copy : {&here, &there}) {
+            SCOPED_TRACE(copy == &here ? "here" : "there");
+            EXPECT_DOUBLE_EQ(value.read(*copy), 7);
+            EXPECT_EQ(value.entries(*copy), 1u);
         }
-    });
+    };
+    ForEachWayCaseAndFlag(values, ", set last here", ", set last there", meet);
 }
 
 // A tag is deleted on one computer while the other's transactions carry it. A transaction the
@@ -231,84 +245,75 @@ TEST_F(DataBaseTwoComputersMeetTest, ATagDeletedOnOneLeavesNoLinkToItOnEither) {
         {"tagged there after the deletion", TThere::TaggedAfter, false, true},
         {"a new transaction tagged there", TThere::NewTagged, false, true},
     };
-    ForEachWay([&](Way way, const RoundFolder& round) {
-        for (const auto& c : cases) {
-            for (const bool deleterFirst : {true, false}) {
-                SCOPED_TRACE(std::string(c.name) +
-                             (deleterFirst ? ", the deleting one first" : ", the other first"));
-                const fs::path place =
-                    round.place / (std::string(c.name) + (deleterFirst ? " deleting" : " other"));
-                TDataBase here, there;
-                ASSERT_NO_FATAL_FAILURE(OpenBoth(way, place, here, there));
-                Later();
-                here.BeginUndoStep(kUndoAdd);
-                const uint64_t holiday = AddCategory(here, kRootTags, u"Holiday");
-                TTransaction hotel;
-                hotel.sourceAccount = here.defaultAccount;
-                hotel.amountOut = 500;
-                hotel.description = u"Hotel";
-                if (c.taggedBefore) hotel.tags = {holiday};
-                const uint64_t hotelId = here.AddTransaction(hotel);
-                ASSERT_NE(hotelId, 0u);
-                ASSERT_NO_FATAL_FAILURE(MeetBoth(way, place / "Stick.lgd", here, there));
-                ASSERT_NE(there.FindEntry(holiday, kTableGeneral), nullptr);
+    const auto meet = [&](Way way, const auto& c, bool deleterFirst, const fs::path& place, TDataBase& here,
+                          TDataBase& there) {
+        Later();
+        here.BeginUndoStep(kUndoAdd);
+        const uint64_t holiday = AddCategory(here, kRootTags, u"Holiday");
+        TTransaction hotel;
+        hotel.sourceAccount = here.defaultAccount;
+        hotel.amountOut = 500;
+        hotel.description = u"Hotel";
+        if (c.taggedBefore) hotel.tags = {holiday};
+        const uint64_t hotelId = here.AddTransaction(hotel);
+        ASSERT_NE(hotelId, 0u);
+        ASSERT_NO_FATAL_FAILURE(MeetBoth(way, place / "Stick.lgd", here, there));
+        ASSERT_NE(there.FindEntry(holiday, kTableGeneral), nullptr);
 
-                Later();
-                here.BeginUndoStep(kUndoDelete);
-                ASSERT_TRUE(here.DeleteCategory(holiday, false));
-                Later();
-                there.BeginUndoStep(kUndoEdit);
-                double hotelAmount = 500;
-                uint64_t newId = 0;
-                switch (c.there) {
-                case TThere::Untouched:
-                    break;
-                case TThere::Changed:
-                    hotelAmount = 550;
-                    ASSERT_TRUE(StoreChanged<TTransaction>(there, hotelId, kTableTransactions,
-                                                           [](TTransaction& t) { t.amountOut = 550; }));
-                    break;
-                case TThere::TaggedAfter:
-                    ASSERT_TRUE(StoreChanged<TTransaction>(there, hotelId, kTableTransactions,
-                                                           [&](TTransaction& t) { t.tags = {holiday}; }));
-                    break;
-                case TThere::NewTagged: {
-                    TTransaction ferry;
-                    ferry.sourceAccount = there.defaultAccount;
-                    ferry.amountOut = 80;
-                    ferry.tags = {holiday};
-                    newId = there.AddTransaction(ferry);
-                    ASSERT_NE(newId, 0u);
-                    break;
-                }
-                }
-                TDataBase& first = deleterFirst ? here : there;
-                TDataBase& second = deleterFirst ? there : here;
-                ASSERT_NO_FATAL_FAILURE(MeetBoth(way, place / "Stick.lgd", first, second));
-                ASSERT_NO_FATAL_FAILURE(MeetBoth(way, place / "Stick.lgd", first, second));
-                for (TDataBase* copy : {&here, &there}) {
-                    SCOPED_TRACE(copy == &here ? "the deleting copy" : "the other copy");
-                    EXPECT_EQ(copy->FindEntry(holiday, kTableGeneral) != nullptr, c.tagStays);
-                    EXPECT_EQ(LinksToMissingTags(*copy), std::vector<std::string>{});
-                    const auto* kept =
-                        dynamic_cast<const TTransaction*>(copy->FindEntry(hotelId, kTableTransactions));
-                    ASSERT_NE(kept, nullptr);
-                    TTransaction loaded = *kept;
-                    loaded.GetStrings(*copy);
-                    EXPECT_EQ(loaded.amountOut, hotelAmount);
-                    EXPECT_EQ(loaded.description.Str(), u"Hotel");
-                    const bool carries = c.there == TThere::Changed || c.there == TThere::TaggedAfter;
-                    EXPECT_EQ(loaded.tags,
-                              carries ? std::vector<uint64_t>{holiday} : std::vector<uint64_t>{});
-                    if (newId != 0) {
-                        EXPECT_NE(copy->FindEntry(newId, kTableTransactions), nullptr);
-                    }
-                }
-                (void)here.Close(true);
-                (void)there.Close(true);
+        Later();
+        here.BeginUndoStep(kUndoDelete);
+        ASSERT_TRUE(here.DeleteCategory(holiday, false));
+        Later();
+        there.BeginUndoStep(kUndoEdit);
+        double hotelAmount = 500;
+        uint64_t newId = 0;
+        switch (c.there) {
+        case TThere::Untouched:
+            break;
+        case TThere::Changed:
+            hotelAmount = 550;
+            ASSERT_TRUE(StoreChanged<TTransaction>(there, hotelId, kTableTransactions,
+                                                   [](TTransaction& t) { t.amountOut = 550; }));
+            break;
+        case TThere::TaggedAfter:
+            ASSERT_TRUE(StoreChanged<TTransaction>(there, hotelId, kTableTransactions,
+                                                   [&](TTransaction& t) { t.tags = {holiday}; }));
+            break;
+        case TThere::NewTagged: {
+            TTransaction ferry;
+            ferry.sourceAccount = there.defaultAccount;
+            ferry.amountOut = 80;
+            ferry.tags = {holiday};
+            newId = there.AddTransaction(ferry);
+            ASSERT_NE(newId, 0u);
+            break;
+        }
+        }
+        TDataBase& first = deleterFirst ? here : there;
+        TDataBase& second = deleterFirst ? there : here;
+        ASSERT_NO_FATAL_FAILURE(MeetBoth(way, place / "Stick.lgd", first, second));
+        ASSERT_NO_FATAL_FAILURE(MeetBoth(way, place / "Stick.lgd", first, second));
+        for (TDataBase* copy : {&here, &there}) {
+            SCOPED_TRACE(copy == &here ? "the deleting copy" : "the other copy");
+            EXPECT_EQ(copy->FindEntry(holiday, kTableGeneral) != nullptr, c.tagStays);
+            EXPECT_EQ(LinksToMissingTags(*copy), std::vector<std::string>{});
+            const auto* kept =
+                dynamic_cast<const TTransaction*>(copy->FindEntry(hotelId, kTableTransactions));
+            ASSERT_NE(kept, nullptr);
+            TTransaction loaded = *kept;
+            loaded.GetStrings(*copy);
+            EXPECT_EQ(loaded.amountOut, hotelAmount);
+            EXPECT_EQ(loaded.description.Str(), u"Hotel");
+            const bool carries = c.there == TThere::Changed || c.there == TThere::TaggedAfter;
+            EXPECT_EQ(loaded.tags, carries ? std::vector<uint64_t>{holiday} : std::vector<uint64_t>{});
+            if (newId != 0) {
+                EXPECT_NE(copy->FindEntry(newId, kTableTransactions), nullptr);
             }
         }
-    });
+        (void)here.Close(true);
+        (void)there.Close(true);
+    };
+    ForEachWayCaseAndFlag(cases, ", the deleting one first", ", the other first", meet);
 }
 
 // One computer gives an entry another tag, a budget another filter or a category a place in its
@@ -367,50 +372,42 @@ TEST_F(DataBaseTwoComputersMeetTest, WhatOneGaveAnEntryTheOtherDeletedGoesWithIt
          false,
          {}},
     };
-    ForEachWay([&](Way way, const RoundFolder& round) {
-        for (const auto& kind : kinds) {
-            for (const bool deletedLast : {true, false}) {
-                SCOPED_TRACE(std::string(kind.name) + (deletedLast ? ", deleted last" : ", changed last"));
-                const fs::path place =
-                    round.place / (std::string(kind.name) + (deletedLast ? " deleted" : " changed"));
-                TDataBase here, there;
-                ASSERT_NO_FATAL_FAILURE(OpenBoth(way, place, here, there));
-                Later();
-                here.BeginUndoStep(kUndoAdd);
-                const uint64_t city = AddCategory(here, kRootTags, u"City");
-                const uint64_t work = AddCategory(here, kRootTags, u"Work");
-                const uint64_t entry = kind.add(here, city);
-                ASSERT_NE(entry, 0u);
-                ASSERT_NO_FATAL_FAILURE(MeetBoth(way, place / "Stick.lgd", here, there));
-                const auto deleteIt = [&] {
-                    Later();
-                    here.BeginUndoStep(kUndoDelete);
-                    ASSERT_TRUE(here.DeleteEntry(kind.table, entry, true));
-                };
-                const auto change = [&] {
-                    Later();
-                    there.BeginUndoStep(kUndoEdit);
-                    ASSERT_TRUE(kind.addAnother(there, entry, work));
-                };
-                ASSERT_NO_FATAL_FAILURE(InOrder(deletedLast, change, deleteIt));
-                ASSERT_NO_FATAL_FAILURE(MeetBoth(way, place / "Stick.lgd", here, there));
-                ASSERT_NO_FATAL_FAILURE(MeetBoth(way, place / "Stick.lgd", here, there));
-                for (TDataBase* copy : {&here, &there}) {
-                    SCOPED_TRACE(copy == &here ? "the deleting copy" : "the changing copy");
-                    EXPECT_EQ(copy->FindEntry(entry, kind.table) != nullptr,
-                              !deletedLast && kind.changeKeepsEntry);
-                    std::vector<TBaseEntry*> children;
-                    copy->ListEntries(kind.childKind, kTableChildren, children);
-                    std::vector<int> parents; // 1 for the entry, 0 for any other
-                    for (const TBaseEntry* child : children)
-                        parents.push_back(child->GetParentId() == entry ? 1 : 0);
-                    EXPECT_EQ(parents, deletedLast ? std::vector<int>{} : kind.childrenAfterChange);
-                }
-                (void)here.Close(true);
-                (void)there.Close(true);
-            }
+    const auto meet = [&](Way way, const auto& kind, bool deletedLast, const fs::path& place, TDataBase& here,
+                          TDataBase& there) {
+        Later();
+        here.BeginUndoStep(kUndoAdd);
+        const uint64_t city = AddCategory(here, kRootTags, u"City");
+        const uint64_t work = AddCategory(here, kRootTags, u"Work");
+        const uint64_t entry = kind.add(here, city);
+        ASSERT_NE(entry, 0u);
+        ASSERT_NO_FATAL_FAILURE(MeetBoth(way, place / "Stick.lgd", here, there));
+        const auto deleteIt = [&] {
+            Later();
+            here.BeginUndoStep(kUndoDelete);
+            ASSERT_TRUE(here.DeleteEntry(kind.table, entry, true));
+        };
+        const auto change = [&] {
+            Later();
+            there.BeginUndoStep(kUndoEdit);
+            ASSERT_TRUE(kind.addAnother(there, entry, work));
+        };
+        ASSERT_NO_FATAL_FAILURE(InOrder(deletedLast, change, deleteIt));
+        ASSERT_NO_FATAL_FAILURE(MeetBoth(way, place / "Stick.lgd", here, there));
+        ASSERT_NO_FATAL_FAILURE(MeetBoth(way, place / "Stick.lgd", here, there));
+        for (TDataBase* copy : {&here, &there}) {
+            SCOPED_TRACE(copy == &here ? "the deleting copy" : "the changing copy");
+            EXPECT_EQ(copy->FindEntry(entry, kind.table) != nullptr, !deletedLast && kind.changeKeepsEntry);
+            std::vector<TBaseEntry*> children;
+            copy->ListEntries(kind.childKind, kTableChildren, children);
+            std::vector<int> parents; // 1 for the entry, 0 for any other
+            for (const TBaseEntry* child : children)
+                parents.push_back(child->GetParentId() == entry ? 1 : 0);
+            EXPECT_EQ(parents, deletedLast ? std::vector<int>{} : kind.childrenAfterChange);
         }
-    });
+        (void)here.Close(true);
+        (void)there.Close(true);
+    };
+    ForEachWayCaseAndFlag(kinds, ", deleted last", ", changed last", meet);
 }
 
 // One computer deletes a currency of its own while nothing is kept in it; the other opens an
@@ -448,58 +445,51 @@ TEST_F(DataBaseTwoComputersMeetTest, ACurrencyTheOtherKeepsSomethingInStays) {
         }
         return db.AddEntry(entry, NewEntryId());
     };
-    ForEachWay([&](Way way, const RoundFolder& round) {
-        for (const auto& use : uses) {
-            for (const bool deletedLast : {true, false}) {
-                SCOPED_TRACE(std::string(use.name) + (deletedLast ? ", deleted last" : ", deleted first"));
-                const fs::path place =
-                    round.place / (std::string(use.name) + (deletedLast ? " last" : " first"));
-                TDataBase here, there;
-                ASSERT_NO_FATAL_FAILURE(OpenBoth(way, place, here, there));
-                Later();
-                here.BeginUndoStep(kUndoAdd);
-                auto gold = std::make_unique<TCurrency>();
-                gold->name = u"Gold coin";
-                gold->symbol = u"G";
-                gold->SetCode(u"GLD");
-                const uint64_t coin = here.AddEntry(gold, NewEntryId());
-                ASSERT_NE(coin, 0u);
-                ASSERT_NO_FATAL_FAILURE(MeetBoth(way, place / "Stick.lgd", here, there));
-                uint64_t user = 0;
-                const auto deleteIt = [&] {
-                    Later();
-                    here.BeginUndoStep(kUndoDelete);
-                    ASSERT_TRUE(here.DeleteEntry(kTableGeneral, coin, true));
-                };
-                const auto keep = [&] {
-                    if (use.kind == 0) return;
-                    Later();
-                    there.BeginUndoStep(kUndoAdd);
-                    user = keepIn(there, use.kind, coin);
-                    ASSERT_NE(user, 0u);
-                };
-                ASSERT_NO_FATAL_FAILURE(InOrder(deletedLast, keep, deleteIt));
-                ASSERT_NO_FATAL_FAILURE(MeetBoth(way, place / "Stick.lgd", here, there));
-                ASSERT_NO_FATAL_FAILURE(MeetBoth(way, place / "Stick.lgd", here, there));
-                for (TDataBase* copy : {&here, &there}) {
-                    SCOPED_TRACE(copy == &here ? "the deleting copy" : "the other copy");
-                    const auto* kept = dynamic_cast<const TCurrency*>(copy->FindEntry(coin, kTableGeneral));
-                    if (use.kind == 0) {
-                        EXPECT_EQ(kept, nullptr);
-                        continue;
-                    }
-                    EXPECT_NE(copy->FindEntry(user, kTableGeneral), nullptr);
-                    ASSERT_NE(kept, nullptr);
-                    TCurrency loaded = *kept;
-                    loaded.GetStrings(*copy);
-                    EXPECT_EQ(loaded.name, u"Gold coin");
-                    EXPECT_EQ(loaded.symbol, u"G");
-                }
-                (void)here.Close(true);
-                (void)there.Close(true);
+    const auto meet = [&](Way way, const auto& use, bool deletedLast, const fs::path& place, TDataBase& here,
+                          TDataBase& there) {
+        Later();
+        here.BeginUndoStep(kUndoAdd);
+        auto gold = std::make_unique<TCurrency>();
+        gold->name = u"Gold coin";
+        gold->symbol = u"G";
+        gold->SetCode(u"GLD");
+        const uint64_t coin = here.AddEntry(gold, NewEntryId());
+        ASSERT_NE(coin, 0u);
+        ASSERT_NO_FATAL_FAILURE(MeetBoth(way, place / "Stick.lgd", here, there));
+        uint64_t user = 0;
+        const auto deleteIt = [&] {
+            Later();
+            here.BeginUndoStep(kUndoDelete);
+            ASSERT_TRUE(here.DeleteEntry(kTableGeneral, coin, true));
+        };
+        const auto keep = [&] {
+            if (use.kind == 0) return;
+            Later();
+            there.BeginUndoStep(kUndoAdd);
+            user = keepIn(there, use.kind, coin);
+            ASSERT_NE(user, 0u);
+        };
+        ASSERT_NO_FATAL_FAILURE(InOrder(deletedLast, keep, deleteIt));
+        ASSERT_NO_FATAL_FAILURE(MeetBoth(way, place / "Stick.lgd", here, there));
+        ASSERT_NO_FATAL_FAILURE(MeetBoth(way, place / "Stick.lgd", here, there));
+        for (TDataBase* copy : {&here, &there}) {
+            SCOPED_TRACE(copy == &here ? "the deleting copy" : "the other copy");
+            const auto* kept = dynamic_cast<const TCurrency*>(copy->FindEntry(coin, kTableGeneral));
+            if (use.kind == 0) {
+                EXPECT_EQ(kept, nullptr);
+                continue;
             }
+            EXPECT_NE(copy->FindEntry(user, kTableGeneral), nullptr);
+            ASSERT_NE(kept, nullptr);
+            TCurrency loaded = *kept;
+            loaded.GetStrings(*copy);
+            EXPECT_EQ(loaded.name, u"Gold coin");
+            EXPECT_EQ(loaded.symbol, u"G");
         }
-    });
+        (void)here.Close(true);
+        (void)there.Close(true);
+    };
+    ForEachWayCaseAndFlag(uses, ", deleted last", ", deleted first", meet);
 }
 
 // What a merge lets go for the other copy's later change, a rate of the same day and the link to

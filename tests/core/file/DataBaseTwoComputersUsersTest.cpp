@@ -149,55 +149,51 @@ TEST_F(DataBaseTwoComputersUsersTest, AUserAddedOnBothComputersUnderOneNameStand
     const TPlainUserBase base = StartWithPlainUser();
     ASSERT_FALSE(HasFailure());
     const Way ways[] = {Way::StickWithBase, Way::StickWithoutBase, Way::OneFile};
-    for (const Way way : ways) {
-        SCOPED_TRACE(WayName(way));
-        for (const bool laptopFirst : {true, false}) {
-            SCOPED_TRACE(laptopFirst ? "the laptop meets first" : "the desktop meets first");
-            const RoundFolder round = NextRound();
-            TDataBase desktop, laptop;
-            ASSERT_NO_FATAL_FAILURE(OpenBoth(way, round.place, desktop, laptop));
-            Later();
-            const uint64_t carol = AddUserAccount(desktop, u"Carol");
-            ASSERT_NE(carol, 0u);
-            Later();
-            const uint64_t carolThere = AddUserAccount(laptop, u"carol");
-            ASSERT_NE(carolThere, 0u);
-            ASSERT_GT(carolThere, carol);
-            ASSERT_TRUE(laptop.SetCurrentUser(carolThere));
-            const uint64_t first = BookPrivately(laptop, base);
-            ASSERT_NE(first, 0u);
-            // One computer meets what the other did, then the other; the laptop books again before
-            // they meet again.
-            TDataBase& before = laptopFirst ? laptop : desktop;
-            TDataBase& after = laptopFirst ? desktop : laptop;
-            ASSERT_EQ(Meet(way, round.place, before), DataBaseResult::Done);
-            ASSERT_EQ(Meet(way, round.place, after), DataBaseResult::Done);
-            Later();
-            const uint64_t second = BookPrivately(laptop, base);
-            ASSERT_NE(second, 0u);
-            ASSERT_EQ(Meet(way, round.place, laptop), DataBaseResult::Done);
-            ASSERT_EQ(Meet(way, round.place, desktop), DataBaseResult::Done);
-            ASSERT_EQ(Meet(way, round.place, laptop), DataBaseResult::Done);
+    ForEachWayAndFlag(ways, {true, false}, [&](Way way, bool laptopFirst, const RoundFolder& round) {
+        SCOPED_TRACE(laptopFirst ? "the laptop meets first" : "the desktop meets first");
+        TDataBase desktop, laptop;
+        ASSERT_NO_FATAL_FAILURE(OpenBoth(way, round.place, desktop, laptop));
+        Later();
+        const uint64_t carol = AddUserAccount(desktop, u"Carol");
+        ASSERT_NE(carol, 0u);
+        Later();
+        const uint64_t carolThere = AddUserAccount(laptop, u"carol");
+        ASSERT_NE(carolThere, 0u);
+        ASSERT_GT(carolThere, carol);
+        ASSERT_TRUE(laptop.SetCurrentUser(carolThere));
+        const uint64_t first = BookPrivately(laptop, base);
+        ASSERT_NE(first, 0u);
+        // One computer meets what the other did, then the other; the laptop books again before
+        // they meet again.
+        TDataBase& before = laptopFirst ? laptop : desktop;
+        TDataBase& after = laptopFirst ? desktop : laptop;
+        ASSERT_EQ(Meet(way, round.place, before), DataBaseResult::Done);
+        ASSERT_EQ(Meet(way, round.place, after), DataBaseResult::Done);
+        Later();
+        const uint64_t second = BookPrivately(laptop, base);
+        ASSERT_NE(second, 0u);
+        ASSERT_EQ(Meet(way, round.place, laptop), DataBaseResult::Done);
+        ASSERT_EQ(Meet(way, round.place, desktop), DataBaseResult::Done);
+        ASSERT_EQ(Meet(way, round.place, laptop), DataBaseResult::Done);
 
-            EXPECT_EQ(laptop.currentUser, carol) << "she goes on as the Carol that stays";
-            for (TDataBase* program : {&desktop, &laptop}) {
-                SCOPED_TRACE(program == &desktop ? "desktop" : "laptop");
-                EXPECT_EQ(UsersNamed(*program, u"Carol"), std::vector<uint64_t>{carol});
-                ASSERT_TRUE(program->SetCurrentUser(carol));
-                for (const uint64_t booked : {first, second}) {
-                    const TBaseEntry* t = program->FindEntry(booked, kTableTransactions);
-                    ASSERT_NE(t, nullptr) << booked;
-                    EXPECT_EQ(t->header.owner, carol);
-                    EXPECT_FALSE(program->IsHiddenForCurrentUser(t->header));
-                }
-                ASSERT_TRUE(LogInPlainUser(*program, base));
-                for (const uint64_t booked : {first, second})
-                    EXPECT_TRUE(program->IsHiddenForCurrentUser(
-                        program->FindEntry(booked, kTableTransactions)->header))
-                        << "still hers alone";
+        EXPECT_EQ(laptop.currentUser, carol) << "she goes on as the Carol that stays";
+        for (TDataBase* program : {&desktop, &laptop}) {
+            SCOPED_TRACE(program == &desktop ? "desktop" : "laptop");
+            EXPECT_EQ(UsersNamed(*program, u"Carol"), std::vector<uint64_t>{carol});
+            ASSERT_TRUE(program->SetCurrentUser(carol));
+            for (const uint64_t booked : {first, second}) {
+                const TBaseEntry* t = program->FindEntry(booked, kTableTransactions);
+                ASSERT_NE(t, nullptr) << booked;
+                EXPECT_EQ(t->header.owner, carol);
+                EXPECT_FALSE(program->IsHiddenForCurrentUser(t->header));
             }
+            ASSERT_TRUE(LogInPlainUser(*program, base));
+            for (const uint64_t booked : {first, second})
+                EXPECT_TRUE(
+                    program->IsHiddenForCurrentUser(program->FindEntry(booked, kTableTransactions)->header))
+                    << "still hers alone";
         }
-    }
+    });
 }
 
 // The administrator takes the plain user's own booking from him and hides it on one computer; on
@@ -248,35 +244,30 @@ TEST_F(DataBaseTwoComputersUsersTest, AUserRemovedOnOneComputerStaysRemovedWhate
     const TPlainUserBase base = StartWithPlainUser();
     ASSERT_FALSE(HasFailure());
     const Way ways[] = {Way::StickWithBase, Way::StickWithoutBase, Way::OneFile};
-    for (const Way way : ways) {
-        SCOPED_TRACE(WayName(way));
-        for (const bool userMeetsFirst : {true, false}) {
-            SCOPED_TRACE(userMeetsFirst ? "the user's computer meets first"
-                                        : "the administrator's meets first");
-            const RoundFolder round = NextRound();
-            TDataBase administrator, bob;
-            ASSERT_NO_FATAL_FAILURE(OpenBoth(way, round.place, administrator, bob, &base));
-            Later();
-            ASSERT_TRUE(RemoveUserAccount(administrator, base.plainUser));
-            Later();
-            ASSERT_TRUE(SetUserPassword(bob, base.plainUser, u"new door"));
-            TDataBase& first = userMeetsFirst ? bob : administrator;
-            TDataBase& second = userMeetsFirst ? administrator : bob;
-            ASSERT_EQ(Meet(way, round.place, first), DataBaseResult::Done);
-            ASSERT_EQ(Meet(way, round.place, second), DataBaseResult::Done);
-            ASSERT_EQ(Meet(way, round.place, first), DataBaseResult::Done);
-            for (TDataBase* program : {&administrator, &bob}) {
-                SCOPED_TRACE(program == &administrator ? "the administrator's" : "the user's");
-                EXPECT_TRUE(UsersNamed(*program, u"Bob").empty());
-                EXPECT_FALSE(program->SetCurrentUser(base.plainUser));
-                ASSERT_TRUE(program->SetCurrentUser(0));
-                // What he owned is the administrator's, none of it lost.
-                const TBaseEntry* his = program->FindEntry(base.hisTransaction, kTableTransactions);
-                ASSERT_NE(his, nullptr);
-                EXPECT_EQ(his->header.owner, 0u);
-            }
+    ForEachWayAndFlag(ways, {true, false}, [&](Way way, bool userMeetsFirst, const RoundFolder& round) {
+        SCOPED_TRACE(userMeetsFirst ? "the user's computer meets first" : "the administrator's meets first");
+        TDataBase administrator, bob;
+        ASSERT_NO_FATAL_FAILURE(OpenBoth(way, round.place, administrator, bob, &base));
+        Later();
+        ASSERT_TRUE(RemoveUserAccount(administrator, base.plainUser));
+        Later();
+        ASSERT_TRUE(SetUserPassword(bob, base.plainUser, u"new door"));
+        TDataBase& first = userMeetsFirst ? bob : administrator;
+        TDataBase& second = userMeetsFirst ? administrator : bob;
+        ASSERT_EQ(Meet(way, round.place, first), DataBaseResult::Done);
+        ASSERT_EQ(Meet(way, round.place, second), DataBaseResult::Done);
+        ASSERT_EQ(Meet(way, round.place, first), DataBaseResult::Done);
+        for (TDataBase* program : {&administrator, &bob}) {
+            SCOPED_TRACE(program == &administrator ? "the administrator's" : "the user's");
+            EXPECT_TRUE(UsersNamed(*program, u"Bob").empty());
+            EXPECT_FALSE(program->SetCurrentUser(base.plainUser));
+            ASSERT_TRUE(program->SetCurrentUser(0));
+            // What he owned is the administrator's, none of it lost.
+            const TBaseEntry* his = program->FindEntry(base.hisTransaction, kTableTransactions);
+            ASSERT_NE(his, nullptr);
+            EXPECT_EQ(his->header.owner, 0u);
         }
-    }
+    });
 }
 
 // The administrator removes the plain user on one computer while the user works on the other and
@@ -341,31 +332,27 @@ TEST_F(DataBaseTwoComputersUsersTest, SettingsConfirmedOnOneComputerKeepTheDefau
     ASSERT_FALSE(HasFailure());
     const uint64_t chosen = BuiltInCurrencyId(1);
     const Way ways[] = {Way::StickWithBase, Way::OneFile};
-    for (const Way way : ways) {
-        SCOPED_TRACE(WayName(way));
-        for (const bool dayChanged : {false, true}) {
-            SCOPED_TRACE(dayChanged ? "another first day" : "the same first day");
-            const RoundFolder round = NextRound();
-            TDataBase administrator, bob;
-            ASSERT_NO_FATAL_FAILURE(OpenBoth(way, round.place, administrator, bob, &base));
-            const uint8_t day =
-                static_cast<uint8_t>((bob.dataBaseHeader.firstDayOfWeek + (dayChanged ? 3 : 0)) % 7);
-            Later();
-            administrator.defaultCurrency = chosen;
-            ASSERT_EQ(administrator.Save(true), DataBaseResult::Done);
-            ASSERT_EQ(Meet(way, round.place, administrator), DataBaseResult::Done);
-            Later();
-            bob.SetFirstDayOfWeek(day); // as the settings dialog does when confirmed
-            ASSERT_EQ(Meet(way, round.place, bob), DataBaseResult::Done);
-            ASSERT_EQ(Meet(way, round.place, administrator), DataBaseResult::Done);
-            for (TDataBase* program : {&administrator, &bob}) {
-                SCOPED_TRACE(program == &administrator ? "the administrator's" : "the user's");
-                EXPECT_EQ(program->dataBaseHeader.defaultCurrencyId, chosen);
-                EXPECT_EQ(program->dataBaseHeader.firstDayOfWeek, day);
-            }
-            EXPECT_EQ(administrator.defaultCurrency, chosen);
+    ForEachWayAndFlag(ways, {false, true}, [&](Way way, bool dayChanged, const RoundFolder& round) {
+        SCOPED_TRACE(dayChanged ? "another first day" : "the same first day");
+        TDataBase administrator, bob;
+        ASSERT_NO_FATAL_FAILURE(OpenBoth(way, round.place, administrator, bob, &base));
+        const uint8_t day =
+            static_cast<uint8_t>((bob.dataBaseHeader.firstDayOfWeek + (dayChanged ? 3 : 0)) % 7);
+        Later();
+        administrator.defaultCurrency = chosen;
+        ASSERT_EQ(administrator.Save(true), DataBaseResult::Done);
+        ASSERT_EQ(Meet(way, round.place, administrator), DataBaseResult::Done);
+        Later();
+        bob.SetFirstDayOfWeek(day); // as the settings dialog does when confirmed
+        ASSERT_EQ(Meet(way, round.place, bob), DataBaseResult::Done);
+        ASSERT_EQ(Meet(way, round.place, administrator), DataBaseResult::Done);
+        for (TDataBase* program : {&administrator, &bob}) {
+            SCOPED_TRACE(program == &administrator ? "the administrator's" : "the user's");
+            EXPECT_EQ(program->dataBaseHeader.defaultCurrencyId, chosen);
+            EXPECT_EQ(program->dataBaseHeader.firstDayOfWeek, day);
         }
-    }
+        EXPECT_EQ(administrator.defaultCurrency, chosen);
+    });
 }
 
 // The plain user has a password on both computers. The administrator removes it on one while the
@@ -376,40 +363,36 @@ TEST_F(DataBaseTwoComputersUsersTest, APasswordRemovedOnOneComputerAndSetOnTheOt
     const TPlainUserBase base = StartWithPlainUser();
     ASSERT_FALSE(HasFailure());
     const Way ways[] = {Way::StickWithBase, Way::StickWithoutBase, Way::OneFile};
-    for (const Way way : ways) {
-        SCOPED_TRACE(WayName(way));
-        for (const bool userLater : {true, false}) {
-            SCOPED_TRACE(userLater ? "the user sets his later" : "the administrator removes it later");
-            const RoundFolder round = NextRound();
-            TDataBase administrator, bob;
-            ASSERT_NO_FATAL_FAILURE(OpenBoth(way, round.place, administrator, bob, &base));
-            Later();
-            ASSERT_TRUE(SetUserPassword(bob, base.plainUser, u"old door"));
-            ASSERT_NO_FATAL_FAILURE(MeetBoth(way, round.stick, administrator, bob));
-            ASSERT_TRUE(VerifyPassword(StoredPassword(administrator, base.plainUser), u"old door"));
+    ForEachWayAndFlag(ways, {true, false}, [&](Way way, bool userLater, const RoundFolder& round) {
+        SCOPED_TRACE(userLater ? "the user sets his later" : "the administrator removes it later");
+        TDataBase administrator, bob;
+        ASSERT_NO_FATAL_FAILURE(OpenBoth(way, round.place, administrator, bob, &base));
+        Later();
+        ASSERT_TRUE(SetUserPassword(bob, base.plainUser, u"old door"));
+        ASSERT_NO_FATAL_FAILURE(MeetBoth(way, round.stick, administrator, bob));
+        ASSERT_TRUE(VerifyPassword(StoredPassword(administrator, base.plainUser), u"old door"));
 
-            const auto removeIt = [&] {
-                Later();
-                ASSERT_TRUE(SetUserPassword(administrator, base.plainUser, u""));
-            };
-            const auto setHis = [&] {
-                Later();
-                ASSERT_TRUE(SetUserPassword(bob, base.plainUser, u"new door"));
-            };
-            ASSERT_NO_FATAL_FAILURE(InOrder(userLater, removeIt, setHis));
-            ASSERT_NO_FATAL_FAILURE(MeetBoth(way, round.stick, administrator, bob));
-            for (TDataBase* program : {&administrator, &bob}) {
-                SCOPED_TRACE(program == &administrator ? "the administrator's" : "the user's");
-                const std::u16string stored = StoredPassword(*program, base.plainUser);
-                if (userLater) {
-                    EXPECT_TRUE(VerifyPassword(stored, u"new door"));
-                    EXPECT_FALSE(VerifyPassword(stored, u""));
-                } else {
-                    EXPECT_TRUE(stored.empty()) << "the account stands open as the administrator left it";
-                }
+        const auto removeIt = [&] {
+            Later();
+            ASSERT_TRUE(SetUserPassword(administrator, base.plainUser, u""));
+        };
+        const auto setHis = [&] {
+            Later();
+            ASSERT_TRUE(SetUserPassword(bob, base.plainUser, u"new door"));
+        };
+        ASSERT_NO_FATAL_FAILURE(InOrder(userLater, removeIt, setHis));
+        ASSERT_NO_FATAL_FAILURE(MeetBoth(way, round.stick, administrator, bob));
+        for (TDataBase* program : {&administrator, &bob}) {
+            SCOPED_TRACE(program == &administrator ? "the administrator's" : "the user's");
+            const std::u16string stored = StoredPassword(*program, base.plainUser);
+            if (userLater) {
+                EXPECT_TRUE(VerifyPassword(stored, u"new door"));
+                EXPECT_FALSE(VerifyPassword(stored, u""));
+            } else {
+                EXPECT_TRUE(stored.empty()) << "the account stands open as the administrator left it";
             }
         }
-    }
+    });
 }
 
 // Carol, set up on both computers under one name, books privately on the laptop; the copies meet and
@@ -421,50 +404,45 @@ TEST_F(DataBaseTwoComputersUsersTest, UndoAndRedoOfAMergeThatJoinedAUserLeaveThe
     ASSERT_FALSE(HasFailure());
     // What another program saved into the one file is no step to undo.
     const Way ways[] = {Way::StickWithBase, Way::StickWithoutBase};
-    for (const Way way : ways) {
-        SCOPED_TRACE(WayName(way));
-        for (const bool onLaptop : {true, false}) {
-            SCOPED_TRACE(onLaptop ? "undone on the laptop" : "undone on the desktop");
-            const RoundFolder round = NextRound();
-            TDataBase desktop, laptop;
-            ASSERT_NO_FATAL_FAILURE(OpenBoth(way, round.place, desktop, laptop));
-            Later();
-            const uint64_t carol = AddUserAccount(desktop, u"Carol");
-            Later();
-            const uint64_t carolThere = AddUserAccount(laptop, u"carol");
-            ASSERT_NE(carol, 0u);
-            ASSERT_GT(carolThere, carol);
-            ASSERT_TRUE(laptop.SetCurrentUser(carolThere));
-            const uint64_t hers = BookPrivately(laptop, base);
-            ASSERT_NE(hers, 0u);
-            // The desktop hands Carol over, the laptop takes her and hands the join back.
-            ASSERT_EQ(Meet(way, round.place, desktop), DataBaseResult::Done);
-            ASSERT_EQ(Meet(way, round.place, laptop), DataBaseResult::Done);
-            ASSERT_EQ(Meet(way, round.place, desktop), DataBaseResult::Done);
-            TDataBase& program = onLaptop ? laptop : desktop;
-            ASSERT_EQ(program.GetUndoKind(), kUndoImport);
-            for (const bool redo : {false, true}) {
-                SCOPED_TRACE(redo ? "done again" : "undone");
-                if (redo)
-                    program.Redo();
-                else
-                    program.Undo();
-                EXPECT_EQ(UsersUnsound(program), std::vector<std::string>{});
-                const TBaseEntry* booked = program.FindEntry(hers, kTableTransactions);
-                if (booked != nullptr) {
-                    EXPECT_NE(booked->header.owner, 0u) << "still a user's own";
-                }
+    ForEachWayAndFlag(ways, {true, false}, [&](Way way, bool onLaptop, const RoundFolder& round) {
+        SCOPED_TRACE(onLaptop ? "undone on the laptop" : "undone on the desktop");
+        TDataBase desktop, laptop;
+        ASSERT_NO_FATAL_FAILURE(OpenBoth(way, round.place, desktop, laptop));
+        Later();
+        const uint64_t carol = AddUserAccount(desktop, u"Carol");
+        Later();
+        const uint64_t carolThere = AddUserAccount(laptop, u"carol");
+        ASSERT_NE(carol, 0u);
+        ASSERT_GT(carolThere, carol);
+        ASSERT_TRUE(laptop.SetCurrentUser(carolThere));
+        const uint64_t hers = BookPrivately(laptop, base);
+        ASSERT_NE(hers, 0u);
+        // The desktop hands Carol over, the laptop takes her and hands the join back.
+        ASSERT_EQ(Meet(way, round.place, desktop), DataBaseResult::Done);
+        ASSERT_EQ(Meet(way, round.place, laptop), DataBaseResult::Done);
+        ASSERT_EQ(Meet(way, round.place, desktop), DataBaseResult::Done);
+        TDataBase& program = onLaptop ? laptop : desktop;
+        ASSERT_EQ(program.GetUndoKind(), kUndoImport);
+        for (const bool redo : {false, true}) {
+            SCOPED_TRACE(redo ? "done again" : "undone");
+            if (redo)
+                program.Redo();
+            else
+                program.Undo();
+            EXPECT_EQ(UsersUnsound(program), std::vector<std::string>{});
+            const TBaseEntry* booked = program.FindEntry(hers, kTableTransactions);
+            if (booked != nullptr) {
+                EXPECT_NE(booked->header.owner, 0u) << "still a user's own";
             }
-            const uint64_t who = program.currentUser;
-            ASSERT_EQ(program.Save(true), DataBaseResult::Done);
-            TDataBase reader;
-            ASSERT_EQ(reader.Open(onLaptop ? round.place / "There.lgd" : round.hereFile),
-                      DataBaseResult::Done);
-            ASSERT_TRUE(reader.SetCurrentUser(0));
-            EXPECT_EQ(UsersUnsound(reader), std::vector<std::string>{});
-            EXPECT_TRUE(reader.SetCurrentUser(who));
         }
-    }
+        const uint64_t who = program.currentUser;
+        ASSERT_EQ(program.Save(true), DataBaseResult::Done);
+        TDataBase reader;
+        ASSERT_EQ(reader.Open(onLaptop ? round.place / "There.lgd" : round.hereFile), DataBaseResult::Done);
+        ASSERT_TRUE(reader.SetCurrentUser(0));
+        EXPECT_EQ(UsersUnsound(reader), std::vector<std::string>{});
+        EXPECT_TRUE(reader.SetCurrentUser(who));
+    });
 }
 
 // The administrator sets a new password on one computer. The plain user's copy, which holds the

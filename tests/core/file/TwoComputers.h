@@ -2,9 +2,11 @@
 // Two computers with copies of one data base, met in one of the ways a household keeps them in
 // step: a stick carried between them (with or without this computer's merge base), two programs
 // saving one file, or a sync service's conflict copy.
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -154,6 +156,19 @@ protected:
     RoundFolder NextRound() {
         const fs::path place = folder / std::to_string(rounds_++);
         return {place, place / "Stick.lgd", place / "Here.lgd"};
+    }
+
+    // A test's rounds: for each of `ways`, then for each of `flags` in the order given, a round in a
+    // folder of its own. A fatal failure ends the rounds as it would end the loops.
+    void ForEachWayAndFlag(std::span<const Way> ways, std::initializer_list<bool> flags,
+                           const std::function<void(Way, bool, const RoundFolder&)>& round) {
+        for (const Way way : ways) {
+            SCOPED_TRACE(WayName(way));
+            for (const bool flag : flags) {
+                round(way, flag, NextRound());
+                if (HasFatalFailure()) return;
+            }
+        }
     }
 
     // Two programs on one file save in turn: the second merges the first's work and the first
