@@ -50,7 +50,8 @@ bool TFormExtraFields::Execute(TDataBase& db) {
     if (Dialogs().ExecModal(*this) != QDialog::Accepted) return false;
     bool changed = false;
     for (int slot = 0; slot < 3; ++slot) {
-        const std::u16string name = ToU16(EdNames[static_cast<std::size_t>(slot)]->text().trimmed());
+        // Kept as typed, spaces and all: a trimmed copy of a stored name would differ from it.
+        const std::u16string name = ToU16(EdNames[static_cast<std::size_t>(slot)]->text());
         // Storing an unchanged name would give its slot a newer stamp, which a merge then prefers.
         if (name == db.GetCustomFieldName(slot)) continue;
         db.SetCustomFieldName(slot, name);

@@ -470,6 +470,8 @@ bool TFormEditBudget::Execute(std::uint64_t id) {
     CBIntervalChange();
 
     FillCurrencyList(*db_, *CBCurrency, currencies_, budget_.currencyId, edit ? budget_.currencyId : 0);
+    shownBegin_ = EdBeginDate->date();
+    shownEnd_ = EdEndDate->date();
     loadedAmount_ = budget_.amount;
     shownAmount_ = db_->FormatAmount(budget_.amount, budget_.currencyId, false);
     EdValue->setText(ToQString(shownAmount_));
@@ -503,10 +505,15 @@ bool TFormEditBudget::Store(bool edit) {
                                      [](std::u16string_view text) { return ParseAmount(text, 0); });
     budget_.currencyId = ChosenCurrency();
     budget_.interval = CBInterval->currentIndex();
+    // A date whose box is clear counts for nothing, and its picker opens on this month's bounds:
+    // left so, the budget keeps the date it holds. Confirmed unchanged in another month it was
+    // stored anew, and a merge took it for the later change.
     budget_.hasStartDate = CkBeginDate->isChecked() ? 1 : 0;
-    budget_.startDate = FromQDate(EdBeginDate->date());
+    if (budget_.hasStartDate != 0 || !edit || EdBeginDate->date() != shownBegin_)
+        budget_.startDate = FromQDate(EdBeginDate->date());
     budget_.hasEndDate = CkEndDate->isChecked() ? 1 : 0;
-    budget_.endDate = FromQDate(EdEndDate->date());
+    if (budget_.hasEndDate != 0 || !edit || EdEndDate->date() != shownEnd_)
+        budget_.endDate = FromQDate(EdEndDate->date());
     budget_.datesNormalised = 1;
     budget_.accumulate = CBInterval->currentIndex() != 0 && CBAccumulate->isChecked() ? 1 : 0;
     budget_.historyDepth = CBDepth->currentIndex() + 1;

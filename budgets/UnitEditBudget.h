@@ -8,6 +8,7 @@
 #include "CategoryMenu.h"
 #include "Messages.h"
 
+#include <QDate>
 #include <QDialog>
 
 #include <array>
@@ -158,4 +159,6 @@ private:
     std::array<QString, budgets::kFilterKindCount> selectCaptions_;
     std::u16string shownAmount_;
     double loadedAmount_ = 0;
+    // What the date pickers showed when the budget was loaded.
+    QDate shownBegin_, shownEnd_;
 };

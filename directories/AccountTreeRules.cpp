@@ -2,6 +2,7 @@
 
 #include "DataBase.h"
 #include "DirectoryForms.h"
+#include "StoredContent.h"
 #include "UndoStepScope.h"
 
 #include <algorithm>
@@ -96,6 +97,8 @@ bool MoveAccountToGroup(TDataBase& db, std::uint64_t accountId, std::uint64_t gr
     if (db.IsAccountGroupReadOnly(*copy)) return false;
     copy->groupId = groupId;
     if (db.IsAccountGroupReadOnly(*copy)) return false;
+    // Dropped on the group it is in: storing it would give it a newer stamp, which a merge prefers.
+    if (tavix::SameAsStored(db, *copy)) return false;
     tavix::UndoStepScope step(db, kUndoStepEdit);
     return db.StoreEntry(copy);
 }

@@ -142,9 +142,9 @@ std::uint64_t TFormEditAccount::Store(std::uint64_t id) {
     const int currency = CBCurrency->currentIndex();
     if (currency >= 0 && static_cast<std::size_t>(currency) < currencies_.size())
         account_.currencyId = currencies_[static_cast<std::size_t>(currency)].header.id;
-    const int group = CBGroup->currentIndex();
-    account_.groupId =
-        group >= 1 && static_cast<std::size_t>(group) <= groups_.size() ? groups_[group - 1].header.id : 0;
+    // The group as the user last chose it (CBGroupChange), not read back from the list: a group
+    // hidden from the user is not listed, the list shows "<none>" for his account in it, and a
+    // plain OK took the account out of that group.
 
     auto copy = std::make_unique<tavix::TAccount>(account_);
     if (id != 0) {

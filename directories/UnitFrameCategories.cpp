@@ -7,6 +7,7 @@
 #include "ItemAfterDelete.h"
 #include "QtStrings.h"
 #include "Settingsstorage.h"
+#include "StoredContent.h"
 #include "SymbolicIcons.h"
 #include "UndoStepScope.h"
 #include "UnitEditType.h"
@@ -754,6 +755,8 @@ void TFrameCategories::MoveSelectedUnder(std::uint64_t newParent) {
         auto copy = std::make_unique<tavix::TCategory>(*stored);
         copy->GetStrings(*db_);
         copy->parentId = newParent;
+        // One already under the new parent stays as it is: no newer stamp for a merge to prefer.
+        if (tavix::SameAsStored(*db_, *copy)) continue;
         (void)db_->StoreEntry(copy);
     }
     Reload();

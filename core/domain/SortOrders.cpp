@@ -45,13 +45,18 @@ void TTavixDB::SetSortOrder(uint64_t itemId, uint32_t position, bool expanded) {
         // Recorded in whatever step is current, as every add is.
         (void)AddEntry(order, NewEntryId()); // a refused position only leaves the tree as it was
     } else {
-        // Moving and folding tree nodes is not the user's to undo: each step is dropped again.
-        auto copy = std::make_unique<TSortOrder>(orders.front());
-        copy->position = position;
-        copy->expanded = expanded ? 1 : 0;
-        BeginUndoStep(kUndoEdit);
-        (void)StoreEntry(copy); // a refused position only leaves the tree as it was
-        DropUndoStep();
+        // The trees store every row's place at each rebuild; one stored again as it was would take a
+        // newer stamp, so that merely opening a window changed the file.
+        const TSortOrder& kept = orders.front();
+        if (kept.position != position || (kept.expanded != 0) != expanded) {
+            // Moving and folding tree nodes is not the user's to undo: each step is dropped again.
+            auto copy = std::make_unique<TSortOrder>(kept);
+            copy->position = position;
+            copy->expanded = expanded ? 1 : 0;
+            BeginUndoStep(kUndoEdit);
+            (void)StoreEntry(copy); // a refused position only leaves the tree as it was
+            DropUndoStep();
+        }
         for (size_t i = 1; i < orders.size(); ++i) {
             BeginUndoStep(kUndoDelete);
             (void)DeleteSortOrderEntry(

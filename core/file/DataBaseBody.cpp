@@ -217,7 +217,8 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
             *this,
             [&] {
                 std::vector<tavix::TBaseEntry*> users;
-                for (const int32_t typeCode : {tavix::kTypeAccount, tavix::kTypeLoan, tavix::kTypeBudget})
+                for (const int32_t typeCode :
+                     {tavix::kTypeAccount, tavix::kTypeAccGroup, tavix::kTypeLoan, tavix::kTypeBudget})
                     for (tavix::TBaseEntry* user : ListAllEntries(typeCode, tavix::kTableGeneral))
                         users.push_back(user);
                 return users;

@@ -15,12 +15,15 @@ namespace tavix {
 namespace {
 
 bool IsUserKind(int32_t typeCode) {
-    return typeCode == kTypeAccount || typeCode == kTypeLoan || typeCode == kTypeBudget;
+    return typeCode == kTypeAccount || typeCode == kTypeAccGroup || typeCode == kTypeLoan ||
+           typeCode == kTypeBudget;
 }
 
-// The currency an account, a loan or a budget is kept in; 0 for any other entry.
+// The currency an account, a loan or a budget is kept in, or an account group totals in; 0 for
+// any other entry.
 uint64_t CurrencyOf(const TBaseEntry* entry) {
     if (const auto* account = dynamic_cast<const TAccount*>(entry)) return account->currencyId;
+    if (const auto* group = dynamic_cast<const TAccGroup*>(entry)) return group->currencyId;
     if (const auto* loan = dynamic_cast<const TLoan*>(entry)) return loan->currencyId;
     if (const auto* budget = dynamic_cast<const TBudget*>(entry)) return budget->currencyId;
     return 0;

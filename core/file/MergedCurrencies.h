@@ -1,9 +1,9 @@
 #pragma once
-// Keeps a currency through a merge while an account, a loan or a budget is kept in it. A currency
-// may be deleted only while nothing is kept in it; the other copy may meanwhile have opened an
-// account in it. Merged record by record, the deletion would win over the currency, whose last
-// change is older, while the new account stays, in a currency no list shows and no amount can be
-// written in.
+// Keeps a currency through a merge while an account, a loan or a budget is kept in it, or an
+// account group totals in it. A currency may be deleted only while nothing is kept in it; the
+// other copy may meanwhile have opened an account in it. Merged record by record, the deletion
+// would win over the currency, whose last change is older, while the new account stays, in a
+// currency no list shows and no amount can be written in.
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -20,7 +20,7 @@ public:
     // Before the records are taken in, after the accounts kept for their transactions: a currency
     // of this copy that the other deleted is stamped above that deletion, and the deletion here of
     // one the other copy holds is let go, wherever an account, a loan or a budget the merge keeps
-    // is in it. `users` are this copy's accounts, loans and budgets.
+    // is in it. `users` are this copy's accounts, account groups, loans and budgets.
     void KeepCurrenciesInUse(TCoreDB& store, const std::vector<TBaseEntry*>& users,
                              bool applyDeletions) const;
 

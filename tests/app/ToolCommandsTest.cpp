@@ -221,13 +221,22 @@ TEST_F(ToolCommands, ExtraFieldsAreRenamedAndNeedANameEach) {
         dialogs.ExpectMessage(QStringLiteral("needs a name"), MessageButton::Ok);
         QTest::mouseClick(fields.BtOk, Qt::LeftButton);
         EXPECT_TRUE(fields.isVisible());
-        QTest::keyClicks(fields.EdNames[1], QStringLiteral("Tax deductible"));
+        QTest::keyClicks(fields.EdNames[1], QStringLiteral(" Tax deductible; \"yes\" "));
         ExpectScreenshot(form, QStringLiteral("extra-fields.png"));
         QTest::mouseClick(fields.BtOk, Qt::LeftButton);
     });
     main.Action("BtExtraFields")->trigger();
-    EXPECT_EQ(Db().GetCustomFieldName(1), u"Tax deductible");
+    EXPECT_EQ(Db().GetCustomFieldName(1), u" Tax deductible; \"yes\" ") << "kept as typed";
     EXPECT_EQ(Db().GetCustomFieldName(0), before);
+
+    // Confirmed as it opened, a name with its spaces is no change.
+    dialogs.ExpectModal(QStringLiteral("FormExtraFields"), [](QDialog& form) {
+        auto& fields = static_cast<TFormExtraFields&>(form);
+        EXPECT_EQ(fields.EdNames[1]->text(), QStringLiteral(" Tax deductible; \"yes\" "));
+        QTest::mouseClick(fields.BtOk, Qt::LeftButton);
+    });
+    TFormExtraFields again(&main);
+    EXPECT_FALSE(again.Execute(Db())) << "nothing changed";
 
     dialogs.ExpectModal(QStringLiteral("FormExtraFields"), [](QDialog& form) {
         auto& fields = static_cast<TFormExtraFields&>(form);

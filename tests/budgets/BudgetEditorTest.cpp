@@ -285,6 +285,42 @@ TEST_F(BudgetEditor, OkOnAnUnchangedBudgetStoresNothing) {
     EXPECT_EQ(Stored(id)->header.stamp, stamp);
 }
 
+// A budget without a begin or an end date keeps the dates it holds: the pickers show this month's
+// bounds, and confirmed unchanged in another month the budget was stored anew.
+TEST_F(BudgetEditor, DatesWhoseBoxIsClearStayAsStored) {
+    auto budget = std::make_unique<TBudget>();
+    budget->name = u"Monthly";
+    budget->currencyId = eur;
+    budget->amount = 100;
+    budget->interval = kBudgetIntervalMonth;
+    budget->countsExpenses = 1;
+    budget->hasStartDate = budget->hasEndDate = 0;
+    budget->startDate = ADate::FromYmd(2023, 0, 31);
+    budget->endDate = ADate{0};
+    const std::uint64_t id = db->AddEntry(budget, NewEntryId());
+    const std::uint64_t stamp = Stored(id)->header.stamp;
+    const std::size_t steps = db->UndoStepCount();
+    ASSERT_TRUE(Run(id, [](TFormEditBudget& editor) {
+        EXPECT_FALSE(editor.CkBeginDate->isChecked());
+        EXPECT_FALSE(editor.CkEndDate->isChecked());
+        Ok(editor);
+    }));
+    EXPECT_EQ(Stored(id)->header.stamp, stamp) << "stored anew";
+    EXPECT_EQ(db->UndoStepCount(), steps);
+    EXPECT_EQ(Stored(id)->startDate, ADate::FromYmd(2023, 0, 31));
+    EXPECT_EQ(Stored(id)->endDate, ADate{0});
+
+    // A box the user ticks takes its picker's date.
+    ASSERT_TRUE(Run(id, [](TFormEditBudget& editor) {
+        editor.CkBeginDate->setChecked(true);
+        editor.EdBeginDate->setDate(QDate(2024, 2, 29));
+        Ok(editor);
+    }));
+    EXPECT_EQ(Stored(id)->hasStartDate, 1);
+    EXPECT_EQ(Stored(id)->startDate, ADate::FromYmd(2024, 1, 29));
+    EXPECT_EQ(Stored(id)->endDate, ADate{0});
+}
+
 TEST_F(BudgetEditor, ATypedAmountSurvivesAnUnchangedSaveWithGroupSeparators) {
     struct Format {
         const char* name;

@@ -178,6 +178,39 @@ TEST_F(AccountEditors, GroupOfAnotherOwnerThatIsReadOnlyCanOnlyBeCancelled) {
               0u);
 }
 
+// An account in a group hidden from the user: the list has no such group and shows "<none>". A
+// change of its name leaves the account in that group; a group picked from the keyboard is taken.
+TEST_F(AccountEditors, AnAccountInAGroupHiddenFromTheUserStaysInIt) {
+    const std::uint64_t hidden = AddGroup(u"Private", euro);
+    auto marked = std::make_unique<tavix::TAccGroup>(StoredEntry<tavix::TAccGroup>(hidden));
+    marked->SetAccess(0, 1, 0);
+    ASSERT_TRUE(Db().StoreEntry(marked));
+    const std::uint64_t bank = AddGroup(u"Bank", euro, 88);
+    const std::uint64_t account = AddAccountIn(u"Savings", hidden, 0, 0, 88);
+    LogIn(88);
+
+    TTestResponder dialogs(FailTheTest());
+    EXPECT_EQ(RunAccountEditor(account, dialogs,
+                               [](TFormEditAccount& form) {
+                                   EXPECT_EQ(form.CBGroup->currentText(), QStringLiteral("<none>"));
+                                   form.EdName->setText(QStringLiteral("Savings 2"));
+                                   form.FrameAccessRestrictions1->OkButton()->click();
+                               }),
+              account);
+    EXPECT_EQ(StoredEntry<tavix::TAccount>(account).name, u"Savings 2");
+    EXPECT_EQ(StoredEntry<tavix::TAccount>(account).groupId, hidden) << "taken out of the group";
+
+    EXPECT_EQ(RunAccountEditor(account, dialogs,
+                               [](TFormEditAccount& form) {
+                                   form.CBGroup->setFocus();
+                                   QTest::keyClicks(form.CBGroup, QStringLiteral("Ba"));
+                                   EXPECT_EQ(form.CBGroup->currentText(), QStringLiteral("Bank"));
+                                   form.FrameAccessRestrictions1->OkButton()->click();
+                               }),
+              account);
+    EXPECT_EQ(StoredEntry<tavix::TAccount>(account).groupId, bank);
+}
+
 TEST_F(AccountEditors, NewAccountDefaultsAndRoundTrip) {
     const std::uint64_t group = AddGroup(u"Bank", euro);
     TTestResponder dialogs(FailTheTest());

@@ -102,6 +102,7 @@ protected:
         mine = AddAccountIn(u"Mine", 0, 0, 0, 88);
         inLocked = AddAccountIn(u"In locked", locked, 0, 0, 88);
         othersLocked = AddAccountIn(u"Others", 0, 0, 0, 77, true);
+        loose = AddAccountIn(u"Loose", 0, 0, 0, 88);
         LogIn(88);
     }
 
@@ -111,6 +112,7 @@ public:
     std::uint64_t mine = 0;
     std::uint64_t inLocked = 0;
     std::uint64_t othersLocked = 0;
+    std::uint64_t loose = 0;
 };
 
 TEST_F(AccountWrites, MovesIntoAndOutOfGroupsUnlessReadOnlyForTheUser) {
@@ -125,6 +127,9 @@ TEST_F(AccountWrites, MovesIntoAndOutOfGroupsUnlessReadOnlyForTheUser) {
         {"own account into another's read-only group", &AccountWrites::mine, &AccountWrites::locked, false},
         {"out of another's read-only group", &AccountWrites::inLocked, nullptr, false},
         {"another's read-only account", &AccountWrites::othersLocked, &AccountWrites::open, false},
+        // A drop where the account already stands changes nothing: no new stamp, no undo step.
+        {"onto the group the first case moved it into", &AccountWrites::mine, &AccountWrites::open, false},
+        {"out of any group when in none", &AccountWrites::loose, nullptr, false},
     };
     for (const Case& c : cases) {
         const std::uint64_t account = this->*c.account;

@@ -185,14 +185,18 @@ TEST_F(OrderedAccounts, DragIntoAndOutOfGroupsWithUndo) {
     form->Rebuild();
     EXPECT_EQ(Shape(*form), "G1[b a] G2[c] d") << "the accounts are back; positions are not undone";
 
-    // A group row is not dragged; dropping on its own group still stores the account.
+    // A group row is not dragged; dropped on its own group, an account is not stored again: a new
+    // stamp would make a merge take this untouched copy for the later change.
     Focus(*form, g1);
     form->AccountsTreeDragDrop(form->NodeOf(g2));
     EXPECT_EQ(Shape(*form), "G1[b a] G2[c] d");
     Focus(*form, c);
     const std::uint64_t stamp = StoredEntry<tavix::TAccount>(c).header.stamp;
+    const std::uint32_t step = Db().CurrentUndoStep();
     form->AccountsTreeDragDrop(form->NodeOf(g2));
-    EXPECT_NE(StoredEntry<tavix::TAccount>(c).header.stamp, stamp);
+    EXPECT_EQ(StoredEntry<tavix::TAccount>(c).header.stamp, stamp);
+    EXPECT_EQ(Db().CurrentUndoStep(), step);
+    EXPECT_EQ(Shape(*form), "G1[b a] G2[c] d");
 }
 
 TEST_F(OrderedAccounts, DropOnAGroupReadOnlyForTheUserIsIgnored) {

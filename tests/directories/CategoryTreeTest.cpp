@@ -471,6 +471,35 @@ TEST_F(CategoryTree, DropsAreRefusedOntoThemselvesTheirDescendantsAndTheNoneRow)
     EXPECT_FALSE(frame.CategoriesTreeDragAllowed());
 }
 
+TEST_F(CategoryTree, EntriesAlreadyUnderTheNewParentKeepTheirStamp) {
+    const std::uint64_t a = Add(u"A", tavix::kRootTags);
+    const std::uint64_t a1 = Add(u"A1", a);
+    const std::uint64_t b = Add(u"B", tavix::kRootTags);
+    const std::uint64_t b1 = Add(u"B1", b);
+    frame.Setup(true, 0, tavix::kRootTags);
+    frame.BtExpandAllClick();
+    const auto stampOf = [this](std::uint64_t id) { return Stored(id)->header.stamp; };
+    const std::uint64_t stampA = stampOf(a), stampA1 = stampOf(a1), stampB1 = stampOf(b1);
+
+    // Onto the parent it has, and to the root from the root: nothing changes, no undo step.
+    ClickRow(frame, a1);
+    frame.CategoriesTreeDragDrop(frame.ItemOf(a));
+    ClickRow(frame, a);
+    frame.BtMoveToRootClick();
+    EXPECT_EQ(stampOf(a1), stampA1);
+    EXPECT_EQ(stampOf(a), stampA);
+    EXPECT_EQ(db->GetUndoKind(), 0);
+
+    // Of two dropped, only the one that moves is stored.
+    ClickRow(frame, a1);
+    ClickRow(frame, b1, Qt::ControlModifier);
+    frame.CategoriesTreeDragDrop(frame.ItemOf(a));
+    EXPECT_EQ(ParentOf(b1), a);
+    EXPECT_NE(stampOf(b1), stampB1);
+    EXPECT_EQ(stampOf(a1), stampA1);
+    EXPECT_EQ(db->GetUndoKind(), tavix::kUndoEdit);
+}
+
 TEST_F(CategoryTree, DropsHonourInheritedReadOnlyStates) {
     const std::uint64_t locked = Add(u"Locked", tavix::kRootTransactions, {}, true);
     const std::uint64_t underLocked = Add(u"Under locked", locked);

@@ -65,6 +65,32 @@ TEST_F(DomainSortOrderTest, UpdatesLeaveNoUndoStepAndEndRedo) {
     EXPECT_EQ(db.FindEntry(added, kTableTransactions), nullptr);
 }
 
+// A tree stores every row's place at each rebuild: set again as it stands, an order keeps its
+// stamp and Redo stays.
+TEST_F(DomainSortOrderTest, AnOrderSetAsItStandsIsNotStoredAgain) {
+    const uint64_t order = StoreOrder(0, food, 3, 1);
+    const uint64_t stamp = db.FindEntry(order, kTableChildren)->header.stamp;
+    db.BeginUndoStep(kUndoAdd);
+    (void)Add(Expense(0, cash, 1));
+    db.Undo();
+    db.SetSortOrder(food, 3, true);
+    EXPECT_EQ(db.FindEntry(order, kTableChildren)->header.stamp, stamp);
+    EXPECT_EQ(db.GetRedoKind(), kUndoAdd);
+
+    const struct {
+        const char* name;
+        uint32_t position;
+        bool expanded;
+    } changes[] = {{"another place", 4, true}, {"folded", 4, false}};
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.name);
+        const uint64_t before = db.FindEntry(order, kTableChildren)->header.stamp;
+        db.SetSortOrder(food, change.position, change.expanded);
+        EXPECT_GT(db.FindEntry(order, kTableChildren)->header.stamp, before);
+        EXPECT_EQ(Read(food), std::make_pair(change.position, change.expanded));
+    }
+}
+
 TEST_F(DomainSortOrderTest, AFirstOrderJoinsTheCurrentStepWhileTheCacheKeepsItsValues) {
     db.BeginUndoStep(kUndoEdit);
     db.SetSortOrder(groceries, 2, true);

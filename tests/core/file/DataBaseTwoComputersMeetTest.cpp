@@ -419,6 +419,7 @@ TEST_F(DataBaseTwoComputersMeetTest, ACurrencyTheOtherKeepsSomethingInStays) {
         int32_t kind; // what is kept in it; 0 nothing
     } uses[] = {{"nothing kept in it", 0},
                 {"an account opened in it", kTypeAccount},
+                {"an account group totalling in it", kTypeAccGroup},
                 {"a loan taken out in it", kTypeLoan},
                 {"a budget planned in it", kTypeBudget}};
     const auto keepIn = [](TDataBase& db, int32_t kind, uint64_t currency) -> uint64_t {
@@ -429,6 +430,11 @@ TEST_F(DataBaseTwoComputersMeetTest, ACurrencyTheOtherKeepsSomethingInStays) {
             coins->currencyId = currency;
             coins->initialBalance = 10;
             entry = std::move(coins);
+        } else if (kind == kTypeAccGroup) {
+            auto group = std::make_unique<TAccGroup>();
+            group->name = u"Coin purses";
+            group->currencyId = currency;
+            entry = std::move(group);
         } else if (kind == kTypeLoan) {
             auto loan = std::make_unique<TLoan>();
             loan->name = u"Coin loan";
