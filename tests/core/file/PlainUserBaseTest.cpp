@@ -182,19 +182,20 @@ TEST_F(PlainUserBaseTest, RatesAfterALogInAreThoseTheNewUserMaySee) {
         entry->SetAccess(0, hidden, 0);
         ASSERT_NE(db.AddEntry(entry, NewEntryId()), 0u);
     };
+    // Powers of two, whose inverse is exact: the cache keeps each pair one way round.
     addRate(dollar, 2.0, 1);
-    addRate(pound, 3.0, 0);
+    addRate(pound, 4.0, 0);
     db.RebuildExRateCache(); // as the open does, before anyone logs in
 
     ASSERT_TRUE(LogInPlainUser(db, base));
     EXPECT_EQ(db.GetExRate(dollar, home), 1.0L) << "the hidden rate is none of his";
-    EXPECT_EQ(db.GetExRate(pound, home), 3.0L);
+    EXPECT_EQ(db.GetExRate(pound, home), 4.0L);
     ASSERT_EQ(db.Save(true), DataBaseResult::Done);
     EXPECT_EQ(db.GetExRate(dollar, home), 1.0L) << "alike after the save";
 
     ASSERT_TRUE(db.SetCurrentUser(0));
     EXPECT_EQ(db.GetExRate(dollar, home), 2.0L);
-    EXPECT_EQ(db.GetExRate(pound, home), 3.0L);
+    EXPECT_EQ(db.GetExRate(pound, home), 4.0L);
 }
 
 } // namespace
