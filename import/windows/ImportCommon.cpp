@@ -20,6 +20,7 @@
 #include "Localizationkit.h"
 #include "QtStrings.h"
 #include "Settingsstorage.h"
+#include "StatementValues.h"
 #include "UnitImportPreview.h"
 
 namespace importwindows {
@@ -280,6 +281,18 @@ QString RefusedRows(TDataBase& db, const ExportUtils::TPendingPaths& paths,
 }
 
 } // namespace
+
+QString UndecidedDateOrderNote(const ExportUtils::TDateOrder& dates, const QString& pattern) {
+    if (!dates.Undecided()) return {};
+    const Settings::TFormatSettings& formats = GetSettings()->FormatSettings;
+    const DayCount today = tavix::ADate::Today().count;
+    const auto day = ExportUtils::ReadStatementDate(dates.eitherWay, ToU16(pattern), formats, today);
+    if (!day) return {};
+    return ToQString(Translate(19159, u"No date of the file tells whether it writes the day or the month "
+                                      u"first: \"%1\" is read in the date format %2 as %3. Cancel and "
+                                      u"change the date format if the bank means another day."))
+        .arg(ToQString(dates.eitherWay), pattern, ToQString(FormatDateWith(*day, u"d MMMM yyyy", formats)));
+}
 
 bool PreviewAndCommit(QWidget* owner, TDataBase& db, ExportUtils::TPendingPaths& paths,
                       std::vector<ExportUtils::TImportCandidate>& candidates, bool detectDuplicates,

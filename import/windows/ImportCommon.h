@@ -96,6 +96,11 @@ private:
 // Why a QIF file that reads brings no transaction to the preview, by what it holds.
 QString QifNothingToImport(const ExportUtils::QifContent& content);
 
+// Where no date of a statement tells whether it writes the day or the month first and one reads
+// as another day the other way round: that date, and the day the pattern reads it as, for the
+// preview to say. Empty otherwise.
+QString UndecidedDateOrderNote(const ExportUtils::TDateOrder& dates, const QString& pattern);
+
 // "Import failed", a blank line and why, in an error box.
 void ShowImportFailed(QWidget* owner, const QString& reason);
 

@@ -997,6 +997,61 @@ TEST_F(ImportGuiTest, CsvDatesTheFormatReadsTheOtherWayRoundAreNamedInThePreview
     responder.VerifyAllAnswered();
 }
 
+// A US bank's statement none of whose dates has a day above 12, read with the day-first format the
+// settings keep: nothing marks 03/04/2026 read as the 3rd of April, so the preview names the date
+// and the day it is read as, and the user may go back and change the format. A file of dates that
+// read as one day either way says nothing.
+TEST_F(ImportGuiTest, DatesNoneOfWhichTellsTheOrderOfDayAndMonthAreNamedInThePreview) {
+    const QString said = QStringLiteral("No date of the file tells whether it writes the day or the month "
+                                        "first: \"03/04/2026\" is read in the date format dd/MM/yy as 3 ");
+    const struct {
+        const char* name;
+        StatementKind kind;
+        std::string bytes;
+        bool named;
+    } cases[] = {
+        {"QIF", StatementKind::Qif, "!Type:Bank\nD03/04/2026\nT-7.50\nPBakery\n^\nD03/05/2026\nT-2.00\n^\n",
+         true},
+        {"CSV", StatementKind::Csv,
+         "Date;Payee;Amount\r\n03/04/2026;Bakery;-7.50\r\n03/05/2026;Cafe;-2.00\r\n", true},
+        {"QIF of days alike either way", StatementKind::Qif, "!Type:Bank\nD03/03/2026\nT-7.50\n^\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = folder / (c.kind == StatementKind::Qif ? "us.qif" : "us.csv");
+        WriteBytes(file, c.bytes);
+        const auto inDialog = [&](QDialog& form) {
+            EXPECT_EQ(Child<QComboBox>(form, "CBDateFormat")->currentText(), QStringLiteral("dd/MM/yy"));
+            if (c.kind == StatementKind::Csv) {
+                Child<QSpinBox>(form, "EdSkipRows")->setValue(2);
+                ChooseDateDescriptionAmount(static_cast<TFormImportFromCSV&>(form));
+            }
+            Click(form, "BtOK");
+            Click(form, "BtCancel");
+        };
+        TTestResponder responder(FailTheTest());
+        responder
+            .ExpectModal(c.kind == StatementKind::Qif ? QStringLiteral("FormImportFromQIF")
+                                                      : QStringLiteral("FormImportFromCSV"),
+                         inDialog)
+            .ExpectModal(QStringLiteral("FormImportPreview"),
+                         Preview(
+                             [&](TFormImportPreview& preview) {
+                                 const auto& rows = preview.Model()->Rows();
+                                 ASSERT_FALSE(rows.empty());
+                                 const QString note = Child<QLabel>(preview, "LbNote")->text();
+                                 EXPECT_EQ(note.contains(said), c.named) << note.toStdString();
+                                 if (c.named) {
+                                     EXPECT_EQ(rows[0].transaction.date.count, Ymd(2026, 4, 3));
+                                     EXPECT_TRUE(note.contains(QStringLiteral("2026.")))
+                                         << note.toStdString();
+                                 }
+                             },
+                             false));
+        ExpectNothingImported(responder, c.kind, file);
+    }
+}
+
 TEST_F(ImportGuiTest, CsvThatCannotBeImportedSaysWhyAndLeavesNoUndoStep) {
     struct Case {
         const char* name;
