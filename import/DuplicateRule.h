@@ -71,7 +71,8 @@ public:
     // id that no line has taken, whatever its amount and references, on its day or, with
     // otherDays, on the nearest day around it up to kBankIdDays away; bookedAmount is that line's amount on
     // the candidate's side. The bank re-sent its line corrected, or posted a pending line at its final amount
-    // days later: neither booked a second time unasked nor dropped unseen. Never one hidden from the user.
+    // days later: neither booked a second time unasked nor dropped unseen. One hidden from the user is
+    // taken by the id too, its amount given back as the candidate's own, so that nothing of it shows.
     bool ClaimSameIdOtherFigures(const tavix::TTransaction& candidate, TCompared bankId, double& bookedAmount,
                                  bool otherDays = false);
     // For a line that took nothing: a stored line of its day, accounts and amount, the same where

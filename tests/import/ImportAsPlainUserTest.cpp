@@ -307,4 +307,58 @@ TEST_F(ImportAsPlainUserTest, ATransferWhoseOtherSideIsACreditHiddenFromHimAddsH
     }
 }
 
+// The administrator booked a card payment of the account he and the user share, under a category
+// hidden from the user, with the bank's id. The user's download of some days before holds the
+// same payment still pending, under that id, at the day it was made and maybe at the amount held
+// then: it is the payment the administrator booked, not a second one, and is held unchecked; the
+// amount booked is not shown to him. A line under another id is new.
+TEST_F(ImportAsPlainUserTest, APendingLineWhosePostedTwinIsHiddenFromHimIsNotBookedAgain) {
+    {
+        const uint64_t user = std::exchange(db.currentUser, 0);
+        tavix::TTransaction posted;
+        posted.date = tavix::ADate{20522};
+        posted.sourceAccount = base.openAccount;
+        posted.amountOut = 50;
+        posted.category = base.hiddenCategory;
+        posted.customText1 = u"P-9001";
+        posted.description = u"GROCER 0815 HAMBURG";
+        ASSERT_NE(db.AddTransaction(posted), 0u);
+        db.currentUser = user;
+    }
+    const struct {
+        const char* name;
+        int day;
+        double amount;
+        const char16_t* id;
+        bool duplicate;
+    } cases[] = {
+        {"pending two days before at the amount held", 20520, 49.9, u"P-9001", true},
+        {"pending two days before at the amount posted", 20520, 50, u"P-9001", true},
+        {"on the day at the amount held", 20522, 49.9, u"P-9001", true},
+        {"another id", 20520, 49.9, u"P-9002", false},
+        {"the id a week before", 20515, 50, u"P-9001", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExportUtils::TImportCandidate line;
+        line.transaction.date = tavix::ADate{c.day};
+        line.transaction.sourceAccount = base.openAccount;
+        line.transaction.amountOut = c.amount;
+        line.transaction.customText1 = c.id;
+        line.transaction.description = u"PENDING GROCER";
+        line.bankId = ExportUtils::TCompared::CustomText1;
+        std::vector<ExportUtils::TImportCandidate> candidates{line};
+        std::vector<ExportUtils::TImportCandidate> copies = candidates;
+        ASSERT_TRUE(ExportUtils::MarkDuplicates(db, base.currency, candidates));
+        std::vector<tavix::TTransaction> comparison;
+        ExportUtils::CollectComparisonList(db, base.currency, copies, comparison);
+        ExportUtils::MarkDuplicates(copies, comparison, &db);
+        for (const ExportUtils::TImportCandidate* marked : {&candidates[0], &copies[0]}) {
+            EXPECT_EQ(marked->duplicate, c.duplicate);
+            EXPECT_EQ(marked->selected, !c.duplicate);
+            EXPECT_FALSE(marked->bookedAmount.has_value()) << "nothing of the hidden line is shown";
+        }
+    }
+}
+
 } // namespace
