@@ -265,9 +265,15 @@ void CountDateOrder(std::u16string_view date, std::size_t& dayFirst, std::size_t
 void TDateOrder::Count(std::u16string_view date) {
     CountDateOrder(date, dayFirst, monthFirst);
     int numbers[2] = {0, 0};
-    if (eitherWay.empty() && DayAndMonthNumbers(date, numbers) && numbers[0] <= 12 && numbers[1] <= 12 &&
-        numbers[0] != numbers[1])
-        eitherWay = date;
+    if (!eitherWay.empty() || !DayAndMonthNumbers(date, numbers) || numbers[0] > 12 || numbers[1] > 12 ||
+        numbers[0] == numbers[1])
+        return;
+    // Dates written with dots put the day first wherever they are written ("03.04.2026"); the
+    // order is open for those with slashes or dashes, as the United States and Britain write both.
+    const std::size_t first = date.find_first_of(u"0123456789");
+    const std::size_t after = date.find_first_not_of(u"0123456789", first);
+    if (after != std::u16string_view::npos && date[after] == u'.') return;
+    eitherWay = date;
 }
 
 std::optional<std::u16string> DatePatternForOrder(std::u16string_view pattern, std::size_t dayFirst,

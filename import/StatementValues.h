@@ -47,7 +47,8 @@ void CountDateOrder(std::u16string_view date, std::size_t& dayFirst, std::size_t
 
 // What a file's dates say of the order of day and month: how many read only day first and only
 // month first (CountDateOrder), and the first that reads as two different days either way
-// ("03/04/2026"), which the pattern alone decides where no date tells the order.
+// ("03/04/2026"), which the pattern alone decides where no date tells the order. A date with
+// dots ("03.04.2026") is taken day first, as it is written wherever dots are.
 struct TDateOrder {
     std::size_t dayFirst = 0;
     std::size_t monthFirst = 0;

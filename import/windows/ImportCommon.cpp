@@ -40,6 +40,15 @@ std::vector<tavix::TAccount> LoadAccounts(const std::vector<tavix::TAccount>& se
     return accounts;
 }
 
+bool NoAccountToBookInto(QWidget* owner, const std::vector<tavix::TAccount>& seen,
+                         const std::vector<tavix::TAccount>& bookable) {
+    if (!bookable.empty()) return false;
+    if (!seen.empty())
+        ShowImportFailed(owner, ToQString(Translate(19160, u"Every account you see is one you may only read: "
+                                                           u"no statement can be imported into it.")));
+    return true;
+}
+
 void FillAccounts(QComboBox& box, const std::vector<tavix::TAccount>& accounts, uint64_t preselect) {
     box.clear();
     const auto* icons = static_cast<const ImageList*>(GetSettings()->CategoriesIcons24);

@@ -292,7 +292,7 @@ int TFormImportFromCSV::Execute(const QString& fileName, int mode, uint64_t acco
 
     seen_ = SeenAccounts(*db_);
     accounts_ = LoadAccounts(seen_, *db_);
-    if (accounts_.empty()) return 0;
+    if (NoAccountToBookInto(this, seen_, accounts_)) return 0;
     FillAccounts(*accountsBox_, accounts_, accountId);
     ready_ = true;
     suggest_ = true;

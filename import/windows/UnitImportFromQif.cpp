@@ -73,7 +73,7 @@ bool TFormImportFromQIF::Execute(const QString& fileName, uint64_t accountId) {
     if (db_ == nullptr) return false;
     seen_ = SeenAccounts(*db_);
     accounts_ = LoadAccounts(seen_, *db_);
-    if (accounts_.empty()) return false;
+    if (NoAccountToBookInto(this, seen_, accounts_)) return false;
     FillEncodings(*controls_.encoding);
     FillFieldChoices(*controls_.checkNumber, *db_, false);
     FillFieldChoices(*payee_, *db_, true);
