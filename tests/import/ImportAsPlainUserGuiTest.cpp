@@ -200,6 +200,196 @@ TEST_F(PlainUserImportGuiTest, LinesBookedOutOfHisSightAreMarkedAsAnyDuplicateAn
     EXPECT_EQ(after.size(), before.size() + 1);
 }
 
+} // namespace
+
+// The account a file's block went to last time is offered only where he may book: one hidden from
+// him, or his read-only one, is neither shown nor chosen, and he books into an account of his own
+// choice. The transfer to the account hidden from him is no transfer he can make.
+TEST_F(PlainUserImportGuiTest, AnAccountHiddenFromHimIsNeverOfferedForAFileOfSeveralAccounts) {
+    const auto file = folder / "blocks.qif";
+    WriteBytes(file, "!Account\nNChecking\nTBank\n^\n!Type:Bank\nD03/10/2026\nT-25.00\nL[Secret account]\n^\n"
+                     "!Account\nNCard\nTCCard\n^\n!Type:CCard\nD03/10/2026\nT-4.00\nPShop\n^\n");
+    importwindows::RememberAccount("QIFImport", u"Checking", base.hiddenAccount);
+    importwindows::RememberAccount("QIFImport", u"Card", base.readOnlyAccount);
+    TTestResponder responder(FailTheTest());
+    responder
+        .ExpectModal(QStringLiteral("FormImportFromQIF"),
+                     [&](QDialog& form) {
+                         form.findChild<QComboBox*>(QStringLiteral("CBDateFormat"))
+                             ->setCurrentText(QStringLiteral("MM/dd/yyyy"));
+                         for (const auto* box : form.findChildren<QComboBox*>()) {
+                             if (!box->objectName().startsWith(QStringLiteral("CBAccounts"))) continue;
+                             EXPECT_EQ(box->findText(QStringLiteral("Secret account")), -1);
+                             EXPECT_EQ(box->findText(QStringLiteral("Locked account")), -1);
+                             EXPECT_NE(box->currentText(), QString());
+                         }
+                         Click(form, "BtOK"); // the preview is cancelled: the dialog stays open
+                         Click(form, "BtCancel");
+                     })
+        .ExpectModal(QStringLiteral("FormImportPreview"), [&](QDialog& form) {
+            auto& preview = static_cast<TFormImportPreview&>(form);
+            const auto& rows = preview.Model()->Rows();
+            ASSERT_EQ(rows.size(), 2u);
+            EXPECT_EQ(rows[0].missingAccount, u"Secret account");
+            EXPECT_FALSE(rows[0].selected);
+            for (const auto& row : rows) {
+                EXPECT_NE(row.transaction.sourceAccount, base.hiddenAccount);
+                EXPECT_NE(row.transaction.targetAccount, base.hiddenAccount);
+                EXPECT_NE(row.transaction.sourceAccount, base.readOnlyAccount);
+            }
+            form.reject();
+        });
+    EXPECT_FALSE(Import(StatementKind::Qif, file));
+    responder.VerifyAllAnswered();
+}
+
+// The closing balance of a statement is held against the account it names only where he sees
+// that account: a balance line naming the account hidden from him shows no balance of it, and the
+// balance line is never booked, whichever account it names.
+TEST_F(PlainUserImportGuiTest, AClosingBalanceIsShownOnlyForAnAccountHeSees) {
+    const struct {
+        const char* name;
+        const char* account;
+        bool shown;
+    } cases[] = {{"the shared account", "Shared", true},
+                 {"the account hidden from him", "Secret account", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = folder / "konto.csv";
+        WriteBytes(file, std::string("Buchungstag;Text;Konto;Betrag\r\n"
+                                     "02.03.2026;B\xe4"
+                                     "ckerei;Shared;-1,00\r\n"
+                                     "Kontostand am 02.03.2026;;") +
+                             c.account + ";4.321,00\r\n");
+        TTestResponder responder(FailTheTest());
+        responder
+            .ExpectModal(QStringLiteral("FormImportFromCSV"),
+                         SharedCsvForm(2, {ExportUtils::kRoleDate, ExportUtils::kRoleDescription,
+                                           ExportUtils::kRoleAccount, ExportUtils::kRoleAmount}))
+            .ExpectModal(QStringLiteral("FormImportPreview"), [](QDialog& form) {
+                auto& preview = static_cast<TFormImportPreview&>(form);
+                preview.Model()->SetAll(true);
+                Click(form, "BtOk");
+            });
+        responder.ExpectMessage(QStringLiteral("Transactions: 2\nTransactions imported: 1"),
+                                MessageButton::Ok);
+        EXPECT_TRUE(Import(StatementKind::Csv, file));
+        ASSERT_FALSE(responder.Asked().empty());
+        const QString message = responder.Asked().back().text;
+        EXPECT_EQ(
+            message.contains(QStringLiteral("The statement's balance on 03/02/2026: USD4321.00; the account "
+                                            "Shared on that day:")),
+            c.shown)
+            << message.toStdString();
+        EXPECT_FALSE(message.contains(QStringLiteral("Secret"))) << message.toStdString();
+        responder.VerifyAllAnswered();
+    }
+}
+
+// A German bank that writes "Soll" and "Haben" after its amounts, and one that writes the minus as
+// the typographic minus or an en dash: every line arrives ticked with its sign and is booked.
+TEST_F(PlainUserImportGuiTest, AmountsWithSollHabenOrATypographicMinusAreBookedWithTheirSign) {
+    const auto file = folder / "umsaetze.csv";
+    WriteBytes(file, "\xef\xbb\xbf"
+                     "Buchungstag;Text;Betrag\r\n"
+                     "02.03.2026;B\xc3\xa4"
+                     "ckerei;1,00 Soll\r\n"
+                     "03.03.2026;Gehalt;1.500,00 Haben\r\n"
+                     "04.03.2026;Miete;\xe2\x80\x93"
+                     "700,00\r\n"
+                     "05.03.2026;Strom;\xe2\x88\x92"
+                     "45,50\r\n");
+    const double expected[] = {-1, 1500, -700, -45.5};
+    TTestResponder responder(FailTheTest());
+    responder
+        .ExpectModal(QStringLiteral("FormImportFromCSV"),
+                     SharedCsvForm(2, {ExportUtils::kRoleDate, ExportUtils::kRoleDescription,
+                                       ExportUtils::kRoleAmount}))
+        .ExpectModal(QStringLiteral("FormImportPreview"), [&](QDialog& form) {
+            auto& preview = static_cast<TFormImportPreview&>(form);
+            ASSERT_EQ(preview.Model()->Rows().size(), std::size(expected));
+            for (std::size_t i = 0; i < std::size(expected); ++i) {
+                const ExportUtils::TImportCandidate& row = preview.Model()->Rows()[i];
+                SCOPED_TRACE(i);
+                EXPECT_FALSE(row.amountUnreadable);
+                EXPECT_TRUE(row.selected);
+                const tavix::TTransaction& t = row.transaction;
+                EXPECT_DOUBLE_EQ(expected[i] < 0 ? -t.amountOut : t.amountIn, expected[i]);
+                EXPECT_EQ(expected[i] < 0 ? t.sourceAccount : t.targetAccount, base.openAccount);
+            }
+            Click(form, "BtOk");
+        });
+    responder.ExpectMessage(QStringLiteral("Transactions imported: 4"), MessageButton::Ok);
+    EXPECT_TRUE(Import(StatementKind::Csv, file));
+    responder.VerifyAllAnswered();
+}
+
+// A German statement that sums its bookings at the foot: the sum is shown for what it is and left
+// unchecked, Select all takes it no more than his own click, and only the bookings come in.
+TEST_F(PlainUserImportGuiTest, ASumOfTheBookingsAtTheFootIsNeverBooked) {
+    const auto file = folder / "umsaetze.csv";
+    WriteBytes(file, "Buchungstag;Text;Betrag\r\n"
+                     "02.03.2026;B\xe4"
+                     "ckerei;-1,00\r\n"
+                     "03.03.2026;Gehalt;1.500,00\r\n"
+                     "04.03.2026;Miete;-700,00\r\n"
+                     "04.03.2026;Summe der Ums\xe4tze;799,00\r\n");
+    TTestResponder responder(FailTheTest());
+    responder
+        .ExpectModal(QStringLiteral("FormImportFromCSV"),
+                     SharedCsvForm(2, {ExportUtils::kRoleDate, ExportUtils::kRoleDescription,
+                                       ExportUtils::kRoleAmount}))
+        .ExpectModal(QStringLiteral("FormImportPreview"), [](QDialog& form) {
+            auto& preview = static_cast<TFormImportPreview&>(form);
+            ASSERT_EQ(preview.Model()->Rows().size(), 4u);
+            EXPECT_EQ(preview.Model()->Text(3, TPreviewModel::kMark),
+                      QStringLiteral("Looks like a sum of the bookings, not a booking"));
+            EXPECT_FALSE(preview.Model()->Rows()[3].selected);
+            Click(form, "BtSelectAll");
+            preview.Model()->Toggle(3);
+            EXPECT_FALSE(preview.Model()->Rows()[3].selected);
+            Click(form, "BtOk");
+        });
+    responder.ExpectMessage(QStringLiteral("Transactions: 4\nTransactions imported: 3"), MessageButton::Ok);
+    EXPECT_TRUE(Import(StatementKind::Csv, file));
+    responder.VerifyAllAnswered();
+}
+
+// Each import dialog offers the accounts he may book into, and neither one he may only read, by
+// its own mark or its group's, nor one hidden from him: what he books there would be refused.
+TEST_F(PlainUserImportGuiTest, NoDialogOffersAnAccountHeMayNotBookInto) {
+    WriteBytes(folder / "konto.qif", "!Type:Bank\nD03/02/2026\nT-1.00\n^\n");
+    WriteBytes(folder / "konto.ofx",
+               "<OFX><STMTRS><BANKACCTFROM><ACCTID>4711</BANKACCTFROM><BANKTRANLIST>"
+               "<STMTTRN><DTPOSTED>20260302<TRNAMT>-1</STMTTRN></BANKTRANLIST></STMTRS></OFX>\n");
+    WriteBytes(folder / "konto.csv", "02.03.2026;Miete;-500,00\n");
+    const struct {
+        const char* name;
+        StatementKind kind;
+        const char* form;
+    } cases[] = {
+        {"konto.qif", StatementKind::Qif, "FormImportFromQIF"},
+        {"konto.ofx", StatementKind::Ofx, "FormImportFromOFX"},
+        {"konto.csv", StatementKind::Csv, "FormImportFromCSV"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTestResponder responder(FailTheTest());
+        responder.ExpectModal(QString::fromLatin1(c.form), [&](QDialog& form) {
+            auto* accounts = form.findChild<QComboBox*>(QStringLiteral("CBAccounts"));
+            ASSERT_NE(accounts, nullptr);
+            for (const char* open : {"Shared", "Bob's own"})
+                EXPECT_NE(accounts->findText(QString::fromLatin1(open)), -1) << open;
+            for (const char* closed :
+                 {"Locked account", "Secret account", "In locked group", "In secret group"})
+                EXPECT_EQ(accounts->findText(QString::fromLatin1(closed)), -1) << closed;
+            Click(form, "BtCancel");
+        });
+        EXPECT_FALSE(Import(c.kind, folder / c.name));
+        responder.VerifyAllAnswered();
+    }
+}
+
 // Every account he sees is one he may only read: no dialog opens to book into one of them, and
 // each import says why instead of ending without a word.
 TEST_F(PlainUserImportGuiTest, AnImportWhereHeMayBookIntoNoAccountIsRefusedInWords) {
@@ -239,5 +429,3 @@ TEST_F(PlainUserImportGuiTest, AnImportWhereHeMayBookIntoNoAccountIsRefusedInWor
     }
     EXPECT_EQ(stored(), before);
 }
-
-} // namespace
