@@ -499,8 +499,10 @@ bool TDuplicateIndex::ClaimReplacedId(const tavix::TTransaction& candidate, TCom
     tavix::TTransaction moved = candidate;
     for (int32_t apart = 0; apart <= kBankIdDays && candidate.date.count - apart >= firstDay; ++apart) {
         moved.date.count = candidate.date.count - apart;
+        // One hidden from the user is taken too, as a booking of the account he shares that the
+        // posted line would count twice; only its id is read, to see the statement no longer lists it.
         if (ClaimFirstOfKey(moved, [&](const Stored& stored) {
-                if (stored.hidden || !MatchesBankFigures(moved, *stored.row)) return false;
+                if (!MatchesBankFigures(moved, *stored.row)) return false;
                 const std::u16string_view storedId = TextOf(stored, slot);
                 return !storedId.empty() && !SameText(storedId, id) && !listed(storedId);
             }))

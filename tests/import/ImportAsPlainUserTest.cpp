@@ -361,4 +361,51 @@ TEST_F(ImportAsPlainUserTest, APendingLineWhosePostedTwinIsHiddenFromHimIsNotBoo
     }
 }
 
+// The same pending payment, booked by the administrator out of the user's sight, which the bank
+// posted under a new id: the user's next download lists the posted line under that id at the
+// amount held, and no longer lists the old one although it covers its day (it lists a line the
+// data base holds). The posted line is that booking, not a second payment.
+TEST_F(ImportAsPlainUserTest, APostedLineUnderANewIdWhosePendingTwinIsHiddenFromHimIsNotBookedAgain) {
+    const auto line = [&](int day, double amount, const char16_t* id, uint64_t category) {
+        ExportUtils::TImportCandidate candidate;
+        tavix::TTransaction& t = candidate.transaction;
+        t.date = tavix::ADate{day};
+        t.sourceAccount = base.openAccount;
+        t.amountOut = amount;
+        t.category = category;
+        t.customText1 = id;
+        candidate.bankId = ExportUtils::TCompared::CustomText1;
+        return candidate;
+    };
+    {
+        const uint64_t user = std::exchange(db.currentUser, 0);
+        ASSERT_NE(db.AddTransaction(line(20521, 7, u"S-1", base.openCategory).transaction), 0u);
+        ASSERT_NE(db.AddTransaction(line(20522, 50, u"P-9001", base.hiddenCategory).transaction), 0u);
+        db.currentUser = user;
+    }
+    const struct {
+        const char* name;
+        double amount;
+        bool duplicate;
+    } cases[] = {
+        {"the amount held", 50, true},
+        {"another amount", 51, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<ExportUtils::TImportCandidate> candidates{line(20521, 7, u"S-1", 0),
+                                                              line(20524, c.amount, u"P-7777", 0)};
+        std::vector<ExportUtils::TImportCandidate> copies = candidates;
+        ASSERT_TRUE(ExportUtils::MarkDuplicates(db, base.currency, candidates));
+        std::vector<tavix::TTransaction> comparison;
+        ExportUtils::CollectComparisonList(db, base.currency, copies, comparison);
+        ExportUtils::MarkDuplicates(copies, comparison, &db);
+        for (const std::vector<ExportUtils::TImportCandidate>* marked : {&candidates, &copies}) {
+            EXPECT_TRUE((*marked)[0].duplicate) << "the line he sees booked";
+            EXPECT_EQ((*marked)[1].duplicate, c.duplicate);
+            EXPECT_EQ((*marked)[1].selected, !c.duplicate);
+        }
+    }
+}
+
 } // namespace
