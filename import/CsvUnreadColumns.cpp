@@ -193,17 +193,21 @@ TCsvUnreadColumns FindUnreadCsvColumns(const CsvRows& rows, const std::vector<in
     return found;
 }
 
-std::optional<std::u16string> CsvDatePatternForOrder(const CsvRows& rows, const std::vector<int32_t>& roles,
-                                                     uint32_t firstRow, std::u16string_view pattern) {
+TDateOrder CsvDateOrder(const CsvRows& rows, const std::vector<int32_t>& roles, uint32_t firstRow) {
+    TDateOrder order;
     // The rightmost date column is the one read.
     const auto date = std::find(roles.rbegin(), roles.rend(), kRoleDate);
-    if (date == roles.rend()) return std::nullopt;
+    if (date == roles.rend()) return order;
     const auto column = static_cast<std::size_t>(roles.rend() - date - 1);
-    std::size_t dayFirst = 0, monthFirst = 0;
     for (std::size_t r = firstRow > 0 ? firstRow - 1 : 0; r < rows.size(); ++r)
-        if (const CsvRowView row = rows[r]; column < row.size())
-            CountDateOrder(TrimControls(row[column]), dayFirst, monthFirst);
-    return DatePatternForOrder(pattern, dayFirst, monthFirst);
+        if (const CsvRowView row = rows[r]; column < row.size()) order.Count(TrimControls(row[column]));
+    return order;
+}
+
+std::optional<std::u16string> CsvDatePatternForOrder(const CsvRows& rows, const std::vector<int32_t>& roles,
+                                                     uint32_t firstRow, std::u16string_view pattern) {
+    const TDateOrder order = CsvDateOrder(rows, roles, firstRow);
+    return DatePatternForOrder(pattern, order.dayFirst, order.monthFirst);
 }
 
 } // namespace ExportUtils

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CsvReader.h"
+#include "StatementValues.h"
 
 namespace ExportUtils {
 
@@ -53,6 +54,10 @@ TCsvUnreadColumns FindUnreadCsvColumns(const CsvRows& rows, const std::vector<in
                                        std::u16string_view accountCurrency,
                                        const std::vector<bool>& neverBooked = {},
                                        const AccountCurrencyOfName& currencyOfAccount = {});
+
+// What the dates of the date column (the rightmost), from the first row on, say of the order of
+// day and month.
+TDateOrder CsvDateOrder(const CsvRows& rows, const std::vector<int32_t>& roles, uint32_t firstRow);
 
 // The date pattern with day and month swapped when the dates of the date column, from the first
 // row on, read only the other way round than the pattern (DatePatternForOrder); nullopt otherwise.

@@ -470,9 +470,12 @@ bool TDuplicateIndex::ClaimSameIdOtherFigures(const tavix::TTransaction& candida
     if (bankId == TCompared::None || IsTransfer(candidate)) return false;
     const std::u16string_view id = HeldText(candidate, static_cast<int>(bankId));
     if (id.empty()) return false;
+    // A line hidden from the user is taken by the id as well: booked under a category closed to
+    // him, the payment is still one of the account he shares, and booking its pending line again
+    // would count it twice there. Of it only the taking shows, never its amount.
     const Stored* found = nullptr;
     const auto sameId = [&](const Stored& stored) {
-        if (stored.hidden || !SameText(id, TextOf(stored, static_cast<int>(bankId)))) return false;
+        if (!SameText(id, TextOf(stored, static_cast<int>(bankId)))) return false;
         found = &stored;
         return true;
     };
@@ -481,7 +484,8 @@ bool TDuplicateIndex::ClaimSameIdOtherFigures(const tavix::TTransaction& candida
                                                        const Stored& stored) { return sameId(stored); })
                     : ClaimFirstOfKey(candidate, sameId)))
         return false;
-    bookedAmount = candidate.sourceAccount != 0 ? found->row->amountOut : found->row->amountIn;
+    const tavix::TTransaction& booked = found->hidden ? candidate : *found->row;
+    bookedAmount = candidate.sourceAccount != 0 ? booked.amountOut : booked.amountIn;
     return true;
 }
 
@@ -495,8 +499,10 @@ bool TDuplicateIndex::ClaimReplacedId(const tavix::TTransaction& candidate, TCom
     tavix::TTransaction moved = candidate;
     for (int32_t apart = 0; apart <= kBankIdDays && candidate.date.count - apart >= firstDay; ++apart) {
         moved.date.count = candidate.date.count - apart;
+        // One hidden from the user is taken too, as a booking of the account he shares that the
+        // posted line would count twice; only its id is read, to see the statement no longer lists it.
         if (ClaimFirstOfKey(moved, [&](const Stored& stored) {
-                if (stored.hidden || !MatchesBankFigures(moved, *stored.row)) return false;
+                if (!MatchesBankFigures(moved, *stored.row)) return false;
                 const std::u16string_view storedId = TextOf(stored, slot);
                 return !storedId.empty() && !SameText(storedId, id) && !listed(storedId);
             }))

@@ -48,9 +48,11 @@ public:
     // Takes in the stored transactions of the span that are hidden from a user who is not the
     // administrator (by their own marks, their accounts or their references): his statement may
     // hold lines the administrator booked as such, and booking them again would double them in
-    // the account. They are matched by the figures a bank gives alone (day, accounts, amounts),
-    // never by their references or texts, so that no line of a file can find out what they hold;
-    // on the same figures a transaction he sees is taken first. Nothing for the administrator.
+    // the account. They are matched by the figures a bank gives (day, accounts, amounts) and, for a
+    // line that carries the bank's id, by that id days apart, never by their references or other
+    // texts, and nothing of them is shown, so that no line of a file can find out what they hold
+    // beyond the bank's own id; on the same figures a transaction he sees is taken first. Nothing
+    // for the administrator.
     void TakeInHiddenFromUser(tavix::TTavixDB& db, tavix::ADate first, tavix::ADate last);
 
     // Whether any stored transaction matches, whether or not a candidate already stands for it.
@@ -71,7 +73,8 @@ public:
     // id that no line has taken, whatever its amount and references, on its day or, with
     // otherDays, on the nearest day around it up to kBankIdDays away; bookedAmount is that line's amount on
     // the candidate's side. The bank re-sent its line corrected, or posted a pending line at its final amount
-    // days later: neither booked a second time unasked nor dropped unseen. Never one hidden from the user.
+    // days later: neither booked a second time unasked nor dropped unseen. One hidden from the user is
+    // taken by the id too, its amount given back as the candidate's own, so that nothing of it shows.
     bool ClaimSameIdOtherFigures(const tavix::TTransaction& candidate, TCompared bankId, double& bookedAmount,
                                  bool otherDays = false);
     // For a line that took nothing: a stored line of its day, accounts and amount, the same where
@@ -86,7 +89,8 @@ public:
     // For a line with the bank's id that took nothing: a stored line of its accounts and amount up
     // to kBankIdDays earlier, under another id that the statement no longer lists (listed says
     // which it lists) although it covers that day (from firstDay on), that no line has taken. The
-    // bank gave a pending line a new id when it posted it. Never one hidden from the user.
+    // bank gave a pending line a new id when it posted it. One hidden from the user as well: of it
+    // only the id is read, to tell that the statement no longer lists it.
     bool ClaimReplacedId(const tavix::TTransaction& candidate, TCompared bankId,
                          const std::function<bool(std::u16string_view id)>& listed, int32_t firstDay);
 

@@ -155,7 +155,7 @@ private:
         switch (code) {
         case u'D':
             fields_ = true;
-            CountDateOrder(value, content_.dayFirstDates, content_.monthFirstDates);
+            content_.dateOrder.Count(value);
             // Split lines carry the transaction's date: a D line among them is not the record's.
             if (!inSplit_) {
                 if (const auto day =
@@ -402,7 +402,7 @@ void ParseQifLines(TLineSource& lines, const StatementOptions& options, QifConte
     content.categoryPaths.clear();
     content.leftOut.clear();
     content.pointAmounts = content.commaAmounts = 0;
-    content.dayFirstDates = content.monthFirstDates = 0;
+    content.dateOrder = {};
     QifParser parser(options, content);
     for (std::u16string_view line; lines.Next(line);)
         parser.Line(line);

@@ -9,6 +9,7 @@
 
 #include "StatementRecord.h"
 #include "StatementText.h"
+#include "StatementValues.h"
 
 namespace ExportUtils {
 
@@ -35,10 +36,9 @@ struct QifContent {
     // the file suggests for the decimal mark.
     std::size_t pointAmounts = 0;
     std::size_t commaAmounts = 0;
-    // Dates (D) that read only day first, and only month first: what the file suggests for the
-    // date pattern.
-    std::size_t dayFirstDates = 0;
-    std::size_t monthFirstDates = 0;
+    // What the dates (D) say of the order of day and month: the file's suggestion for the date
+    // pattern, or the first date the pattern alone decides.
+    TDateOrder dateOrder;
 
     std::size_t LeftOutCount() const {
         std::size_t count = 0;

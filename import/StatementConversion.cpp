@@ -93,6 +93,12 @@ void AddCsvCandidate(const ImportTransactionInfo& record, uint64_t& defaultAccou
                      const TAccountNames& accounts, const tavix::TTavixDB& db, TPendingPaths& paths,
                      std::vector<TImportCandidate>& candidates) {
     TImportCandidate candidate = StartCandidate(record);
+    // A bank's CSV has no payee column of its own: the payee stands in the text the user read it
+    // into, most often the description. As such it finds the line another format of the bank
+    // booked with the payee in another field.
+    candidate.payeeText = !record.Payee.empty()  ? record.Payee
+                          : !record.Name.empty() ? record.Name
+                                                 : record.Comment;
     double amount = record.Amount;
     bool hasAmount = record.HasAmount;
     bool hasDebit = record.HasDebit;

@@ -56,10 +56,10 @@ struct TImportCandidate {
     // stored line whose payee has that name is the same line, as a read with the payee as a payee,
     // or the user's own entry, books it.
     TCompared payeeIn = TCompared::None;
-    // The payee as the statement gives it (QIF "P", OFX NAME), whatever field it went to: a stored line of
-    // the same day, account and amount that holds this name as its payee, description or notes, or whose
-    // payee's name this line holds in one of those, is the same line read another way (another format of the
-    // same bank, or another choice of fields).
+    // The payee as the statement gives it (QIF "P", OFX NAME, a CSV's description), whatever field it went
+    // to: a stored line of the same day, account and amount that holds this name as its payee, description or
+    // notes, or whose payee's name this line holds in one of those, is the same line read another way
+    // (another format of the same bank, or another choice of fields).
     std::u16string payeeText;
     // A duplicate by the bank's id alone: the line booked under that id holds this amount, not the
     // candidate's (the bank corrected the line). Shown, so that the user can book the line anyway.

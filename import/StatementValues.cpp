@@ -232,8 +232,11 @@ char16_t SuggestDecimalMark(const std::vector<std::u16string_view>& cells) {
     return point > comma ? u'.' : u',';
 }
 
-void CountDateOrder(std::u16string_view date, std::size_t& dayFirst, std::size_t& monthFirst) {
-    int numbers[2] = {0, 0};
+namespace {
+
+// The first two numbers of a date that may say which of them is the day; false for a date with
+// fewer, a zero among them, or the year first, which says nothing of the order of day and month.
+bool DayAndMonthNumbers(std::u16string_view date, int (&numbers)[2]) {
     std::size_t found = 0;
     for (std::size_t i = 0; i < date.size() && found < 2;) {
         if (!IsDigit(date[i])) {
@@ -244,13 +247,33 @@ void CountDateOrder(std::u16string_view date, std::size_t& dayFirst, std::size_t
         int value = 0;
         for (; i < date.size() && IsDigit(date[i]); ++i, ++digits)
             value = digits < 4 ? value * 10 + (date[i] - u'0') : value;
-        // A year first says nothing of the order of day and month.
-        if (found == 0 && digits > 2) return;
+        if (found == 0 && digits > 2) return false;
         numbers[found++] = value;
     }
-    if (found < 2 || numbers[0] == 0 || numbers[1] == 0) return;
+    return found == 2 && numbers[0] != 0 && numbers[1] != 0;
+}
+
+} // namespace
+
+void CountDateOrder(std::u16string_view date, std::size_t& dayFirst, std::size_t& monthFirst) {
+    int numbers[2] = {0, 0};
+    if (!DayAndMonthNumbers(date, numbers)) return;
     dayFirst += numbers[0] > 12 && numbers[1] <= 12;
     monthFirst += numbers[1] > 12 && numbers[0] <= 12;
+}
+
+void TDateOrder::Count(std::u16string_view date) {
+    CountDateOrder(date, dayFirst, monthFirst);
+    int numbers[2] = {0, 0};
+    if (!eitherWay.empty() || !DayAndMonthNumbers(date, numbers) || numbers[0] > 12 || numbers[1] > 12 ||
+        numbers[0] == numbers[1])
+        return;
+    // Dates written with dots put the day first wherever they are written ("03.04.2026"); the
+    // order is open for those with slashes or dashes, as the United States and Britain write both.
+    const std::size_t first = date.find_first_of(u"0123456789");
+    const std::size_t after = date.find_first_not_of(u"0123456789", first);
+    if (after != std::u16string_view::npos && date[after] == u'.') return;
+    eitherWay = date;
 }
 
 std::optional<std::u16string> DatePatternForOrder(std::u16string_view pattern, std::size_t dayFirst,

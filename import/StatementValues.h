@@ -45,6 +45,20 @@ void CountDecimalMark(std::u16string_view amount, std::size_t& pointOnly, std::s
 // only as month and day, because one of them is above 12; a year-first date counts for neither.
 void CountDateOrder(std::u16string_view date, std::size_t& dayFirst, std::size_t& monthFirst);
 
+// What a file's dates say of the order of day and month: how many read only day first and only
+// month first (CountDateOrder), and the first that reads as two different days either way
+// ("03/04/2026"), which the pattern alone decides where no date tells the order. A date with
+// dots ("03.04.2026") is taken day first, as it is written wherever dots are.
+struct TDateOrder {
+    std::size_t dayFirst = 0;
+    std::size_t monthFirst = 0;
+    std::u16string eitherWay;
+
+    void Count(std::u16string_view date);
+    // No date tells the order, and at least one reads as another day the other way round.
+    bool Undecided() const { return dayFirst == 0 && monthFirst == 0 && !eitherWay.empty(); }
+};
+
 // The pattern with its day and month swapped when the file's dates read only the other way round
 // (CountDateOrder); nullopt when the pattern already fits, the dates tell nothing or disagree.
 std::optional<std::u16string> DatePatternForOrder(std::u16string_view pattern, std::size_t dayFirst,

@@ -20,6 +20,7 @@
 #include "Localizationkit.h"
 #include "QtStrings.h"
 #include "Settingsstorage.h"
+#include "StatementValues.h"
 #include "UnitImportPreview.h"
 
 namespace importwindows {
@@ -37,6 +38,15 @@ std::vector<tavix::TAccount> LoadAccounts(const std::vector<tavix::TAccount>& se
     std::erase_if(accounts,
                   [&db](const tavix::TAccount& account) { return db.IsAccountReadOnly(account.header.id); });
     return accounts;
+}
+
+bool NoAccountToBookInto(QWidget* owner, const std::vector<tavix::TAccount>& seen,
+                         const std::vector<tavix::TAccount>& bookable) {
+    if (!bookable.empty()) return false;
+    if (!seen.empty())
+        ShowImportFailed(owner, ToQString(Translate(19160, u"Every account you see is one you may only read: "
+                                                           u"no statement can be imported into it.")));
+    return true;
 }
 
 void FillAccounts(QComboBox& box, const std::vector<tavix::TAccount>& accounts, uint64_t preselect) {
@@ -280,6 +290,18 @@ QString RefusedRows(TDataBase& db, const ExportUtils::TPendingPaths& paths,
 }
 
 } // namespace
+
+QString UndecidedDateOrderNote(const ExportUtils::TDateOrder& dates, const QString& pattern) {
+    if (!dates.Undecided()) return {};
+    const Settings::TFormatSettings& formats = GetSettings()->FormatSettings;
+    const DayCount today = tavix::ADate::Today().count;
+    const auto day = ExportUtils::ReadStatementDate(dates.eitherWay, ToU16(pattern), formats, today);
+    if (!day) return {};
+    return ToQString(Translate(19159, u"No date of the file tells whether it writes the day or the month "
+                                      u"first: \"%1\" is read in the date format %2 as %3. Cancel and "
+                                      u"change the date format if the bank means another day."))
+        .arg(ToQString(dates.eitherWay), pattern, ToQString(FormatDateWith(*day, u"d MMMM yyyy", formats)));
+}
 
 bool PreviewAndCommit(QWidget* owner, TDataBase& db, ExportUtils::TPendingPaths& paths,
                       std::vector<ExportUtils::TImportCandidate>& candidates, bool detectDuplicates,

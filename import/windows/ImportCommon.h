@@ -34,6 +34,11 @@ namespace importwindows {
 std::vector<tavix::TAccount> SeenAccounts(TDataBase& db);
 // Of those, the ones he may change: the accounts an import may book to.
 std::vector<tavix::TAccount> LoadAccounts(const std::vector<tavix::TAccount>& seen, TDataBase& db);
+// True when the user may book into none of the accounts: the import cannot go on. Where he sees
+// accounts, all of them only his to read, he is told so in an error box; a data base without any
+// account says nothing.
+bool NoAccountToBookInto(QWidget* owner, const std::vector<tavix::TAccount>& seen,
+                         const std::vector<tavix::TAccount>& bookable);
 // One item per account; the preselected id, else the first.
 void FillAccounts(QComboBox& box, const std::vector<tavix::TAccount>& accounts, uint64_t preselect);
 uint64_t ChosenAccount(const QComboBox& box, const std::vector<tavix::TAccount>& accounts);
@@ -95,6 +100,11 @@ private:
 
 // Why a QIF file that reads brings no transaction to the preview, by what it holds.
 QString QifNothingToImport(const ExportUtils::QifContent& content);
+
+// Where no date of a statement tells whether it writes the day or the month first and one reads
+// as another day the other way round: that date, and the day the pattern reads it as, for the
+// preview to say. Empty otherwise.
+QString UndecidedDateOrderNote(const ExportUtils::TDateOrder& dates, const QString& pattern);
 
 // "Import failed", a blank line and why, in an error box.
 void ShowImportFailed(QWidget* owner, const QString& reason);

@@ -292,7 +292,7 @@ int TFormImportFromCSV::Execute(const QString& fileName, int mode, uint64_t acco
 
     seen_ = SeenAccounts(*db_);
     accounts_ = LoadAccounts(seen_, *db_);
-    if (accounts_.empty()) return 0;
+    if (NoAccountToBookInto(this, seen_, accounts_)) return 0;
     FillAccounts(*accountsBox_, accounts_, accountId);
     ready_ = true;
     suggest_ = true;
@@ -446,6 +446,11 @@ QString TFormImportFromCSV::UnreadColumnsNote(uint64_t account) const {
         lines << ToQString(Translate(19125, u"The dates read only in the date format %1: the format %2 takes "
                                             u"day and month the other way round."))
                      .arg(ToQString(*pattern), dateFormat_->currentText());
+    else if (const QString undecided = UndecidedDateOrderNote(
+                 ExportUtils::CsvDateOrder(rows_, roles_, static_cast<uint32_t>(firstRow_->value())),
+                 dateFormat_->currentText());
+             !undecided.isEmpty())
+        lines << undecided;
     return lines.join(QLatin1Char('\n'));
 }
 

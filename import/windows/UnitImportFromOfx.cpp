@@ -121,8 +121,9 @@ bool TFormImportFromOFX::Execute(const QString& fileName, uint64_t accountId) {
     fileName_ = fileName;
     db_ = GetDataBase();
     if (db_ == nullptr) return false;
-    accounts_ = LoadAccounts(SeenAccounts(*db_), *db_);
-    if (accounts_.empty()) return false;
+    const std::vector<tavix::TAccount> seen = SeenAccounts(*db_);
+    accounts_ = LoadAccounts(seen, *db_);
+    if (NoAccountToBookInto(this, seen, accounts_)) return false;
     FillEncodings(*controls_.encoding);
     FillFieldChoices(*transactionId_, *db_, false);
     FillFieldChoices(*controls_.checkNumber, *db_, false);
@@ -163,7 +164,8 @@ bool TFormImportFromOFX::Execute(const QString& fileName, uint64_t accountId) {
         if (preselect == 0) preselect = names.Find(id);
         FillAccounts(*box, accounts_, preselect != 0 ? preselect : accountId);
         QString label = ToQString(Translate(409, u"Account"));
-        if (statements_.size() > 1) label += QLatin1Char(' ') + ToQString(statement);
+        // A statement that gives no account number is named by its kind alone: "Account (CCard)".
+        if (statements_.size() > 1) label += QLatin1Char(' ') + ToQString(statement).trimmed();
         form_->insertRow(static_cast<int>(i), label, box);
         accountBoxes_.push_back(box);
     }

@@ -73,7 +73,7 @@ bool TFormImportFromQIF::Execute(const QString& fileName, uint64_t accountId) {
     if (db_ == nullptr) return false;
     seen_ = SeenAccounts(*db_);
     accounts_ = LoadAccounts(seen_, *db_);
-    if (accounts_.empty()) return false;
+    if (NoAccountToBookInto(this, seen_, accounts_)) return false;
     FillEncodings(*controls_.encoding);
     FillFieldChoices(*controls_.checkNumber, *db_, false);
     FillFieldChoices(*payee_, *db_, true);
@@ -104,8 +104,8 @@ bool TFormImportFromQIF::Execute(const QString& fileName, uint64_t accountId) {
         controls_.decimal->setCurrentText(content.pointAmounts > content.commaAmounts ? QStringLiteral(".")
                                                                                       : QStringLiteral(","));
     // So is the order of day and month: "03/04/2026" read the other way is another day.
-    if (const auto pattern = ExportUtils::DatePatternForOrder(ToU16(dateFormat_->currentText()),
-                                                              content.dayFirstDates, content.monthFirstDates))
+    if (const auto pattern = ExportUtils::DatePatternForOrder(
+            ToU16(dateFormat_->currentText()), content.dateOrder.dayFirst, content.dateOrder.monthFirst))
         dateFormat_->setCurrentText(ToQString(*pattern));
     if (blocks_.empty()) blocks_.emplace_back();
     const ExportUtils::TAccountNames names(accounts_);
@@ -180,7 +180,8 @@ void TFormImportFromQIF::BtOKClick() {
         ShowImportFailed(this, QifNothingToImport(content));
         return;
     }
-    QString note;
+    // "03/04/2026" read the other way round is another day, and nothing in the file says which.
+    QString note = UndecidedDateOrderNote(content.dateOrder, dateFormat_->currentText());
     for (const ExportUtils::QifLeftOut& section : content.leftOut)
         note += (note.isEmpty() ? QString() : QStringLiteral("\n")) +
                 ToQString(Translate(19056, u"Left out, as they are no bank transactions:")) +

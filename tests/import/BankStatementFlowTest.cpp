@@ -194,6 +194,17 @@ const std::string kCommaSgmlOfx =
     "<STMTTRN><TRNTYPE>CREDIT<DTPOSTED>20261218<TRNAMT>2.500,00<FITID>F2<NAME>Gehalt\r\n"
     "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\r\n";
 
+// A French bank's: money out in brackets or with the minus after it, thousands grouped by a blank.
+const std::string kFrenchCsv = "Date;Libell\xe9;Montant\r\n16/12/2026;CB CARREFOUR;(12,00)\r\n"
+                               "15/12/2026;PRLV EDF;84,30-\r\n14/12/2026;VIR SALAIRE;1 234,56\r\n";
+
+// Two account blocks of US dates: the rent paid from checking as a split, one part of which goes to
+// savings; the savings block lists that part as a transfer from checking.
+const std::string kSplitToSavingsQif =
+    "!Account\nNChecking US\nTBank\n^\n!Type:Bank\nD12/20/2026\nT-300.00\nPLandlord\nSRent\n$-250.00\n"
+    "S[Savings US]\nERent reserve\n$-50.00\n^\n!Account\nNSavings US\nTBank\n^\n!Type:Bank\n"
+    "D12/20/2026\nT50.00\nPFrom checking\nL[Checking US]\n^\n";
+
 // The letters of the files above are the same in Windows-1252 and Latin-1.
 std::string Latin1ToUtf8(const std::string& bytes) {
     std::u16string text;
@@ -352,6 +363,18 @@ TEST_F(BankStatementFlowTest, WhatLandsAndASecondImportThatAddsNothing) {
         };
     };
     const uint64_t giro = AddAccount(u"Giro", eur);
+    // A checking block to Giro and a savings block to B: the rent's split moves part of it to
+    // savings, which the savings block lists as a credit from checking.
+    const Build twoBlocksQif = [this, giro](const std::filesystem::path& file, uint64_t account,
+                                            TPendingPaths& paths, std::vector<TImportCandidate>& candidates) {
+        QifContent content;
+        ASSERT_EQ(ParseQifFile(file, Options(u"MM/dd/yyyy"), content), StatementResult::Ok);
+        TQifBooking booking;
+        booking.defaultAccount = account;
+        booking.blocks = {{u"Checking US", giro}, {u"Savings US", b}};
+        BuildQifCandidates(content.records, booking, TQifChoices{}, TAccountNames(Accounts()), db, paths,
+                           candidates);
+    };
     const struct {
         const char* name;
         std::string bytes;
@@ -415,6 +438,11 @@ TEST_F(BankStatementFlowTest, WhatLandsAndASecondImportThatAddsNothing) {
          -850 + 2500 - 1234.56, 0, "Miete"},
         {"OFX 1 with decimal commas and no closing tags", kCommaSgmlOfx, ofx(u','), c, 2, -1234.56 + 2500, 0,
          "Tankstelle"},
+        {"French CSV with amounts in brackets, after a minus and grouped by blanks", kFrenchCsv,
+         csvAs(u';', {kRoleDate, kRoleDescription, kRoleAmount}, 2, u"dd/MM/yyyy", u','), a, 3,
+         -12 - 84.3 + 1234.56, 0, "CB CARREFOUR"},
+        {"QIF of two blocks whose split moves a part to the other", kSplitToSavingsQif, twoBlocksQif, giro, 2,
+         -300, 50, ""},
     };
     // One data base for all: the statements overlap in days and amounts, and none is taken for another.
     for (const auto& statement : cases) {
@@ -497,6 +525,15 @@ TEST_F(BankStatementFlowTest, OneBanksLinesReadInAnotherFormatAreFoundByThePayee
         {"a CSV of the payee as notes, then QIF", csvAs(kRoleNotes), csvRewe, qif, qifRewe, 0, -23.4},
         {"a CSV of the payee as description, then the bank's OFX", csvAs(kRoleDescription), csvRewe, ofx,
          ofxRewe, 0, -23.4},
+        {"QIF, then a CSV of the payee as description", qif, qifRewe, csvAs(kRoleDescription), csvRewe, 0,
+         -23.4},
+        {"QIF, then a CSV of the payee as notes", qif, qifRewe, csvAs(kRoleNotes), csvRewe, 0, -23.4},
+        {"QIF of the payee as payee, then a CSV of the payee as description", qifAs(kChoicePayee), qifRewe,
+         csvAs(kRoleDescription), csvRewe, 0, -23.4},
+        {"the bank's OFX, then a CSV of the payee as description", ofx, ofxRewe, csvAs(kRoleDescription),
+         csvRewe, 0, -23.4},
+        {"QIF, then a CSV of another payee on the day and amount", qif, qifRewe, csvAs(kRoleDescription),
+         "Datum;Empf\xe4nger;Betrag\n15.12.2026;ALDI SUED;-23,40\n", 1, -46.8},
         {"another payee on the day and amount", qif, qifRewe, ofx,
          ofxFile("<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20261215<TRNAMT>-23.40<FITID>R1<NAME>ALDI SUED\n"), 1,
          -46.8},

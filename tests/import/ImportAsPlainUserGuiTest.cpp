@@ -9,6 +9,8 @@
 #include <QTest>
 
 #include <filesystem>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "DataBase.h"
@@ -386,4 +388,44 @@ TEST_F(PlainUserImportGuiTest, NoDialogOffersAnAccountHeMayNotBookInto) {
         EXPECT_FALSE(Import(c.kind, folder / c.name));
         responder.VerifyAllAnswered();
     }
+}
+
+// Every account he sees is one he may only read: no dialog opens to book into one of them, and
+// each import says why instead of ending without a word.
+TEST_F(PlainUserImportGuiTest, AnImportWhereHeMayBookIntoNoAccountIsRefusedInWords) {
+    ASSERT_TRUE(db->SetCurrentUser(0));
+    std::vector<tavix::TAccount> accounts;
+    db->GetAccounts(accounts, true);
+    for (const tavix::TAccount& account : accounts) {
+        if (account.header.hidden && account.header.owner == 0) continue;
+        auto readOnly = std::make_unique<tavix::TAccount>(account);
+        readOnly->SetAccess(1, 0, 0);
+        std::unique_ptr<tavix::TBaseEntry> entry = std::move(readOnly);
+        ASSERT_TRUE(db->StoreEntry(entry));
+    }
+    ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
+    WriteBytes(folder / "konto.qif", "!Type:Bank\nD03/02/2026\nT-1.00\n^\n");
+    WriteBytes(folder / "konto.ofx",
+               "<OFX><STMTRS><BANKACCTFROM><ACCTID>4711</BANKACCTFROM><BANKTRANLIST>"
+               "<STMTTRN><DTPOSTED>20260302<TRNAMT>-1</STMTTRN></BANKTRANLIST></STMTRS></OFX>\n");
+    WriteBytes(folder / "konto.csv", "02.03.2026;Miete;-500,00\n");
+    const auto stored = [this] {
+        std::vector<tavix::TTransaction> all;
+        db->GetTransactions(all, false);
+        return all.size();
+    };
+    const std::size_t before = stored();
+    for (const auto& [name, kind] :
+         {std::pair{"konto.qif", StatementKind::Qif}, std::pair{"konto.ofx", StatementKind::Ofx},
+          std::pair{"konto.csv", StatementKind::Csv}}) {
+        SCOPED_TRACE(name);
+        TTestResponder responder(FailTheTest());
+        responder.ExpectMessage(
+            QStringLiteral("Import failed\n\nEvery account you see is one you may only read: "
+                           "no statement can be imported into it."),
+            MessageButton::Ok);
+        EXPECT_FALSE(Import(kind, folder / name));
+        responder.VerifyAllAnswered();
+    }
+    EXPECT_EQ(stored(), before);
 }

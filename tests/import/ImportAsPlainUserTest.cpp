@@ -307,4 +307,105 @@ TEST_F(ImportAsPlainUserTest, ATransferWhoseOtherSideIsACreditHiddenFromHimAddsH
     }
 }
 
+// The administrator booked a card payment of the account he and the user share, under a category
+// hidden from the user, with the bank's id. The user's download of some days before holds the
+// same payment still pending, under that id, at the day it was made and maybe at the amount held
+// then: it is the payment the administrator booked, not a second one, and is held unchecked; the
+// amount booked is not shown to him. A line under another id is new.
+TEST_F(ImportAsPlainUserTest, APendingLineWhosePostedTwinIsHiddenFromHimIsNotBookedAgain) {
+    {
+        const uint64_t user = std::exchange(db.currentUser, 0);
+        tavix::TTransaction posted;
+        posted.date = tavix::ADate{20522};
+        posted.sourceAccount = base.openAccount;
+        posted.amountOut = 50;
+        posted.category = base.hiddenCategory;
+        posted.customText1 = u"P-9001";
+        posted.description = u"GROCER 0815 HAMBURG";
+        ASSERT_NE(db.AddTransaction(posted), 0u);
+        db.currentUser = user;
+    }
+    const struct {
+        const char* name;
+        int day;
+        double amount;
+        const char16_t* id;
+        bool duplicate;
+    } cases[] = {
+        {"pending two days before at the amount held", 20520, 49.9, u"P-9001", true},
+        {"pending two days before at the amount posted", 20520, 50, u"P-9001", true},
+        {"on the day at the amount held", 20522, 49.9, u"P-9001", true},
+        {"another id", 20520, 49.9, u"P-9002", false},
+        {"the id a week before", 20515, 50, u"P-9001", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExportUtils::TImportCandidate line;
+        line.transaction.date = tavix::ADate{c.day};
+        line.transaction.sourceAccount = base.openAccount;
+        line.transaction.amountOut = c.amount;
+        line.transaction.customText1 = c.id;
+        line.transaction.description = u"PENDING GROCER";
+        line.bankId = ExportUtils::TCompared::CustomText1;
+        std::vector<ExportUtils::TImportCandidate> candidates{line};
+        std::vector<ExportUtils::TImportCandidate> copies = candidates;
+        ASSERT_TRUE(ExportUtils::MarkDuplicates(db, base.currency, candidates));
+        std::vector<tavix::TTransaction> comparison;
+        ExportUtils::CollectComparisonList(db, base.currency, copies, comparison);
+        ExportUtils::MarkDuplicates(copies, comparison, &db);
+        for (const ExportUtils::TImportCandidate* marked : {&candidates[0], &copies[0]}) {
+            EXPECT_EQ(marked->duplicate, c.duplicate);
+            EXPECT_EQ(marked->selected, !c.duplicate);
+            EXPECT_FALSE(marked->bookedAmount.has_value()) << "nothing of the hidden line is shown";
+        }
+    }
+}
+
+// The same pending payment, booked by the administrator out of the user's sight, which the bank
+// posted under a new id: the user's next download lists the posted line under that id at the
+// amount held, and no longer lists the old one although it covers its day (it lists a line the
+// data base holds). The posted line is that booking, not a second payment.
+TEST_F(ImportAsPlainUserTest, APostedLineUnderANewIdWhosePendingTwinIsHiddenFromHimIsNotBookedAgain) {
+    const auto line = [&](int day, double amount, const char16_t* id, uint64_t category) {
+        ExportUtils::TImportCandidate candidate;
+        tavix::TTransaction& t = candidate.transaction;
+        t.date = tavix::ADate{day};
+        t.sourceAccount = base.openAccount;
+        t.amountOut = amount;
+        t.category = category;
+        t.customText1 = id;
+        candidate.bankId = ExportUtils::TCompared::CustomText1;
+        return candidate;
+    };
+    {
+        const uint64_t user = std::exchange(db.currentUser, 0);
+        ASSERT_NE(db.AddTransaction(line(20521, 7, u"S-1", base.openCategory).transaction), 0u);
+        ASSERT_NE(db.AddTransaction(line(20522, 50, u"P-9001", base.hiddenCategory).transaction), 0u);
+        db.currentUser = user;
+    }
+    const struct {
+        const char* name;
+        double amount;
+        bool duplicate;
+    } cases[] = {
+        {"the amount held", 50, true},
+        {"another amount", 51, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<ExportUtils::TImportCandidate> candidates{line(20521, 7, u"S-1", 0),
+                                                              line(20524, c.amount, u"P-7777", 0)};
+        std::vector<ExportUtils::TImportCandidate> copies = candidates;
+        ASSERT_TRUE(ExportUtils::MarkDuplicates(db, base.currency, candidates));
+        std::vector<tavix::TTransaction> comparison;
+        ExportUtils::CollectComparisonList(db, base.currency, copies, comparison);
+        ExportUtils::MarkDuplicates(copies, comparison, &db);
+        for (const std::vector<ExportUtils::TImportCandidate>* marked : {&candidates, &copies}) {
+            EXPECT_TRUE((*marked)[0].duplicate) << "the line he sees booked";
+            EXPECT_EQ((*marked)[1].duplicate, c.duplicate);
+            EXPECT_EQ((*marked)[1].selected, !c.duplicate);
+        }
+    }
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -434,6 +435,53 @@ TEST_F(ImportGuiTest, QifAccountBlocksGoToTheirAccountsAndATransferComesInOnce) 
     std::map<uint64_t, double> balance = Balances();
     EXPECT_DOUBLE_EQ(balance[savings], 93);
     EXPECT_DOUBLE_EQ(balance[checking], -103);
+}
+
+// A reply of a bank statement and a card statement that gives no account number: the card's
+// statement has an account choice of its own, named by its kind alone, and its lines go where that
+// choice says, not with the bank statement's.
+TEST_F(ImportGuiTest, OfxCardStatementWithoutAnAccountNumberHasAnAccountChoiceOfItsOwn) {
+    const auto file = folder / "reply.ofx";
+    WriteBytes(file, "OFXHEADER:100\nDATA:OFXSGML\n\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS>\n"
+                     "<BANKACCTFROM><ACCTID>4711</BANKACCTFROM><BANKTRANLIST>\n"
+                     "<STMTTRN><DTPOSTED>20260301<TRNAMT>-10.00<FITID>B1<NAME>BAKERY\n"
+                     "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1>\n"
+                     "<CREDITCARDMSGSRSV1><CCSTMTTRNRS><CCSTMTRS><BANKTRANLIST>\n"
+                     "<STMTTRN><DTPOSTED>20260302<TRNAMT>-25.00<FITID>K1<NAME>BOOKSHOP\n"
+                     "</BANKTRANLIST></CCSTMTRS></CCSTMTTRNRS></CREDITCARDMSGSRSV1></OFX>\n");
+    TTestResponder responder(FailTheTest());
+    responder
+        .ExpectModal(
+            QStringLiteral("FormImportFromOFX"),
+            [&](QDialog& form) {
+                auto& dialog = static_cast<TFormImportFromOFX&>(form);
+                ASSERT_EQ(dialog.Statements(), (std::vector<std::u16string>{u"4711 (Bank)", u" (CCard)"}));
+                auto* layout = form.findChild<QFormLayout*>();
+                ASSERT_NE(layout, nullptr);
+                const auto label = [&](std::size_t statement) {
+                    auto* shown = qobject_cast<QLabel*>(layout->labelForField(dialog.AccountBox(statement)));
+                    return shown != nullptr ? shown->text() : QString();
+                };
+                EXPECT_EQ(label(0), QStringLiteral("Account 4711 (Bank)"));
+                EXPECT_EQ(label(1), QStringLiteral("Account (CCard)"));
+                dialog.AccountBox(0)->setCurrentIndex(
+                    dialog.AccountBox(0)->findText(QStringLiteral("Checking")));
+                dialog.AccountBox(1)->setCurrentIndex(
+                    dialog.AccountBox(1)->findText(QStringLiteral("Savings")));
+                Click(form, "BtOK");
+            })
+        .ExpectModal(QStringLiteral("FormImportPreview"), Preview([&](TFormImportPreview& preview) {
+                         const auto& rows = preview.Model()->Rows();
+                         ASSERT_EQ(rows.size(), 2u);
+                         EXPECT_EQ(rows[0].transaction.sourceAccount, checking);
+                         EXPECT_EQ(rows[1].transaction.sourceAccount, savings);
+                     }))
+        .ExpectMessage(QStringLiteral("Transactions imported: 2"), MessageButton::Ok);
+    EXPECT_TRUE(Import(StatementKind::Ofx, file));
+    responder.VerifyAllAnswered();
+    std::map<uint64_t, double> balance = Balances();
+    EXPECT_DOUBLE_EQ(balance[checking], -10);
+    EXPECT_DOUBLE_EQ(balance[savings], -25);
 }
 
 // The savings download came first and booked the money as a plain credit; the checking QIF names
@@ -995,6 +1043,63 @@ TEST_F(ImportGuiTest, CsvDatesTheFormatReadsTheOtherWayRoundAreNamedInThePreview
                          false));
     EXPECT_FALSE(Import(StatementKind::Csv, file));
     responder.VerifyAllAnswered();
+}
+
+// A US bank's statement none of whose dates has a day above 12, read with the day-first format the
+// settings keep: nothing marks 03/04/2026 read as the 3rd of April, so the preview names the date
+// and the day it is read as, and the user may go back and change the format. A file of dates that
+// read as one day either way, or written with dots as only day-first dates are, says nothing.
+TEST_F(ImportGuiTest, DatesNoneOfWhichTellsTheOrderOfDayAndMonthAreNamedInThePreview) {
+    const QString said = QStringLiteral("No date of the file tells whether it writes the day or the month "
+                                        "first: \"03/04/2026\" is read in the date format dd/MM/yy as 3 ");
+    const struct {
+        const char* name;
+        StatementKind kind;
+        std::string bytes;
+        bool named;
+    } cases[] = {
+        {"QIF", StatementKind::Qif, "!Type:Bank\nD03/04/2026\nT-7.50\nPBakery\n^\nD03/05/2026\nT-2.00\n^\n",
+         true},
+        {"CSV", StatementKind::Csv,
+         "Date;Payee;Amount\r\n03/04/2026;Bakery;-7.50\r\n03/05/2026;Cafe;-2.00\r\n", true},
+        {"QIF of days alike either way", StatementKind::Qif, "!Type:Bank\nD03/03/2026\nT-7.50\n^\n", false},
+        {"QIF of dates with dots, written day first", StatementKind::Qif,
+         "!Type:Bank\nD03.04.2026\nT-7.50\n^\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = folder / (c.kind == StatementKind::Qif ? "us.qif" : "us.csv");
+        WriteBytes(file, c.bytes);
+        const auto inDialog = [&](QDialog& form) {
+            EXPECT_EQ(Child<QComboBox>(form, "CBDateFormat")->currentText(), QStringLiteral("dd/MM/yy"));
+            if (c.kind == StatementKind::Csv) {
+                Child<QSpinBox>(form, "EdSkipRows")->setValue(2);
+                ChooseDateDescriptionAmount(static_cast<TFormImportFromCSV&>(form));
+            }
+            Click(form, "BtOK");
+            Click(form, "BtCancel");
+        };
+        TTestResponder responder(FailTheTest());
+        responder
+            .ExpectModal(c.kind == StatementKind::Qif ? QStringLiteral("FormImportFromQIF")
+                                                      : QStringLiteral("FormImportFromCSV"),
+                         inDialog)
+            .ExpectModal(QStringLiteral("FormImportPreview"),
+                         Preview(
+                             [&](TFormImportPreview& preview) {
+                                 const auto& rows = preview.Model()->Rows();
+                                 ASSERT_FALSE(rows.empty());
+                                 const QString note = Child<QLabel>(preview, "LbNote")->text();
+                                 EXPECT_EQ(note.contains(said), c.named) << note.toStdString();
+                                 if (c.named) {
+                                     EXPECT_EQ(rows[0].transaction.date.count, Ymd(2026, 4, 3));
+                                     EXPECT_TRUE(note.contains(QStringLiteral("2026.")))
+                                         << note.toStdString();
+                                 }
+                             },
+                             false));
+        ExpectNothingImported(responder, c.kind, file);
+    }
 }
 
 TEST_F(ImportGuiTest, CsvThatCannotBeImportedSaysWhyAndLeavesNoUndoStep) {

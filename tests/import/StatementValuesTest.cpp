@@ -39,6 +39,12 @@ TEST(StatementAmountTest, ReadsThePlainAmountsBanksWriteAndNothingElse) {
         {"-12.50", u'.', -12.5},
         {"12.50-", u'.', -12.5},
         {"(12.00)", u'.', -12},
+        // The same as German and French banks write them.
+        {"(12,00)", u',', -12},
+        {"12,00-", u',', -12},
+        {"(1.234,56)", u',', -1234.56},
+        {"1.234,56-", u',', -1234.56},
+        {"1 234,56-", u',', -1234.56},
         {"$ (1,000.25)", u'.', -1000.25},
         {"-$12", u'.', -12},
         {"12,50 €", u',', 12.5},
@@ -306,30 +312,50 @@ TEST(StatementDateTest, WeekdaysOfTheBanksLanguagesArePassedOverUnderAnyLocale) 
     }
 }
 
+// A file whose dates all read as days either way round (03/04/2026 and 12/11/2026) is undecided:
+// the pattern alone decides, and the first such date is kept to show the user how it reads.
 TEST(StatementDateTest, TheOrderOfDayAndMonthIsSuggestedByDatesThatReadOnlyOneWay) {
     struct Case {
         const char* name;
         std::vector<std::u16string_view> dates;
         std::u16string_view pattern;
         std::optional<std::u16string> suggested;
+        std::u16string_view undecided; // the date shown when nothing decides, else empty
     };
     const Case cases[] = {
-        {"month first", {u"03/04/2026", u"03/15/2026"}, u"dd/MM/yy", u"MM/dd/yy"},
-        {"day first", {u"04.03.26", u"15.3.26"}, u"MM.dd.yyyy", u"dd.MM.yyyy"},
-        {"runs of other lengths", {u"31/1'26"}, u"M/d/yy", u"d/M/yy"},
-        {"the pattern fits", {u"03/15/2026"}, u"MM/dd/yyyy", std::nullopt},
-        {"nothing above 12", {u"03/04/2026", u"12/11/2026"}, u"dd/MM/yy", std::nullopt},
-        {"year first", {u"2026-03-15", u"2026/15/03"}, u"dd/MM/yy", std::nullopt},
-        {"dates that disagree", {u"03/15/2026", u"15/03/2026"}, u"dd/MM/yy", std::nullopt},
-        {"a pattern without a day", {u"03/15/2026"}, u"MM/yyyy", std::nullopt},
-        {"no second number", {u"15", u"15/"}, u"MM/dd/yy", std::nullopt},
+        {"month first", {u"03/04/2026", u"03/15/2026"}, u"dd/MM/yy", u"MM/dd/yy", u""},
+        {"day first", {u"04.03.26", u"15.3.26"}, u"MM.dd.yyyy", u"dd.MM.yyyy", u""},
+        {"runs of other lengths", {u"31/1'26"}, u"M/d/yy", u"d/M/yy", u""},
+        {"the pattern fits", {u"03/15/2026"}, u"MM/dd/yyyy", std::nullopt, u""},
+        {"nothing above 12", {u"03/04/2026", u"12/11/2026"}, u"dd/MM/yy", std::nullopt, u"03/04/2026"},
+        {"the same day either way first", {u"04/04'26", u"1/2'26"}, u"MM/dd/yy", std::nullopt, u"1/2'26"},
+        {"every day the same either way", {u"04/04/2026", u"11/11/26"}, u"dd/MM/yy", std::nullopt, u""},
+        {"dots, written day first", {u"03.04.2026", u"4.3.26"}, u"dd.MM.yyyy", std::nullopt, u""},
+        {"dashes", {u"03.04.2026", u"03-04-2026"}, u"dd-MM-yyyy", std::nullopt, u"03-04-2026"},
+        {"year first", {u"2026-03-15", u"2026/15/03", u"2026-03-04"}, u"dd/MM/yy", std::nullopt, u""},
+        {"dates that disagree",
+         {u"03/15/2026", u"15/03/2026", u"03/04/2026"},
+         u"dd/MM/yy",
+         std::nullopt,
+         u""},
+        {"a pattern without a day", {u"03/15/2026"}, u"MM/yyyy", std::nullopt, u""},
+        {"no second number", {u"15", u"15/", u"3"}, u"MM/dd/yy", std::nullopt, u""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::size_t dayFirst = 0, monthFirst = 0;
-        for (const std::u16string_view date : c.dates)
+        TDateOrder order;
+        for (const std::u16string_view date : c.dates) {
             CountDateOrder(date, dayFirst, monthFirst);
+            order.Count(date);
+        }
         EXPECT_EQ(DatePatternForOrder(c.pattern, dayFirst, monthFirst), c.suggested);
+        EXPECT_EQ(order.dayFirst, dayFirst);
+        EXPECT_EQ(order.monthFirst, monthFirst);
+        EXPECT_EQ(order.Undecided(), !c.undecided.empty());
+        if (order.Undecided()) {
+            EXPECT_EQ(order.eitherWay, c.undecided);
+        }
     }
 }
 
