@@ -264,5 +264,6 @@ TConflictNames TakeConflictNames(TDataBase& db) {
             out.push_back(path.filename().u16string());
         return out;
     };
-    return {names(news.merged), names(news.moved), names(news.refused), names(news.notMoved), news.moveError};
+    return {names(news.merged),   names(news.moved), names(news.refused),
+            names(news.notMoved), news.moveError,    names(news.newer)};
 }
