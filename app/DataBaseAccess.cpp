@@ -264,5 +264,12 @@ TConflictNames TakeConflictNames(TDataBase& db) {
             out.push_back(path.filename().u16string());
         return out;
     };
-    return {names(news.merged), names(news.moved), names(news.refused), names(news.notMoved), news.moveError};
+    TConflictNames taken;
+    taken.merged = names(news.merged);
+    taken.moved = names(news.moved);
+    taken.refused = names(news.refused);
+    taken.notMoved = names(news.notMoved);
+    taken.newer = names(news.newer);
+    taken.moveError = news.moveError;
+    return taken;
 }

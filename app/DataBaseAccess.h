@@ -99,7 +99,8 @@ TMergeCounts TakeSavedOverCounts(TDataBase& db);
 // The names of the conflict copies merged, moved to the backups and refused since the last call.
 struct TConflictNames {
     std::vector<std::u16string> merged, moved, refused, notMoved;
-    int moveError = 0; // the system's reason the last of `notMoved` stayed
+    std::vector<std::u16string> newer; // saved by a newer version of the program
+    int moveError = 0;                 // the system's reason the last of `notMoved` stayed
 };
 TConflictNames TakeConflictNames(TDataBase& db);
 // What merges kept once since the last call: bookings both copies imported, and categories both

@@ -394,7 +394,7 @@ void TFormMain::ShowStatus(std::u16string text) {
     for (const std::u16string& news :
          {JoinedAdditionsText(messages_, joined.bookings, joined.namesakes, joined.keptAsSplit),
           ConflictCopiesText(messages_, conflicts.merged, conflicts.moved, conflicts.refused,
-                             conflicts.notMoved, conflicts.moveError)})
+                             conflicts.notMoved, conflicts.moveError, conflicts.newer)})
         if (!news.empty()) text += (text.empty() ? u"" : u" ") + news;
     if (!text.empty()) statusBar()->showMessage(ToQString(text));
 }

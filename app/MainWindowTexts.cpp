@@ -28,6 +28,9 @@ MainMessageTable LoadMainMessageTable() {
     m.conflictCopiesRefused = Translate(
         38190, u"Not merged (another password, or damaged): %1. It is left where it is: import it with its "
                u"own password, or move it away if it is damaged.");
+    m.conflictCopiesNewer = Translate(
+        38196, u"Not merged (saved by a newer version of the program): %1. It is left where it is: update "
+               u"the program here to merge it.");
     m.conflictCopiesNotMoved = Translate(
         38191, u"Not moved to the backup folder (%2): %1. It stays where it is, and each save tries again.");
     m.bookingsJoined =
@@ -203,7 +206,8 @@ std::u16string JoinedAdditionsText(const MainMessageTable& messages, std::size_t
 std::u16string ConflictCopiesText(const MainMessageTable& messages, const std::vector<std::u16string>& merged,
                                   const std::vector<std::u16string>& moved,
                                   const std::vector<std::u16string>& refused,
-                                  const std::vector<std::u16string>& notMoved, int moveError) {
+                                  const std::vector<std::u16string>& notMoved, int moveError,
+                                  const std::vector<std::u16string>& newer) {
     std::u16string text;
     const auto add = [&text](const std::u16string& pattern, const std::vector<std::u16string>& names) {
         if (names.empty()) return;
@@ -212,6 +216,7 @@ std::u16string ConflictCopiesText(const MainMessageTable& messages, const std::v
     add(messages.conflictCopiesMerged, merged);
     add(messages.conflictCopiesMoved, moved);
     add(messages.conflictCopiesRefused, refused);
+    add(messages.conflictCopiesNewer, newer);
     if (!notMoved.empty())
         text += (text.empty() ? u"" : u" ") +
                 Filled(messages.conflictCopiesNotMoved, {Joined(notMoved), SystemErrorText(moveError)});

@@ -47,6 +47,7 @@ struct MainMessageTable {
     std::u16string conflictCopiesMerged;
     std::u16string conflictCopiesMoved;
     std::u16string conflictCopiesRefused;
+    std::u16string conflictCopiesNewer;
     std::u16string conflictCopiesNotMoved;
     std::u16string bookingsJoined;
     std::u16string bookingsKeptAsSplit;
@@ -78,7 +79,8 @@ std::u16string SyncOutcomeText(const MainMessageTable& messages, std::u16string_
 std::u16string ConflictCopiesText(const MainMessageTable& messages, const std::vector<std::u16string>& merged,
                                   const std::vector<std::u16string>& moved,
                                   const std::vector<std::u16string>& refused,
-                                  const std::vector<std::u16string>& notMoved = {}, int moveError = 0);
+                                  const std::vector<std::u16string>& notMoved = {}, int moveError = 0,
+                                  const std::vector<std::u16string>& newer = {});
 
 // What merges kept once of what both copies added for the same thing: bookings both imported from
 // one statement, and categories (payees, tags, ...) both added under one name; and the bookings both

@@ -124,17 +124,21 @@ public:
     // by themselves. Each is moved into the settings' folder once the file it went into is saved.
     void MergeConflictCopies(const std::filesystem::path& file);
     // What happened to conflict copies since the last call: the names merged, and of those the
-    // ones moved away; the copies that could not be merged (another password, damaged) by name.
+    // ones moved away; the copies that could not be merged (another password, damaged) by name,
+    // and apart from them those a newer version of the program wrote, which this one cannot read.
     struct TConflictNews {
         std::vector<std::filesystem::path> merged;
         std::vector<std::filesystem::path> moved;
         std::vector<std::filesystem::path> refused;
+        std::vector<std::filesystem::path> newer;
         // Merged copies the backup folder could not take, and the system's reason for the last;
         // they stay where they are and are tried again at each save, without being merged or
         // named anew until the file is opened again.
         std::vector<std::filesystem::path> notMoved;
         int moveError = 0;
-        bool Empty() const { return merged.empty() && moved.empty() && refused.empty() && notMoved.empty(); }
+        bool Empty() const {
+            return merged.empty() && moved.empty() && refused.empty() && newer.empty() && notMoved.empty();
+        }
     };
     TConflictNews TakeConflictNews() { return std::exchange(conflictNews_, {}); }
 
@@ -213,7 +217,7 @@ private:
     DataBaseResult MergeDiskAndWrite(const tavix::TSaveLock& lock, bool& raced);
     // Tells of a conflict copy that could not be merged, unless the user heard of it, as it is,
     // since the file was opened.
-    void NoteRefusedConflictCopy(const std::filesystem::path& copy);
+    void NoteRefusedConflictCopy(const std::filesystem::path& copy, std::vector<std::filesystem::path>& news);
     // Moves the merged conflict copies of a file that was just written.
     void MoveMergedConflictCopies(const std::filesystem::path& written);
     // The header groups and text slots of another copy, by their stamps; the settings of the

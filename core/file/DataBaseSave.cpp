@@ -567,25 +567,26 @@ void TDataBase::MergeConflictCopies(const std::filesystem::path& file) {
     for (const std::filesystem::path& copy : copies) {
         const bool known = std::any_of(pendingConflicts_.begin(), pendingConflicts_.end(),
                                        [&](const auto& pending) { return pending.first == copy; });
-        const auto refuse = [&] {
-            if (!known) NoteRefusedConflictCopy(copy);
+        const auto refuse = [&](std::vector<std::filesystem::path>& news) {
+            if (!known) NoteRefusedConflictCopy(copy, news);
         };
         TOtherFile other;
-        if (OpenOtherFile(copy, other) != DataBaseResult::Done) {
-            refuse();
+        if (const DataBaseResult opened = OpenOtherFile(copy, other); opened != DataBaseResult::Done) {
+            // Saved by a newer version on the other computer: sound, only not for this one to read.
+            refuse(opened == DataBaseResult::NewerVersion ? conflictNews_.newer : conflictNews_.refused);
             continue;
         }
         // Another data base's file under a similar name is none of this one's business.
         if (other.header.dataBaseId != dataBaseHeader.dataBaseId) continue;
         const std::u16string otherPassword = PasswordOf(other.header);
         if (!otherPassword.empty() && !tavix::PasswordOpens(otherPassword, GetPassword())) {
-            refuse();
+            refuse(conflictNews_.refused);
             continue;
         }
         {
             TakenInChanges theirs(*this);
             if (ReadBody(other.in, other.version, TBodyMode::Merge) != DataBaseResult::Done) {
-                refuse();
+                refuse(conflictNews_.refused);
                 continue;
             }
         }
@@ -596,7 +597,8 @@ void TDataBase::MergeConflictCopies(const std::filesystem::path& file) {
     }
 }
 
-void TDataBase::NoteRefusedConflictCopy(const std::filesystem::path& copy) {
+void TDataBase::NoteRefusedConflictCopy(const std::filesystem::path& copy,
+                                        std::vector<std::filesystem::path>& news) {
     // Every save looks again, and finds it as it was: the user heard of it once since the file was
     // opened, and a note at each save would bury what else a save has to say. A new file under
     // the name (some services reuse one) is news again.
@@ -610,7 +612,7 @@ void TDataBase::NoteRefusedConflictCopy(const std::filesystem::path& copy) {
     } else {
         refusedTold_.emplace_back(copy, identity);
     }
-    conflictNews_.refused.push_back(copy);
+    news.push_back(copy);
 }
 
 void TDataBase::MoveMergedConflictCopies(const std::filesystem::path& written) {

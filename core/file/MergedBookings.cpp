@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "Loan.h"
 #include "Transaction.h"
 
 namespace tavix {
@@ -33,12 +34,21 @@ void AddMoves(const TTransaction& t, std::map<uint64_t, int64_t>& nets) {
     if (t.targetAccount != 0) nets[t.targetAccount] += Units(t.amountIn);
 }
 
-// Only plain transactions come from a statement import as one booking each: a loan's transactions
-// are made by the program out of other entries, and a split's parts are the split's.
+// Only plain transactions come from a statement import as one booking each: a split's parts are
+// the split's. A repayment of a loan is one too: the user files a statement's line under the loan.
 const TTransaction* PlainTransaction(const TBaseEntry* entry) {
     if (entry == nullptr || entry->header.typeCode != kTypeTransaction) return nullptr;
     const auto& transaction = static_cast<const TTransaction&>(*entry);
-    return transaction.splitId == 0 && transaction.loanId == 0 ? &transaction : nullptr;
+    return transaction.splitId == 0 ? &transaction : nullptr;
+}
+
+// A loan's payout is made by the program out of the loan, which names it; the loans' own merge
+// keeps one per loan.
+bool IsLoanPayout(const TCoreDB& store, const TTransaction& transaction) {
+    if (transaction.loanId == 0) return false;
+    const TBaseEntry* loan = store.FindEntry(transaction.loanId, kTableGeneral);
+    return loan != nullptr && loan->header.typeCode == kTypeLoan &&
+           static_cast<const TLoan&>(*loan).payoutTransactionId == transaction.header.id;
 }
 
 const TSplit* SplitEntry(const TBaseEntry* entry) {
@@ -171,7 +181,7 @@ TBookingsOfMerge::BookingsToDrop(const TCoreDB& store, const std::vector<TBaseEn
     const auto plainBooking = [&](uint64_t id) -> std::optional<TBooking> {
         if (inBase(id)) return std::nullopt;
         const TTransaction* t = PlainTransaction(store.FindEntry(id, kTableTransactions));
-        if (t == nullptr) return std::nullopt;
+        if (t == nullptr || IsLoanPayout(store, *t)) return std::nullopt;
         return TBooking{t, nullptr, {t}};
     };
     const auto splitBooking = [&](uint64_t id) -> std::optional<TBooking> {
@@ -179,9 +189,6 @@ TBookingsOfMerge::BookingsToDrop(const TCoreDB& store, const std::vector<TBaseEn
         const TSplit* split = SplitEntry(store.FindEntry(id, kTableGeneral));
         const auto parts = partsOf.find(id);
         if (split == nullptr || parts == partsOf.end()) return std::nullopt;
-        // A split made by the program for a loan is no statement's booking.
-        for (const TTransaction* part : parts->second)
-            if (part->loanId != 0) return std::nullopt;
         return TBooking{nullptr, split, parts->second};
     };
     // A split's reference is its own, or else the one its parts carry, when they carry one only.

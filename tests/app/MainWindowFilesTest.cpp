@@ -483,17 +483,26 @@ TEST_F(MainWindowFiles, AnAutoSaveThatTakesInAnotherProgramsWorkShowsItOnTheOpen
 }
 
 // A sync service's conflict copy that cannot be merged stays beside the file: the status line names
-// it, with what the user can do, once after the opening, and not again at each save.
+// it, with what the user can do, once after the opening, and not again at each save. One that a
+// newer version of the program saved on the other computer is named as such, not as damaged.
 TEST_F(MainWindowFiles, ACopyThatCannotBeMergedIsNamedOnceNotAtEverySave) {
     const auto path = MakeDataBase(folder / "Home.lgd");
     const std::string whole = ReadBytes(path);
     WriteBytes(folder / "Home (conflicted copy).lgd", whole.substr(0, (1024 + whole.size()) / 2));
+    std::string newer = whole;
+    newer[4] = static_cast<char>(441 & 0xff); // the format version, little-endian
+    newer[5] = static_cast<char>(441 >> 8);
+    WriteBytes(folder / "Home (Ann's conflicted copy).lgd", newer);
     TTestResponder dialogs(FailTheTest());
     TFormMain& main = Start({PathToQString(path)});
     const QString opened = main.statusBar()->currentMessage();
-    EXPECT_TRUE(opened.contains(QStringLiteral("Not merged")) &&
-                opened.contains(QStringLiteral("Home (conflicted copy).lgd")) &&
+    EXPECT_TRUE(opened.contains(QStringLiteral("Not merged (another password, or damaged): Home (conflicted "
+                                               "copy).lgd. It is left where it is")) &&
                 opened.contains(QStringLiteral("move it away if it is damaged")))
+        << opened.toStdString();
+    EXPECT_TRUE(opened.contains(QStringLiteral("Not merged (saved by a newer version of the program): Home "
+                                               "(Ann's conflicted copy).lgd. It is left where it is: update "
+                                               "the program here to merge it.")))
         << opened.toStdString();
 
     for (int save = 0; save < 2; ++save) {
@@ -504,6 +513,7 @@ TEST_F(MainWindowFiles, ACopyThatCannotBeMergedIsNamedOnceNotAtEverySave) {
             << main.statusBar()->currentMessage().toStdString();
     }
     EXPECT_TRUE(std::filesystem::exists(folder / "Home (conflicted copy).lgd"));
+    EXPECT_EQ(ReadBytes(folder / "Home (Ann's conflicted copy).lgd"), newer) << "left as it came";
 }
 
 // Opening another file closes this one with a save that merges a conflict copy found meanwhile and

@@ -94,6 +94,11 @@ TEST(ResultMessages, ConflictCopiesAreNamedByWhatBecameOfThem) {
         ConflictCopiesText(Messages(), none, none, one),
         u"Not merged (another password, or damaged): Home (Ann's conflicted copy).lgd. It is left where "
         u"it is: import it with its own password, or move it away if it is damaged.");
+    // One that a newer version of the program saved is not called damaged.
+    EXPECT_EQ(
+        ConflictCopiesText(Messages(), none, none, none, none, 0, one),
+        u"Not merged (saved by a newer version of the program): Home (Ann's conflicted copy).lgd. It is "
+        u"left where it is: update the program here to merge it.");
 }
 
 // What Sync now took in, one entry in the singular; "changed or deleted" reads right for any count.

@@ -44,6 +44,13 @@ protected:
         TDataBase db;
         OpenNew(db, file);
         cash = Book(db, u"Cash withdrawal", 50, u"cash");
+        auto car = std::make_unique<TLoan>();
+        car->name = u"Car";
+        car->currencyId = db.defaultCurrency;
+        car->amount = car->totalToPay = 5000;
+        car->borrowed = 1;
+        loan = db.AddEntry(car, NewEntryId());
+        ASSERT_NE(loan, 0u);
         ASSERT_EQ(db.Save(true), DataBaseResult::Done);
         start = ReadFileBytes(file);
         ASSERT_EQ(db.Close(true), DataBaseResult::Done);
@@ -82,6 +89,7 @@ protected:
     }
 
     uint64_t cash = 0;
+    uint64_t loan = 0; // borrowed, without an account
 };
 
 // Each computer imports one statement of two bookings and types a coffee by hand; the other one
@@ -207,6 +215,54 @@ TEST_F(DataBaseMergeJoinTest, BookingsOnlyAlikeStayApart) {
         EXPECT_EQ(Count(here, u"ACME"), c.kept);
         EXPECT_EQ(Count(there, u"ACME"), c.kept);
         EXPECT_EQ(here.TakeMergeNews().bookingsJoined, c.kept == 1 ? 1u : 0u);
+    }
+}
+
+// A statement line the user files as a repayment of the loan is still the statement's booking:
+// imported on both computers, it stands once, whether both or only one of them filed it so, and
+// whichever way they meet. The loan owes the one repayment, not two.
+TEST_F(DataBaseMergeJoinTest, AStatementLineFiledAsALoansRepaymentStandsOnce) {
+    const auto importRepayment = [this](TDataBase& db, bool asRepayment) {
+        const uint64_t id = Book(db, u"Car bank", 250, u"FIT-31");
+        ASSERT_NE(id, 0u);
+        if (!asRepayment) return;
+        // Filed afterwards in the editor, as a repayment of the car loan.
+        ASSERT_TRUE(StoreChanged<TTransaction>(db, id, kTableTransactions,
+                                               [&](TTransaction& copy) { copy.loanId = loan; }));
+    };
+    const struct {
+        const char* name;
+        bool here, there;
+    } cases[] = {
+        {"filed as a repayment on both computers", true, true},
+        {"filed as a repayment on the later one only", false, true},
+        {"filed as a repayment on the earlier one only", true, false},
+    };
+    for (const Way way : {Way::StickWithBase, Way::StickWithoutBase, Way::OneFile}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(WayName(way) + ", " + c.name);
+            const auto [place, stick, hereFile] = NextRound();
+            TDataBase here, there;
+            ASSERT_NO_FATAL_FAILURE(OpenBoth(way, place, here, there));
+            Later();
+            ASSERT_NO_FATAL_FAILURE(importRepayment(here, c.here));
+            Later();
+            ASSERT_NO_FATAL_FAILURE(importRepayment(there, c.there));
+            ASSERT_NO_FATAL_FAILURE(MeetBoth(way, stick, here, there));
+            for (TDataBase* copy : {&here, &there}) {
+                const auto kept = Transactions(*copy, u"Car bank");
+                ASSERT_EQ(kept.size(), 1u);
+                // The one filed last stays, with what the user did to it there.
+                EXPECT_EQ(kept.front()->loanId, c.there ? loan : 0u);
+                std::vector<TLoan> loans;
+                TLoanQuery query;
+                query.result = &loans;
+                query.loanId = loan;
+                copy->CalculateLoans(query);
+                ASSERT_EQ(loans.size(), 1u);
+                EXPECT_EQ(loans.front().transactions.size(), c.there ? 1u : 0u);
+            }
+        }
     }
 }
 

@@ -193,14 +193,17 @@ TEST_F(DataBaseSyncServiceTest, ACopyTheBackupFolderCannotTakeIsNamedWithTheReas
 }
 
 // A copy that cannot be merged, or one merged with no folder to move it into, stays beside the
-// file: the user hears of it once after the file is opened, not again at every save, and again
-// when he opens the file anew.
+// file as it is: the user hears of it once after the file is opened, not again at every save, and
+// again when he opens the file anew. A copy that a newer version of the program wrote is named as
+// such, not as damaged.
 TEST_F(DataBaseSyncServiceTest, ACopyLeftBesideTheFileIsToldOncePerOpening) {
     const fs::path copy = folder / "Home.sync-conflict-20240110-101500-ABCDEF1.lgd";
+    enum class Told { Merged, Refused, Newer };
+    uint64_t onlyInCopy = 0;
     const struct {
         const char* name;
         std::function<void()> leave;
-        bool merged;
+        Told told;
     } cases[] = {
         {"another password",
          [&] {
@@ -210,13 +213,21 @@ TEST_F(DataBaseSyncServiceTest, ACopyLeftBesideTheFileIsToldOncePerOpening) {
              ASSERT_TRUE(other.SetPassword(u"Geheim"));
              ASSERT_EQ(other.SaveToStream(copy), DataBaseResult::Done);
          },
-         false},
+         Told::Refused},
         {"damaged",
          [&] {
              const Bytes whole = ReadFileBytes(file);
              WriteFileBytes(copy, Slice(whole, 0, (TDataBase::kPrefixBytes + whole.size()) / 2));
          },
-         false},
+         Told::Refused},
+        {"written by a newer version",
+         [&] {
+             onlyInCopy = OtherComputersSave(copy, u"Only in the conflict copy");
+             Bytes newer = ReadFileBytes(copy);
+             le::Put<uint32_t>(newer.data() + 4, 441);
+             WriteFileBytes(copy, newer);
+         },
+         Told::Newer},
         {"no folder to move it into",
          [&] {
              OtherComputersSave(copy, u"Only in the conflict copy");
@@ -224,14 +235,17 @@ TEST_F(DataBaseSyncServiceTest, ACopyLeftBesideTheFileIsToldOncePerOpening) {
              settings.conflictCopiesFolder.clear();
              db.SetSettings(settings);
          },
-         true},
+         Told::Merged},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.leave();
+        const Bytes left = ReadFileBytes(copy);
         const auto toldOf = [&](const TDataBase::TConflictNews& news) {
-            return c.merged ? news.merged == std::vector<fs::path>{copy} && news.refused.empty()
-                            : news.refused == std::vector<fs::path>{copy} && news.merged.empty();
+            const std::vector<fs::path> named{copy};
+            return news.merged == (c.told == Told::Merged ? named : std::vector<fs::path>{}) &&
+                   news.refused == (c.told == Told::Refused ? named : std::vector<fs::path>{}) &&
+                   news.newer == (c.told == Told::Newer ? named : std::vector<fs::path>{});
         };
         AddExpense(db, u"Saved here", 1);
         ASSERT_EQ(db.Save(true), DataBaseResult::Done);
@@ -242,6 +256,10 @@ TEST_F(DataBaseSyncServiceTest, ACopyLeftBesideTheFileIsToldOncePerOpening) {
             EXPECT_TRUE(db.TakeConflictNews().Empty()) << "told again at a save";
         }
         EXPECT_TRUE(fs::exists(copy)) << "nothing of it is lost";
+        if (c.told != Told::Merged) {
+            EXPECT_EQ(ReadFileBytes(copy), left) << "left as it came";
+            EXPECT_EQ(db.FindEntry(onlyInCopy, kTableTransactions), nullptr) << "nothing taken in";
+        }
 
         ASSERT_EQ(db.Close(false), DataBaseResult::Done);
         ASSERT_EQ(db.Open(file), DataBaseResult::Done);

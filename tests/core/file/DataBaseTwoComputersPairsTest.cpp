@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "Budget.h"
 #include "DataBaseTestKit.h"
@@ -266,6 +267,18 @@ TEST_F(DataBaseTwoComputersPairsTest, BothEndAlikeWithNothingLostNorBroughtBack)
          [&](TDataBase& db) {
              cardKeptOnlyInUse(db);
              EXPECT_NE(db.FindEntry(transfer, kTableTransactions), nullptr);
+         }},
+        // Each computer changed one side of the transfer (as between two currencies): both sides
+        // come from one computer's edit, never one side from each.
+        {"a transfer's sides changed one on each", changeTransfer([](TTransaction& t) { t.amountOut = 35; }),
+         changeTransfer([](TTransaction& t) { t.amountIn = 40; }),
+         [&](TDataBase& db) {
+             const auto* moved =
+                 dynamic_cast<const TTransaction*>(db.FindEntry(transfer, kTableTransactions));
+             ASSERT_NE(moved, nullptr);
+             const std::pair<double, double> sides{moved->amountOut, moved->amountIn};
+             EXPECT_TRUE(sides == std::make_pair(35.0, 30.0) || sides == std::make_pair(30.0, 40.0))
+                 << sides.first << " " << sides.second;
          }},
         {"a budget's filter changed on both", filterBudget(base.hisCategory), filterBudget(base.openCategory),
          [&](TDataBase& db) {
