@@ -31,6 +31,16 @@ protected:
         return entries.size();
     }
 
+    // The lines marked a second way, as a list of bookings collected from the data base marks them;
+    // `listed` takes that list.
+    void MarkOverTheComparisonList(std::vector<ExportUtils::TImportCandidate>& lines,
+                                   std::vector<tavix::TTransaction>* listed = nullptr) {
+        std::vector<tavix::TTransaction> comparison;
+        ExportUtils::CollectComparisonList(db, base.currency, lines, comparison);
+        ExportUtils::MarkDuplicates(lines, comparison, &db);
+        if (listed != nullptr) *listed = std::move(comparison);
+    }
+
     tavix::TTavixDB db;
     TPlainUserBase base;
 };
@@ -160,8 +170,7 @@ TEST_F(ImportAsPlainUserTest, LinesBookedAsEntriesHiddenFromHimAreNotOfferedAgai
         std::vector<ExportUtils::TImportCandidate> copies = candidates;
         ASSERT_TRUE(ExportUtils::MarkDuplicates(db, base.currency, candidates));
         std::vector<tavix::TTransaction> comparison;
-        ExportUtils::CollectComparisonList(db, base.currency, copies, comparison);
-        ExportUtils::MarkDuplicates(copies, comparison, &db);
+        MarkOverTheComparisonList(copies, &comparison);
         for (std::size_t i = 0; i < expected.size(); ++i) {
             SCOPED_TRACE(expected[i].first);
             EXPECT_EQ(candidates[i].duplicate, expected[i].second);
@@ -246,9 +255,7 @@ TEST_F(ImportAsPlainUserTest, ACreditThatIsTheSideOfAStoredTransferIsNotOfferedA
         ASSERT_TRUE(ExportUtils::MarkDuplicates(db, base.currency, candidates));
         EXPECT_EQ(candidates[0].duplicate, c.duplicate);
         EXPECT_EQ(candidates[0].selected, !c.duplicate);
-        std::vector<tavix::TTransaction> comparison;
-        ExportUtils::CollectComparisonList(db, base.currency, copies, comparison);
-        ExportUtils::MarkDuplicates(copies, comparison, &db);
+        MarkOverTheComparisonList(copies);
         EXPECT_EQ(copies[0].duplicate, c.duplicate) << "over the comparison list";
     }
 }
@@ -293,9 +300,7 @@ TEST_F(ImportAsPlainUserTest, ATransferWhoseOtherSideIsACreditHiddenFromHimAddsH
         std::vector<ExportUtils::TImportCandidate> candidates{line};
         std::vector<ExportUtils::TImportCandidate> copies = candidates;
         ASSERT_TRUE(ExportUtils::MarkDuplicates(db, base.currency, candidates));
-        std::vector<tavix::TTransaction> comparison;
-        ExportUtils::CollectComparisonList(db, base.currency, copies, comparison);
-        ExportUtils::MarkDuplicates(copies, comparison, &db);
+        MarkOverTheComparisonList(copies);
         for (const ExportUtils::TImportCandidate* marked : {&candidates[0], &copies[0]}) {
             EXPECT_FALSE(marked->duplicate);
             EXPECT_TRUE(marked->selected);
@@ -350,9 +355,7 @@ TEST_F(ImportAsPlainUserTest, APendingLineWhosePostedTwinIsHiddenFromHimIsNotBoo
         std::vector<ExportUtils::TImportCandidate> candidates{line};
         std::vector<ExportUtils::TImportCandidate> copies = candidates;
         ASSERT_TRUE(ExportUtils::MarkDuplicates(db, base.currency, candidates));
-        std::vector<tavix::TTransaction> comparison;
-        ExportUtils::CollectComparisonList(db, base.currency, copies, comparison);
-        ExportUtils::MarkDuplicates(copies, comparison, &db);
+        MarkOverTheComparisonList(copies);
         for (const ExportUtils::TImportCandidate* marked : {&candidates[0], &copies[0]}) {
             EXPECT_EQ(marked->duplicate, c.duplicate);
             EXPECT_EQ(marked->selected, !c.duplicate);
@@ -397,9 +400,7 @@ TEST_F(ImportAsPlainUserTest, APostedLineUnderANewIdWhosePendingTwinIsHiddenFrom
                                                               line(20524, c.amount, u"P-7777", 0)};
         std::vector<ExportUtils::TImportCandidate> copies = candidates;
         ASSERT_TRUE(ExportUtils::MarkDuplicates(db, base.currency, candidates));
-        std::vector<tavix::TTransaction> comparison;
-        ExportUtils::CollectComparisonList(db, base.currency, copies, comparison);
-        ExportUtils::MarkDuplicates(copies, comparison, &db);
+        MarkOverTheComparisonList(copies);
         for (const std::vector<ExportUtils::TImportCandidate>* marked : {&candidates, &copies}) {
             EXPECT_TRUE((*marked)[0].duplicate) << "the line he sees booked";
             EXPECT_EQ((*marked)[1].duplicate, c.duplicate);
