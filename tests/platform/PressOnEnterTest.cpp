@@ -4,6 +4,11 @@
 // opened by the keys starts with its first item marked.
 #include "GuiTestSupport.h"
 
+#include <algorithm>
+#include <initializer_list>
+#include <vector>
+
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -23,6 +28,36 @@
 namespace {
 
 class PressOnEnterTest : public GuiTest {};
+
+// How often each button was clicked since the last Clear, in the order they were given.
+class TClickCounts {
+public:
+    explicit TClickCounts(std::initializer_list<QAbstractButton*> buttons) : counts_(buttons.size(), 0) {
+        std::size_t at = 0;
+        for (QAbstractButton* button : buttons) {
+            QObject::connect(button, &QAbstractButton::clicked, [this, at] { ++counts_[at]; });
+            ++at;
+        }
+    }
+    TClickCounts(const TClickCounts&) = delete;
+    TClickCounts& operator=(const TClickCounts&) = delete;
+    void Clear() { std::fill(counts_.begin(), counts_.end(), 0); }
+    const std::vector<int>& Counts() const { return counts_; }
+
+private:
+    std::vector<int> counts_;
+};
+
+// Enter pressed on `focus` and let go, held down for three of the display's repeats if `held`.
+void PressEnter(QWidget* focus, bool held) {
+    QTest::keyPress(focus, Qt::Key_Return);
+    if (held)
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            QKeyEvent again(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+            QApplication::sendEvent(focus, &again);
+        }
+    QTest::keyRelease(focus, Qt::Key_Return);
+}
 
 // A dialog as the program builds them: fields, a tool button, push buttons and OK as the default.
 TEST_F(PressOnEnterTest, InADialogEnterPressesTheFocusedToolButtonAndOtherwiseGoesWhereItWent) {
@@ -46,15 +81,8 @@ TEST_F(PressOnEnterTest, InADialogEnterPressesTheFocusedToolButtonAndOtherwiseGo
     ok->setDefault(true);
     for (QWidget* widget : std::initializer_list<QWidget*>{field, check, typed, list, tool, push, quiet, ok})
         layout->addWidget(widget);
-    int toolClicks = 0;
-    int pushClicks = 0;
-    int quietClicks = 0;
-    int okClicks = 0;
+    TClickCounts clicks{tool, push, quiet, ok};
     int listActivations = 0;
-    QObject::connect(tool, &QToolButton::clicked, [&] { ++toolClicks; });
-    QObject::connect(push, &QPushButton::clicked, [&] { ++pushClicks; });
-    QObject::connect(quiet, &QPushButton::clicked, [&] { ++quietClicks; });
-    QObject::connect(ok, &QPushButton::clicked, [&] { ++okClicks; });
     QObject::connect(list, &QTreeWidget::itemActivated, [&] { ++listActivations; });
 
     const struct {
@@ -100,12 +128,14 @@ TEST_F(PressOnEnterTest, InADialogEnterPressesTheFocusedToolButtonAndOtherwiseGo
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        toolClicks = pushClicks = quietClicks = okClicks = listActivations = 0;
+        clicks.Clear();
+        listActivations = 0;
         ShowActive(dialog);
         c.focus->setFocus(Qt::TabFocusReason);
         QTest::keyClick(c.focus, c.key, c.modifiers);
-        EXPECT_EQ((std::vector<int>{toolClicks, pushClicks, quietClicks, okClicks, listActivations}),
-                  c.clicks);
+        std::vector<int> counts = clicks.Counts();
+        counts.push_back(listActivations);
+        EXPECT_EQ(counts, c.clicks);
         dialog.setResult(0);
     }
     // And keeps its text: the field did not take Enter for its list.
@@ -130,12 +160,7 @@ TEST_F(PressOnEnterTest, InADialogWithoutDefaultEnterPressesTheFocusedButtonOnce
     ShowActive(dialog);
     automatic->setAutoDefault(false);
     automatic->setDefault(false);
-    int downloads = 0;
-    int closes = 0;
-    int adds = 0;
-    QObject::connect(download, &QPushButton::clicked, [&] { ++downloads; });
-    QObject::connect(close, &QPushButton::clicked, [&] { ++closes; });
-    QObject::connect(automatic, &QPushButton::clicked, [&] { ++adds; });
+    TClickCounts clicks{download, close, automatic};
 
     const struct {
         const char* name;
@@ -152,17 +177,11 @@ TEST_F(PressOnEnterTest, InADialogWithoutDefaultEnterPressesTheFocusedButtonOnce
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        downloads = closes = adds = 0;
+        clicks.Clear();
         automatic->setAutoDefault(c.autoDefault);
         c.focus->setFocus(Qt::TabFocusReason);
-        QTest::keyPress(c.focus, Qt::Key_Return);
-        if (c.held)
-            for (int repeat = 0; repeat < 3; ++repeat) {
-                QKeyEvent again(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
-                QApplication::sendEvent(c.focus, &again);
-            }
-        QTest::keyRelease(c.focus, Qt::Key_Return);
-        EXPECT_EQ((std::vector<int>{downloads, closes, adds}), c.clicks);
+        PressEnter(c.focus, c.held);
+        EXPECT_EQ(clicks.Counts(), c.clicks);
         EXPECT_TRUE(dialog.isVisible());
     }
 }
@@ -182,14 +201,11 @@ TEST_F(PressOnEnterTest, OutsideDialogsEnterPressesTheFocusedButtonBeforeTheWind
         layout->addWidget(widget);
     window.setCentralWidget(panel);
     int edits = 0;
-    int toolClicks = 0;
-    int pushClicks = 0;
     auto* edit = new QAction(&window);
     edit->setShortcut(QKeySequence(Qt::Key_Return));
     window.addAction(edit);
     QObject::connect(edit, &QAction::triggered, [&] { ++edits; });
-    QObject::connect(tool, &QToolButton::clicked, [&] { ++toolClicks; });
-    QObject::connect(push, &QPushButton::clicked, [&] { ++pushClicks; });
+    TClickCounts clicks{tool, push};
     ShowActive(window);
 
     const struct {
@@ -205,17 +221,13 @@ TEST_F(PressOnEnterTest, OutsideDialogsEnterPressesTheFocusedButtonBeforeTheWind
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        edits = toolClicks = pushClicks = 0;
+        edits = 0;
+        clicks.Clear();
         c.focus->setFocus(Qt::TabFocusReason);
-        QTest::keyPress(c.focus, Qt::Key_Return);
-        if (c.held)
-            for (int repeat = 0; repeat < 3; ++repeat) {
-                // What the display sends while the key stays down.
-                QKeyEvent again(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
-                QApplication::sendEvent(c.focus, &again);
-            }
-        QTest::keyRelease(c.focus, Qt::Key_Return);
-        EXPECT_EQ((std::vector<int>{edits, toolClicks, pushClicks}), c.counts);
+        PressEnter(c.focus, c.held);
+        std::vector<int> counts{edits};
+        counts.insert(counts.end(), clicks.Counts().begin(), clicks.Counts().end());
+        EXPECT_EQ(counts, c.counts);
     }
 }
 

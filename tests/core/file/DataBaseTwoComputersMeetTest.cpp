@@ -45,6 +45,23 @@ protected:
         return dangling;
     }
 
+    // As one step, a tag "Holiday" and a hotel bill of 500 from the default account carrying it if
+    // `tagged`.
+    struct THolidayHotel {
+        uint64_t tag;
+        uint64_t hotel;
+    };
+    static THolidayHotel AddHolidayHotel(TDataBase& db, bool tagged) {
+        db.BeginUndoStep(kUndoAdd);
+        const uint64_t holiday = AddCategory(db, kRootTags, u"Holiday");
+        TTransaction hotel;
+        hotel.sourceAccount = db.defaultAccount;
+        hotel.amountOut = 500;
+        hotel.description = u"Hotel";
+        if (tagged) hotel.tags = {holiday};
+        return {holiday, db.AddTransaction(hotel)};
+    }
+
     // Each test round meets the computers in every way, each in a folder of its own; a fatal
     // failure ends the test as it would in a loop.
     void ForEachWay(const std::function<void(Way, const RoundFolder&)>& round) {
@@ -248,14 +265,8 @@ TEST_F(DataBaseTwoComputersMeetTest, ATagDeletedOnOneLeavesNoLinkToItOnEither) {
     const auto meet = [&](Way way, const auto& c, bool deleterFirst, const fs::path& place, TDataBase& here,
                           TDataBase& there) {
         Later();
-        here.BeginUndoStep(kUndoAdd);
-        const uint64_t holiday = AddCategory(here, kRootTags, u"Holiday");
-        TTransaction hotel;
-        hotel.sourceAccount = here.defaultAccount;
-        hotel.amountOut = 500;
-        hotel.description = u"Hotel";
-        if (c.taggedBefore) hotel.tags = {holiday};
-        const uint64_t hotelId = here.AddTransaction(hotel);
+        const THolidayHotel added = AddHolidayHotel(here, c.taggedBefore);
+        const uint64_t holiday = added.tag, hotelId = added.hotel;
         ASSERT_NE(hotelId, 0u);
         ASSERT_NO_FATAL_FAILURE(MeetBoth(way, place / "Stick.lgd", here, there));
         ASSERT_NE(there.FindEntry(holiday, kTableGeneral), nullptr);
@@ -509,13 +520,9 @@ TEST_F(DataBaseTwoComputersMeetTest, WhatAMergeLetsGoForTheOthersChangeComesBack
     ASSERT_GE(currencies.size(), 2u);
     const uint64_t from = currencies[0]->header.id, to = currencies[1]->header.id;
     Later();
-    here.BeginUndoStep(kUndoAdd);
-    const uint64_t holiday = AddCategory(here, kRootTags, u"Holiday");
-    TTransaction hotel;
-    hotel.sourceAccount = here.defaultAccount;
-    hotel.amountOut = 500;
-    hotel.tags = {holiday};
-    ASSERT_NE(here.AddTransaction(hotel), 0u);
+    const THolidayHotel added = AddHolidayHotel(here, true);
+    const uint64_t holiday = added.tag;
+    ASSERT_NE(added.hotel, 0u);
     ASSERT_NO_FATAL_FAILURE(MeetBoth(Way::StickWithBase, round.stick, here, there));
     Later();
     here.BeginUndoStep(kUndoEdit);

@@ -90,6 +90,27 @@ protected:
         t.SetAccess(0, 1, 0);
         return db.AddTransaction(t);
     }
+
+    // The administrator sets up Carol on the desktop and later, as "carol", on the laptop, where she
+    // logs in and books privately: her id on the desktop, the later one on the laptop, her booking.
+    struct TCarolOnBoth {
+        uint64_t desktopId = 0;
+        uint64_t laptopId = 0;
+        uint64_t booking = 0;
+    };
+    TCarolOnBoth CarolOnBoth(TDataBase& desktop, TDataBase& laptop, const TPlainUserBase& base) {
+        TCarolOnBoth carol;
+        Later();
+        carol.desktopId = AddUserAccount(desktop, u"Carol");
+        EXPECT_NE(carol.desktopId, 0u);
+        Later();
+        carol.laptopId = AddUserAccount(laptop, u"carol");
+        EXPECT_GT(carol.laptopId, carol.desktopId);
+        EXPECT_TRUE(laptop.SetCurrentUser(carol.laptopId));
+        carol.booking = BookPrivately(laptop, base);
+        EXPECT_NE(carol.booking, 0u);
+        return carol;
+    }
 };
 
 // One person works on both computers and makes another currency the default on one of them. The
@@ -153,16 +174,10 @@ TEST_F(DataBaseTwoComputersUsersTest, AUserAddedOnBothComputersUnderOneNameStand
         SCOPED_TRACE(laptopFirst ? "the laptop meets first" : "the desktop meets first");
         TDataBase desktop, laptop;
         ASSERT_NO_FATAL_FAILURE(OpenBoth(way, round.place, desktop, laptop));
-        Later();
-        const uint64_t carol = AddUserAccount(desktop, u"Carol");
-        ASSERT_NE(carol, 0u);
-        Later();
-        const uint64_t carolThere = AddUserAccount(laptop, u"carol");
-        ASSERT_NE(carolThere, 0u);
-        ASSERT_GT(carolThere, carol);
-        ASSERT_TRUE(laptop.SetCurrentUser(carolThere));
-        const uint64_t first = BookPrivately(laptop, base);
-        ASSERT_NE(first, 0u);
+        const TCarolOnBoth made = CarolOnBoth(desktop, laptop, base);
+        ASSERT_FALSE(HasFailure());
+        const uint64_t carol = made.desktopId;
+        const uint64_t first = made.booking;
         // One computer meets what the other did, then the other; the laptop books again before
         // they meet again.
         TDataBase& before = laptopFirst ? laptop : desktop;
@@ -408,15 +423,8 @@ TEST_F(DataBaseTwoComputersUsersTest, UndoAndRedoOfAMergeThatJoinedAUserLeaveThe
         SCOPED_TRACE(onLaptop ? "undone on the laptop" : "undone on the desktop");
         TDataBase desktop, laptop;
         ASSERT_NO_FATAL_FAILURE(OpenBoth(way, round.place, desktop, laptop));
-        Later();
-        const uint64_t carol = AddUserAccount(desktop, u"Carol");
-        Later();
-        const uint64_t carolThere = AddUserAccount(laptop, u"carol");
-        ASSERT_NE(carol, 0u);
-        ASSERT_GT(carolThere, carol);
-        ASSERT_TRUE(laptop.SetCurrentUser(carolThere));
-        const uint64_t hers = BookPrivately(laptop, base);
-        ASSERT_NE(hers, 0u);
+        const uint64_t hers = CarolOnBoth(desktop, laptop, base).booking;
+        ASSERT_FALSE(HasFailure());
         // The desktop hands Carol over, the laptop takes her and hands the join back.
         ASSERT_EQ(Meet(way, round.place, desktop), DataBaseResult::Done);
         ASSERT_EQ(Meet(way, round.place, laptop), DataBaseResult::Done);
