@@ -175,6 +175,7 @@ private:
             statement_ = tag == u"STMTRS" ? Statement::Bank : Statement::Card;
             // Each statement names its own account and brings its own list.
             account_.clear();
+            place_ = 0;
             currency_.clear();
             bankListRead_ = false;
             inList_ = inTransaction_ = false;
@@ -210,10 +211,10 @@ private:
             const std::u16string_view type = statement_ == Statement::Card ? u"CCard" : u"Bank";
             if (inLedger_ && ledgerAmount_ && ledgerDate_)
                 content_.ledgerBalances.push_back(
-                    {account_, std::u16string(type), *ledgerAmount_, *ledgerDate_});
+                    {account_, std::u16string(type), Place(), *ledgerAmount_, *ledgerDate_});
             else if (inLedger_)
                 content_.unreadBalances.push_back(
-                    {account_, std::u16string(type), ledgerAmountText_, ledgerDateText_});
+                    {account_, std::u16string(type), Place(), ledgerAmountText_, ledgerDateText_});
             inLedger_ = false;
         } else if (tag == u"BALAMT" && inLedger_) {
             ledgerAmountText_ = value;
@@ -307,6 +308,14 @@ private:
         }
     }
 
+    // The place of the current statement among those of its kind in the file that give no account
+    // number, taken when it first delivers something; 0 for a statement that names its account.
+    uint32_t Place() {
+        if (!account_.empty()) return 0;
+        if (place_ == 0) place_ = ++(statement_ == Statement::Card ? unnumberedCards_ : unnumberedBanks_);
+        return place_;
+    }
+
     void DeliverTransaction() {
         inTransaction_ = false;
         ++content_.recordCount;
@@ -315,6 +324,7 @@ private:
         ToStatementCurrency(record);
         record.StatementAccount = account_;
         record.AccountType = statement_ == Statement::Card ? u"CCard" : u"Bank";
+        record.StatementPlace = Place();
         record.StatementCurrency = currency_;
         if (content_.onRecord) {
             content_.onRecord(record);
@@ -356,8 +366,8 @@ public:
         for (std::size_t i = 0; i < records.size(); ++i) {
             const ImportTransactionInfo& r = records[i];
             if (r.TransactionId.empty() || r.DateUnreadable || r.AmountUnreadable) continue;
-            key.assign(r.AccountType).append(1, u'\0').append(r.StatementAccount).append(1, u'\0');
-            key.append(r.TransactionId).append(1, u'\0');
+            AccountIdKey(r, key);
+            key.append(1, u'\0');
             const auto cents = static_cast<unsigned long long>(std::llround(r.Amount * 100));
             for (int part = 0; part < 4; ++part)
                 key.push_back(static_cast<char16_t>(cents >> (16 * part)));
@@ -381,9 +391,12 @@ public:
     }
 
 private:
-    // The key of a line's account and FITID.
+    // The key of a line's account and FITID; statements without an account number are each an
+    // account of their own, told apart by their place.
     static void AccountIdKey(const ImportTransactionInfo& r, std::u16string& key) {
         key.assign(r.AccountType).append(1, u'\0').append(r.StatementAccount).append(1, u'\0');
+        key.append(1, static_cast<char16_t>(r.StatementPlace))
+            .append(1, static_cast<char16_t>(r.StatementPlace >> 16));
         key.append(r.TransactionId);
     }
 
@@ -533,6 +546,9 @@ private:
     std::u16string account_;
     std::u16string currency_;
     std::size_t statementNumber_ = 0;
+    uint32_t place_ = 0; // of the current statement, as Place() gives it
+    uint32_t unnumberedBanks_ = 0;
+    uint32_t unnumberedCards_ = 0;
     std::vector<std::size_t> statementOf_; // the statement of each record kept in the list
     std::vector<bool> outTypedRecords_;    // and whether its type only ever takes money out
     std::vector<bool> signedStatements_;   // by statement: an amount below zero was read

@@ -16,8 +16,9 @@ namespace ExportUtils {
 // The balance a statement gives for its account at its end (LEDGERBAL), to hold the account
 // against after the import.
 struct OfxBalance {
-    std::u16string statementAccount; // as the records' StatementAccount and AccountType name it
-    std::u16string accountType;
+    std::u16string statementAccount; // as the records' StatementAccount, AccountType and
+    std::u16string accountType;      // StatementPlace name it
+    uint32_t statementPlace = 0;
     double amount = 0;
     DayCount date = 0; // DTASOF; the balance is not kept without a valid one
 };
@@ -26,6 +27,7 @@ struct OfxBalance {
 struct OfxUnreadBalance {
     std::u16string statementAccount;
     std::u16string accountType;
+    uint32_t statementPlace = 0;
     std::u16string amount;
     std::u16string date;
 };
@@ -84,7 +86,8 @@ struct OfxContent {
 // under its FITID at another amount is kept, the one of the earlier day marked PostedLater (a
 // pending line and its posting). There too, a statement none of whose amounts is
 // below zero has written them without their signs: its debits, checks, fees and service charges
-// (TRNTYPE) are money out.
+// (TRNTYPE) are money out. A statement that gives no account number tags its records and balance with
+// its place among the statements of its kind without one (StatementPlace): each is an account of its own.
 void ParseOfxText(std::u16string_view text, const StatementOptions& options, OfxContent& content);
 void ParseOfxLines(TLineSource& lines, const StatementOptions& options, OfxContent& content);
 

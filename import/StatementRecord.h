@@ -73,6 +73,10 @@ struct ImportTransactionInfo {
     // (OFX ACCTID, the QIF account list's last name) and its kind ("Bank", "CCard", "Invst", ...).
     std::u16string StatementAccount;
     std::u16string AccountType;
+    // An OFX statement that gives no account number: its place among the statements of its kind
+    // without one in the file (1, 2, ...), as two cards of one download are two accounts even
+    // where neither is named. 0 where the statement names its account.
+    uint32_t StatementPlace = 0;
     // The currency the statement's amounts are in (OFX CURDEF, upper-cased); empty where the file
     // does not say.
     std::u16string StatementCurrency;

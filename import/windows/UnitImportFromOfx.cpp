@@ -24,8 +24,16 @@ namespace {
 
 constexpr const char* kSection = "OFXImport";
 
+// The statement a line or a closing balance comes from: the account number and kind the file gives
+// it, and for a statement without a number its place in the file, as each is an account of its own.
+std::u16string StatementKey(const std::u16string& account, const std::u16string& type, uint32_t place) {
+    std::u16string key = account + u" (" + type + u")";
+    if (place > 0) key += u" #" + ToU16(QString::number(place));
+    return key;
+}
+
 std::u16string StatementOf(const ExportUtils::ImportTransactionInfo& record) {
-    return record.StatementAccount + u" (" + record.AccountType + u")";
+    return StatementKey(record.StatementAccount, record.AccountType, record.StatementPlace);
 }
 
 ExportUtils::StatementOptions OptionsOf(int encoding) {
@@ -52,10 +60,10 @@ QString LedgerBalances(TDataBase& db, const ExportUtils::OfxContent& content,
                        const std::vector<tavix::TAccount>& accounts) {
     // The account chosen for a statement, 0 where the user sees none. A statement without
     // transactions has no choice of its own: its balance is not held against another's account.
-    const auto accountOf = [&](const std::u16string& statementAccount,
-                               const std::u16string& type) -> uint64_t {
+    const auto accountOf = [&](const auto& balance) -> uint64_t {
         const auto statement =
-            std::find(statements.begin(), statements.end(), statementAccount + u" (" + type + u")");
+            std::find(statements.begin(), statements.end(),
+                      StatementKey(balance.statementAccount, balance.accountType, balance.statementPlace));
         if (statement == statements.end()) return 0;
         const uint64_t account = ChosenAccount(*boxes.at(statement - statements.begin()), accounts);
         const bool seen =
@@ -65,10 +73,10 @@ QString LedgerBalances(TDataBase& db, const ExportUtils::OfxContent& content,
     };
     QStringList lines;
     for (const ExportUtils::OfxBalance& balance : content.ledgerBalances)
-        if (const uint64_t account = accountOf(balance.statementAccount, balance.accountType); account != 0)
+        if (const uint64_t account = accountOf(balance); account != 0)
             lines << StatementBalanceText(db, account, balance.date, balance.amount);
     for (const ExportUtils::OfxUnreadBalance& balance : content.unreadBalances)
-        if (const uint64_t account = accountOf(balance.statementAccount, balance.accountType); account != 0)
+        if (const uint64_t account = accountOf(balance); account != 0)
             lines << ToQString(Translate(19158,
                                          u"The statement's balance for the account %1 could not be read: "
                                          u"\"%2\" on \"%3\"."))
@@ -136,10 +144,13 @@ bool TFormImportFromOFX::Execute(const QString& fileName, uint64_t accountId) {
     // One account choice per statement of the file; an account named like the statement's own is
     // chosen for it, else the preselected one.
     ExportUtils::OfxContent content;
-    content.onRecord = [this](ExportUtils::ImportTransactionInfo& record) {
+    std::vector<ExportUtils::ImportTransactionInfo> firstLines; // of each statement, to name it
+    content.onRecord = [&](ExportUtils::ImportTransactionInfo& record) {
         const std::u16string statement = StatementOf(record);
-        if (std::find(statements_.begin(), statements_.end(), statement) == statements_.end())
-            statements_.push_back(statement);
+        if (std::find(statementKeys_.begin(), statementKeys_.end(), statement) != statementKeys_.end())
+            return;
+        statementKeys_.push_back(statement);
+        firstLines.push_back(record);
     };
     {
         TFileProgress progress(this, ToQString(Translate(19085, u"Reading the file...")),
@@ -148,7 +159,21 @@ bool TFormImportFromOFX::Execute(const QString& fileName, uint64_t accountId) {
         (void)ExportUtils::ParseOfxFile(QStringToPath(fileName_),
                                         OptionsOf(controls_.encoding->currentIndex()), content);
     }
-    if (statements_.empty()) statements_.emplace_back();
+    // A statement without an account number is named by its kind; where the file holds several of
+    // one kind, by its place as well: "(CCard 1)", "(CCard 2)".
+    for (const ExportUtils::ImportTransactionInfo& line : firstLines) {
+        const auto unnumbered = [&](const ExportUtils::ImportTransactionInfo& other) {
+            return other.StatementPlace > 0 && other.AccountType == line.AccountType;
+        };
+        const bool several =
+            line.StatementPlace > 0 && std::count_if(firstLines.begin(), firstLines.end(), unnumbered) > 1;
+        statements_.push_back(line.StatementAccount + u" (" + line.AccountType +
+                              (several ? u" " + ToU16(QString::number(line.StatementPlace)) : u"") + u")");
+    }
+    if (statements_.empty()) {
+        statements_.emplace_back();
+        statementKeys_.emplace_back();
+    }
     // The decimal mark decides how every amount reads; where the file's amounts read only one way,
     // that way is offered, and the user may still change it.
     if (content.pointAmounts != content.commaAmounts)
@@ -206,8 +231,8 @@ void TFormImportFromOFX::BtOKClick() {
     std::vector<ExportUtils::TImportCandidate> candidates;
     candidates.reserve(content.records.size());
     for (const ExportUtils::ImportTransactionInfo& record : content.records) {
-        const auto statement = std::find(statements_.begin(), statements_.end(), StatementOf(record));
-        const std::size_t box = statement == statements_.end() ? 0 : statement - statements_.begin();
+        const auto statement = std::find(statementKeys_.begin(), statementKeys_.end(), StatementOf(record));
+        const std::size_t box = statement == statementKeys_.end() ? 0 : statement - statementKeys_.begin();
         const uint64_t account = ChosenAccount(*accountBoxes_.at(box), accounts_);
         // Amounts are booked unconverted: dollars into a euro account would be wrong figures.
         if (!ExportUtils::StatementFitsAccount(record.StatementCurrency, *db_, account)) {
@@ -222,7 +247,7 @@ void TFormImportFromOFX::BtOKClick() {
         return;
     }
     const auto balances = [&] {
-        return LedgerBalances(*db_, content, statements_, accountBoxes_, accounts_);
+        return LedgerBalances(*db_, content, statementKeys_, accountBoxes_, accounts_);
     };
     QString note = OfxCutShort(content);
     if (content.repeatedLines > 0) {

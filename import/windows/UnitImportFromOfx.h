@@ -33,7 +33,8 @@ private:
     TDataBase* db_ = nullptr;
     QString fileName_;
     std::vector<tavix::TAccount> accounts_;
-    std::vector<std::u16string> statements_; // account id and kind as the file names them
+    std::vector<std::u16string> statements_;    // account id and kind as the file names them
+    std::vector<std::u16string> statementKeys_; // the same, a statement without an id by its place
     std::vector<QComboBox*> accountBoxes_;
     QFormLayout* form_ = nullptr;
     importwindows::TStatementControls controls_;

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTest>
 
@@ -283,6 +284,57 @@ TEST_F(PlainUserImportGuiTest, AClosingBalanceIsShownOnlyForAnAccountHeSees) {
             << message.toStdString();
         EXPECT_FALSE(message.contains(QStringLiteral("Secret"))) << message.toStdString();
         responder.VerifyAllAnswered();
+    }
+}
+
+// Bob's card download holds two statements without account numbers: he books each card into an
+// account of his own choice, and each card's closing balance is held against that account alone.
+TEST_F(PlainUserImportGuiTest, TwoCardsWithoutAccountNumbersGoEachToTheAccountHeChoseForIt) {
+    const auto file = folder / "cards.ofx";
+    WriteBytes(file, "<OFX><CCSTMTRS><BANKTRANLIST>"
+                     "<STMTTRN><DTPOSTED>20260302<TRNAMT>-12.00<FITID>1<NAME>Baker</STMTTRN></BANKTRANLIST>"
+                     "<LEDGERBAL><BALAMT>-12.00<DTASOF>20260303</LEDGERBAL></CCSTMTRS>"
+                     "<CCSTMTRS><BANKTRANLIST>"
+                     "<STMTTRN><DTPOSTED>20260302<TRNAMT>-34.00<FITID>1<NAME>Books</STMTTRN></BANKTRANLIST>"
+                     "<LEDGERBAL><BALAMT>-34.00<DTASOF>20260303</LEDGERBAL></CCSTMTRS></OFX>\n");
+    const std::pair<const char*, uint64_t> chosen[] = {{"Shared", base.openAccount},
+                                                       {"Bob's own", base.hisAccount}};
+    TTestResponder responder(FailTheTest());
+    responder
+        .ExpectModal(QStringLiteral("FormImportFromOFX"),
+                     [&](QDialog& form) {
+                         const auto boxes =
+                             form.findChildren<QComboBox*>(QRegularExpression(QStringLiteral("^CBAccounts")));
+                         ASSERT_EQ(boxes.size(), 2);
+                         for (int card = 0; card < 2; ++card) {
+                             auto* box = form.findChild<QComboBox*>(
+                                 card == 0 ? QStringLiteral("CBAccounts") : QStringLiteral("CBAccounts_1"));
+                             ASSERT_NE(box, nullptr);
+                             box->setCurrentIndex(box->findText(QString::fromUtf8(chosen[card].first)));
+                         }
+                         Click(form, "BtOK");
+                     })
+        .ExpectModal(QStringLiteral("FormImportPreview"),
+                     [&](QDialog& form) {
+                         const auto& rows = static_cast<TFormImportPreview&>(form).Model()->Rows();
+                         EXPECT_EQ(rows.size(), 2u);
+                         for (std::size_t card = 0; card < rows.size() && card < 2; ++card)
+                             EXPECT_EQ(rows[card].transaction.sourceAccount, chosen[card].second) << card;
+                         Click(form, "BtOk");
+                     })
+        .ExpectMessage(QStringLiteral("Transactions imported: 2"), MessageButton::Ok);
+    EXPECT_TRUE(Import(StatementKind::Ofx, file));
+    responder.VerifyAllAnswered();
+    ASSERT_FALSE(responder.Asked().empty());
+    const QString message = responder.Asked().back().text;
+    const std::pair<double, std::size_t> balances[] = {{-12, 0}, {-34, 1}};
+    for (const auto& [amount, card] : balances) {
+        const uint64_t account = chosen[card].second;
+        EXPECT_TRUE(message.contains(
+            QStringLiteral("The statement's balance on 03/03/2026: %1; the account %2 on that day:")
+                .arg(QString::fromStdU16String(db->FormatAccountAmount(amount, account, true)),
+                     QString::fromUtf8(chosen[card].first))))
+            << message.toStdString();
     }
 }
 

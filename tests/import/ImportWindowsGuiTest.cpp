@@ -484,6 +484,63 @@ TEST_F(ImportGuiTest, OfxCardStatementWithoutAnAccountNumberHasAnAccountChoiceOf
     EXPECT_DOUBLE_EQ(balance[savings], -25);
 }
 
+// A household's card download of two statements neither of which gives an account number: each card
+// is an account choice of its own, told apart by its place in the file, its lines are booked into the
+// account chosen for it (the line both cards list alike included), and each closing balance is held
+// against that account alone.
+TEST_F(ImportGuiTest, OfxTwoCardsWithoutAccountNumbersAreEachBookedAndHeldAgainstTheirOwnAccount) {
+    const QString message = ImportForTheClosingMessage(
+        StatementKind::Ofx, "cards.ofx",
+        "OFXHEADER:100\nDATA:OFXSGML\n\n<OFX><CREDITCARDMSGSRSV1><CCSTMTTRNRS><CCSTMTRS><BANKTRANLIST>\n"
+        "<STMTTRN><DTPOSTED>20260302<TRNAMT>-10.00<FITID>1<NAME>BAKERY\n"
+        "<STMTTRN><DTPOSTED>20260303<TRNAMT>-5.00<FITID>2<NAME>KIOSK\n"
+        "</BANKTRANLIST><LEDGERBAL><BALAMT>-15.00<DTASOF>20260305</LEDGERBAL></CCSTMTRS></CCSTMTTRNRS>\n"
+        "<CCSTMTTRNRS><CCSTMTRS><CCACCTFROM><ACCTID></CCACCTFROM><BANKTRANLIST>\n"
+        "<STMTTRN><DTPOSTED>20260302<TRNAMT>-10.00<FITID>1<NAME>BAKERY\n"
+        "<STMTTRN><DTPOSTED>20260304<TRNAMT>-30.00<FITID>2<NAME>BOOKSHOP\n"
+        "</BANKTRANLIST><LEDGERBAL><BALAMT>-40.00<DTASOF>20260305</LEDGERBAL></CCSTMTRS></CCSTMTTRNRS>\n"
+        "</CREDITCARDMSGSRSV1></OFX>\n",
+        [&](QDialog& form) {
+            auto& dialog = static_cast<TFormImportFromOFX&>(form);
+            ASSERT_EQ(dialog.Statements(), (std::vector<std::u16string>{u" (CCard 1)", u" (CCard 2)"}));
+            auto* layout = form.findChild<QFormLayout*>();
+            ASSERT_NE(layout, nullptr);
+            const char* chosen[] = {"Checking", "Savings"};
+            for (std::size_t card = 0; card < 2; ++card) {
+                auto* shown = qobject_cast<QLabel*>(layout->labelForField(dialog.AccountBox(card)));
+                ASSERT_NE(shown, nullptr);
+                EXPECT_EQ(shown->text(), QStringLiteral("Account (CCard %1)").arg(card + 1));
+                QComboBox* box = dialog.AccountBox(card);
+                box->setCurrentIndex(box->findText(QString::fromLatin1(chosen[card])));
+            }
+            Click(form, "BtOK");
+        },
+        [&](TFormImportPreview& preview) {
+            const auto& rows = preview.Model()->Rows();
+            ASSERT_EQ(rows.size(), 4u);
+            const uint64_t accounts[] = {checking, checking, savings, savings};
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                EXPECT_EQ(rows[i].transaction.sourceAccount, accounts[i]) << i;
+                EXPECT_TRUE(rows[i].selected) << i;
+            }
+        },
+        QStringLiteral("Transactions imported: 4"));
+    std::map<uint64_t, double> balance = Balances();
+    EXPECT_DOUBLE_EQ(balance[checking], -15);
+    EXPECT_DOUBLE_EQ(balance[savings], -40);
+    for (const auto& [amount, account, name] :
+         {std::tuple{-15.0, checking, "Checking"}, std::tuple{-40.0, savings, "Savings"}}) {
+        const QString figure = Figure(amount, account);
+        EXPECT_TRUE(
+            message.contains(QStringLiteral("The statement's balance on %1: %2; the account %3 on that "
+                                            "day: %2.")
+                                 .arg(DayText(Ymd(2026, 3, 5)), figure, QString::fromLatin1(name))))
+            << message.toStdString();
+    }
+    EXPECT_EQ(message.count(QStringLiteral("The statement's balance on")), 2) << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("They differ by"))) << message.toStdString();
+}
+
 // The savings download came first and booked the money as a plain credit; the checking QIF names
 // it as a transfer to savings. The preview offers the checking side alone, checked, and says
 // where the other side stands; the money is in savings once and leaves checking.

@@ -218,6 +218,96 @@ TEST(OfxReaderTest, EveryStatementUnderItsOwnAccountNoInvestmentTransactions) {
     }
 }
 
+// A household's download of two cards whose statements give no account number: each statement is
+// an account of its own, told apart by its place among those of its kind without a number, and its
+// closing balance carries that place, so that neither balance is held against the other card's lines.
+// The lines are told apart alike whether they are kept in the list or handed on one by one.
+TEST(OfxReaderTest, StatementsWithoutAnAccountNumberAreToldApartByTheirPlace) {
+    // A statement with one line and its closing balance; `from` is its account aggregate, if any.
+    const auto statement = [](const char* aggregate, const std::string& from, const char* amount,
+                              const char* balance) {
+        return std::string("<") + aggregate + ">" + from +
+               "<BANKTRANLIST><STMTTRN><DTPOSTED>20261210<TRNAMT>" + amount +
+               "<FITID>1</STMTTRN></BANKTRANLIST><LEDGERBAL><BALAMT>" + balance +
+               "<DTASOF>20261215</LEDGERBAL></" + aggregate + ">\n";
+    };
+    const std::string noCard = "<CCACCTFROM></CCACCTFROM>";
+    const std::string emptyCard = "<CCACCTFROM><ACCTID></ACCTID></CCACCTFROM>";
+    const std::string emptyBank = "<BANKACCTFROM><BANKID>1<ACCTID> </BANKACCTFROM>";
+    struct Case {
+        const char* name;
+        std::string statements;
+        std::vector<uint32_t> places;   // of the records, in file order
+        std::vector<uint32_t> balances; // of the ledger balances that read
+        std::vector<uint32_t> unread;   // of those that do not
+    };
+    const Case cases[] = {
+        {"two cards without an account aggregate",
+         statement("CCSTMTRS", "", "-30.00", "-30.00") + statement("CCSTMTRS", "", "-40.00", "-40.00"),
+         {1, 2},
+         {1, 2},
+         {}},
+        {"two cards whose account number is empty",
+         statement("CCSTMTRS", emptyCard, "-30.00", "-30.00") +
+             statement("CCSTMTRS", noCard, "-40.00", "n/a"),
+         {1, 2},
+         {1},
+         {2}},
+        {"two bank statements whose account number is blank",
+         statement("STMTRS", emptyBank, "5.00", "5.00") + statement("STMTRS", emptyBank, "6.00", "6.00"),
+         {1, 2},
+         {1, 2},
+         {}},
+        {"a bank statement and a card, each alone of its kind",
+         statement("STMTRS", "", "5.00", "5.00") + statement("CCSTMTRS", "", "-40.00", "-40.00"),
+         {1, 1},
+         {1, 1},
+         {}},
+        {"a numbered card between two without",
+         statement("CCSTMTRS", noCard, "-30.00", "-30.00") +
+             statement("CCSTMTRS", "<CCACCTFROM><ACCTID>4111</CCACCTFROM>", "-35.00", "-35.00") +
+             statement("CCSTMTRS", noCard, "-40.00", "-40.00"),
+         {1, 0, 2},
+         {1, 0, 2},
+         {}},
+        {"two statements of one number",
+         statement("CCSTMTRS", "<CCACCTFROM><ACCTID>4111</CCACCTFROM>", "-30.00", "-30.00") +
+             statement("CCSTMTRS", "<CCACCTFROM><ACCTID>4111</CCACCTFROM>", "-40.00", "-40.00"),
+         {0, 0},
+         {0, 0},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OfxContent content = ReadStatements(c.statements);
+        EXPECT_EQ(Each(content, &ImportTransactionInfo::StatementPlace), c.places);
+        EXPECT_EQ(content.repeatedLines, 0u) << "each card's line is its own";
+        std::vector<uint32_t> balances, unread;
+        for (const OfxBalance& balance : content.ledgerBalances) {
+            balances.push_back(balance.statementPlace);
+            // A balance without an account number names one statement: the one whose line has
+            // its figure.
+            if (balance.statementPlace == 0) continue;
+            std::vector<double> lines;
+            for (const ImportTransactionInfo& r : content.records)
+                if (r.StatementAccount == balance.statementAccount && r.AccountType == balance.accountType &&
+                    r.StatementPlace == balance.statementPlace)
+                    lines.push_back(r.Amount);
+            EXPECT_EQ(lines, std::vector<double>{balance.amount}) << S(balance.statementAccount);
+        }
+        for (const OfxUnreadBalance& balance : content.unreadBalances)
+            unread.push_back(balance.statementPlace);
+        EXPECT_EQ(balances, c.balances);
+        EXPECT_EQ(unread, c.unread);
+        // Handed on one by one, the lines carry the same places.
+        OfxContent streamed;
+        std::vector<uint32_t> places;
+        streamed.onRecord = [&](ImportTransactionInfo& r) { places.push_back(r.StatementPlace); };
+        ParseOfxText(U("<OFX>\n" + c.statements + "</OFX>"), Options(u"", u'.'), streamed);
+        EXPECT_EQ(places, c.places);
+    }
+}
+
 TEST(OfxReaderTest, EveryRecordCarriesTheCurrencyOfItsStatement) {
     // SGML and XML forms; the second statement names no currency, and a transaction's own
     // CURRENCY aggregate does not change its statement's.
@@ -553,6 +643,11 @@ TEST(OfxReaderTest, ALineAnEarlierStatementOfTheAccountListsIsLeftOut) {
         {"the same id in another account",
          statement("STMTRS", "1", line("X1", 10, "-5.00")) +
              statement("STMTRS", "2", line("X1", 10, "-5.00")),
+         {-5, -5},
+         0},
+        {"two cards without an account number",
+         statement("CCSTMTRS", "", line("1", 10, "-5.00")) +
+             statement("CCSTMTRS", "", line("1", 10, "-5.00")),
          {-5, -5},
          0},
         {"a bank account and a card of one number",
