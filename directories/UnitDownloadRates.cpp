@@ -197,6 +197,9 @@ void TFormDownloadRates::BtDownloadClick() {
         }
     };
     const RateDownloadResult result = DownloadRates(db, service, RateServiceAddress(service), source_, hooks);
+    // The window is idle again before anything is said: behind a box the button must not still
+    // read "Cancel", and a key pressed as the box closes must find the button as it now is.
+    RestoreButton();
 
     if (result.connectionFailed && !closeAsked_) {
         if (startedByItself) {
@@ -207,14 +210,11 @@ void TFormDownloadRates::BtDownloadClick() {
         } else {
             ShowErrorBox(this, cannotConnect_);
         }
-        RestoreButton();
         return;
     }
     const bool cancelled = cancel_ || result.cancelled;
     QString text;
-    if (cancelled) {
-        RestoreButton();
-    } else if (!result.failures.empty()) {
+    if (!cancelled && !result.failures.empty()) {
         text = serverError_ + QLatin1Char('\n');
         for (const std::u16string& failure : result.failures)
             text += ToQString(failure) + QLatin1Char('\n');
@@ -229,7 +229,6 @@ void TFormDownloadRates::BtDownloadClick() {
         text += QLatin1Char('\n') + notYours_;
     }
     if (!text.isEmpty()) ShowPlainMessage(this, text);
-    running_ = false;
     if (closeAsked_)
         QDialog::reject();
     else

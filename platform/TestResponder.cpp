@@ -50,39 +50,45 @@ TTestResponder::~TTestResponder() {
 }
 
 TTestResponder& TTestResponder::ExpectMessage(const QString& textPart, MessageButton answer) {
-    expected_.push_back({DialogKind::Message, textPart, answer, {}, 0, false, {}});
+    return ExpectMessage(textPart, answer, {});
+}
+
+TTestResponder& TTestResponder::ExpectMessage(const QString& textPart, MessageButton answer,
+                                              WhileShown whileShown) {
+    expected_.push_back({DialogKind::Message, textPart, answer, {}, 0, false, {}, std::move(whileShown)});
     return *this;
 }
 
 TTestResponder& TTestResponder::ExpectOpenFile(std::optional<QString> answer, int filterIndex) {
     expected_.push_back(
-        {DialogKind::OpenFile, {}, MessageButton::None, std::move(answer), filterIndex, false, {}});
+        {DialogKind::OpenFile, {}, MessageButton::None, std::move(answer), filterIndex, false, {}, {}});
     return *this;
 }
 
 TTestResponder& TTestResponder::ExpectSaveFile(std::optional<QString> answer, int filterIndex) {
     expected_.push_back(
-        {DialogKind::SaveFile, {}, MessageButton::None, std::move(answer), filterIndex, false, {}});
+        {DialogKind::SaveFile, {}, MessageButton::None, std::move(answer), filterIndex, false, {}, {}});
     return *this;
 }
 
 TTestResponder& TTestResponder::ExpectFolder(std::optional<QString> answer) {
-    expected_.push_back({DialogKind::Folder, {}, MessageButton::None, std::move(answer), 0, false, {}});
+    expected_.push_back({DialogKind::Folder, {}, MessageButton::None, std::move(answer), 0, false, {}, {}});
     return *this;
 }
 
 TTestResponder& TTestResponder::ExpectPrintDialog(bool accept) {
-    expected_.push_back({DialogKind::Print, {}, MessageButton::None, {}, 0, accept, {}});
+    expected_.push_back({DialogKind::Print, {}, MessageButton::None, {}, 0, accept, {}, {}});
     return *this;
 }
 
 TTestResponder& TTestResponder::ExpectModal(const QString& formName, FormScript script) {
-    expected_.push_back({DialogKind::Modal, formName, MessageButton::None, {}, 0, false, std::move(script)});
+    expected_.push_back(
+        {DialogKind::Modal, formName, MessageButton::None, {}, 0, false, std::move(script), {}});
     return *this;
 }
 
 TTestResponder& TTestResponder::ExpectShellOpen(const QString& targetPart, bool opened) {
-    expected_.push_back({DialogKind::ShellOpen, targetPart, MessageButton::None, {}, 0, opened, {}});
+    expected_.push_back({DialogKind::ShellOpen, targetPart, MessageButton::None, {}, 0, opened, {}, {}});
     return *this;
 }
 
@@ -134,6 +140,7 @@ MessageButton TTestResponder::ShowMessage(const MessageRequest& request) {
 
     const std::optional<Expectation> expectation = TakeMatching(asked);
     if (!expectation) return escape;
+    if (expectation->whileShown) expectation->whileShown();
     if (!request.buttons.testFlag(expectation->button)) {
         Fail(QStringLiteral("message box \"%1\" offers no button for the scripted answer").arg(request.text));
         return escape;

@@ -36,6 +36,9 @@ public:
     using FailureHook = std::function<void(const QString& failure)>;
     // Runs on the live, shown form; it drives the form (clicks, keys) and must close it.
     using FormScript = std::function<void(QDialog& form)>;
+    // Runs while a message box is up, before it is answered: the window behind it is as the user
+    // sees it then.
+    using WhileShown = std::function<void()>;
 
     explicit TTestResponder(FailureHook onFailure);
     ~TTestResponder() override;
@@ -44,6 +47,7 @@ public:
 
     // A message box whose text contains `textPart`, closed with `answer`.
     TTestResponder& ExpectMessage(const QString& textPart, MessageButton answer);
+    TTestResponder& ExpectMessage(const QString& textPart, MessageButton answer, WhileShown whileShown);
     // File dialogs answered with a path, or cancelled with std::nullopt. A filter index of 0 leaves
     // the filter the window chose.
     TTestResponder& ExpectOpenFile(std::optional<QString> answer, int filterIndex = 0);
@@ -80,6 +84,7 @@ private:
         int filterIndex = 0;
         bool accept = false;
         FormScript script;
+        WhileShown whileShown;
     };
 
     std::optional<Expectation> TakeMatching(const AskedDialog& asked);

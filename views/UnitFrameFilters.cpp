@@ -18,6 +18,7 @@
 #include "VirtualTree.h"
 
 #include <QActionGroup>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -652,10 +653,17 @@ void TFrameFilters::SetResultsList(QWidget* list) {
     ListHiddenButtonsInOverflow(*FiltersToolBar);
     auto* tree = qobject_cast<TVirtualDrawTree*>(list);
     if (tree == nullptr) return;
+    tree->installEventFilter(this);
     // The list ends every rebuild with a reset and then puts back its rows' marks and focus.
     connect(tree->model(), &QAbstractItemModel::modelReset, this, [this] {
-        if (!std::exchange(firstHitAfterRebuild_, false)) return;
-        QTimer::singleShot(0, this, [this] { FocusFirstHit(); });
+        const AfterRebuild after = std::exchange(afterRebuild_, AfterRebuild::Nothing);
+        if (after == AfterRebuild::Nothing) return;
+        QTimer::singleShot(0, this, [this, after] {
+            if (after == AfterRebuild::FirstHit)
+                FocusFirstHit();
+            else
+                FocusFirstHitIfNone();
+        });
     });
 }
 
@@ -670,8 +678,9 @@ void TFrameFilters::MoveIntoResults() {
     const bool waiting = SearchTimer->isActive();
     SearchNow();
     list->setFocus(Qt::TabFocusReason);
-    firstHitAfterRebuild_ = waiting && qobject_cast<TVirtualDrawTree*>(list) != nullptr;
-    if (!firstHitAfterRebuild_) FocusFirstHit();
+    const bool afterRebuild = waiting && qobject_cast<TVirtualDrawTree*>(list) != nullptr;
+    afterRebuild_ = afterRebuild ? AfterRebuild::FirstHit : AfterRebuild::Nothing;
+    if (!afterRebuild) FocusFirstHit();
 }
 
 // The first entry row, its groups opened, so that Enter edits it and Down goes on to the next hit;
@@ -682,12 +691,38 @@ void TFrameFilters::FocusFirstHit() {
     if (TVTNode* first = FirstEntryRow(tree->Nodes())) tree->FocusNode(first);
 }
 
+void TFrameFilters::FocusFirstHitIfNone() {
+    auto* tree = qobject_cast<TVirtualDrawTree*>(resultsList_.data());
+    if (tree == nullptr || (tree->currentIndex().isValid() && tree->Nodes().Focused() != nullptr)) return;
+    FocusFirstHit();
+}
+
 bool TFrameFilters::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == resultsList_.data() && event->type() == QEvent::FocusIn) {
+        // Tabbed into with no current row, the view would make its first row current: a section
+        // heading, often one the search left empty. The first hit is the row to act on.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
+            auto* tree = qobject_cast<TVirtualDrawTree*>(resultsList_.data());
+            if (tree != nullptr && !tree->currentIndex().isValid())
+                if (TVTNode* first = FirstEntryRow(tree->Nodes())) tree->FocusNode(first);
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     if (watched != EdSearch ||
         (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride))
         return QWidget::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    if (key->key() == Qt::Key_Tab && modifiers == Qt::NoModifier && event->type() == QEvent::KeyPress) {
+        // Tab goes on to the list as ever, but the search typed so far is shown there now; should
+        // it take away the row the user had, the first hit takes the keys once it is shown.
+        if (SearchTimer->isActive() && qobject_cast<TVirtualDrawTree*>(resultsList_.data()) != nullptr) {
+            SearchNow();
+            afterRebuild_ = AfterRebuild::FirstHitIfNone;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
     const bool down = key->key() == Qt::Key_Down;
     if (modifiers != Qt::NoModifier || (!enter && !down)) return QWidget::eventFilter(watched, event);

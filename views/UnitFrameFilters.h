@@ -163,13 +163,17 @@ private:
     // left without a choice by that is switched off.
     void KeepVisibleSelections();
     void FocusFirstHit();
+    // The first hit, only where the list has no current row: the row the user had stays his.
+    void FocusFirstHitIfNone();
 
     std::unique_ptr<TMessageReceiver> receiver_;
     bool attached_ = false;
     WindowHandle owner_;
     QPointer<QWidget> resultsList_;
-    // Down asked for a search that the list has not shown yet: the first hit is picked once it has.
-    bool firstHitAfterRebuild_ = false;
+    // What the list does once it shows a search that Down or Tab asked for: Down picks the first
+    // hit, Tab the first hit only where the search took away the row the user had.
+    enum class AfterRebuild { Nothing, FirstHit, FirstHitIfNone };
+    AfterRebuild afterRebuild_ = AfterRebuild::Nothing;
     TDataBase* db_ = nullptr;
     const ImageList* icons_ = nullptr;
     std::string section_ = "Filters";

@@ -771,6 +771,110 @@ TEST_F(PanelKeyboardFocus, TabFromTheFilterBarGoesOnToTheListBelowIt) {
     }
 }
 
+// Tab from the search box hands the keys to the list on a row the user can act on: the row he had,
+// while it still shows, else the first hit. With his row searched away the keys landed on the
+// list's first row, a section heading left empty such as "Income" or "Tasks"; and Tab pressed
+// before the hits were shown left the list with no current row once they were.
+TEST_F(PanelKeyboardFocus, TabFromTheSearchBoxLandsOnAHit) {
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartDemoActive();
+    {
+        // The demo has one budget and one loan: a second of each leaves a hit once the other goes.
+        tavix::TBudget budget;
+        budget.name = u"Holidays";
+        budget.amount = 100;
+        budget.currencyId = Db().dataBaseHeader.defaultCurrencyId;
+        auto budgetEntry = std::make_unique<tavix::TBudget>(budget);
+        ASSERT_NE(Db().AddEntry(budgetEntry, tavix::NewEntryId()), 0u);
+        tavix::TLoan loan;
+        loan.name = u"Bicycle";
+        loan.amount = loan.totalToPay = 500;
+        loan.date = tavix::ADate::Today();
+        loan.currencyId = Db().dataBaseHeader.defaultCurrencyId;
+        auto loanEntry = std::make_unique<tavix::TLoan>(loan);
+        ASSERT_NE(Db().AddEntry(loanEntry, tavix::NewEntryId()), 0u);
+    }
+    const struct {
+        PanelKey key;
+        std::function<TVirtualDrawTree*()> tree;
+    } panels[] = {
+        {kTransactions,
+         [&main] { return &main.findChild<TTransactionsViewFrame*>()->TransactionsFrame1->Tree(); }},
+        {kOverview, [&main] { return &main.findChild<TTodayViewFrame*>()->TransactionsFrame1->Tree(); }},
+        {kScheduler, [&main] { return &main.findChild<TSchedulerViewFrame*>()->TransactionsFrame1->Tree(); }},
+        {kEvents, [&main] { return main.PanelHost(kEvents.panel)->findChild<TEventsFrame*>()->EventsTree; }},
+        {kBudget, [&main] { return main.findChild<TFrameBudgetView*>()->BudgetTree; }},
+        {kLoans, [&main] { return main.findChild<TFrameLoansView*>()->LoansTree; }},
+    };
+    const auto entryRows = [](TVirtualDrawTree& tree) {
+        std::vector<TVTNode*> rows;
+        std::vector<TVTNode*> pending{tree.Nodes().Root()};
+        while (!pending.empty()) {
+            TVTNode* node = pending.back();
+            pending.pop_back();
+            if (node->Row.Kind == VTUtils::kRowEntry) rows.push_back(node);
+            for (auto child = node->Children.rbegin(); child != node->Children.rend(); ++child)
+                pending.push_back(child->get());
+        }
+        return rows;
+    };
+    const auto nameOf = [](const TVTNode& row) {
+        return row.Row.Cells.empty() ? QString() : ToQString(row.Row.Cells.front().Text.get().str());
+    };
+    for (const auto& panel : panels) {
+        for (const bool tabBeforeTheHits : {false, true}) {
+            SCOPED_TRACE(std::string(panel.key.name) + (tabBeforeTheHits ? ", Tab before the hits" : ""));
+            ASSERT_NO_FATAL_FAILURE(ShowPanelByKey(main, panel.key));
+            TVirtualDrawTree& tree = *panel.tree();
+            // The user picks a row that the search, for the name of the list's first entry, drops.
+            const std::vector<TVTNode*> rows = entryRows(tree);
+            ASSERT_FALSE(rows.empty());
+            const QString searched = nameOf(*rows.front());
+            const auto dropped = std::find_if(rows.rbegin(), rows.rend(), [&](const TVTNode* row) {
+                return !nameOf(*row).contains(searched, Qt::CaseInsensitive);
+            });
+            ASSERT_NE(dropped, rows.rend()) << searched.toStdString();
+            const QString droppedName = nameOf(**dropped);
+            tree.scrollTo(tree.IndexOf(*dropped));
+            QTest::mouseClick(tree.viewport(), Qt::LeftButton, {},
+                              tree.visualRect(tree.IndexOf(*dropped)).center());
+            ASSERT_EQ(tree.Nodes().Focused(), *dropped);
+            const auto hitsShown = [&] {
+                const std::vector<TVTNode*> now = entryRows(tree);
+                return !now.empty() && std::none_of(now.begin(), now.end(), [&](const TVTNode* row) {
+                    return nameOf(*row) == droppedName;
+                });
+            };
+
+            QTest::keyClick(&tree, Qt::Key_F, Qt::ControlModifier);
+            Settle();
+            auto* search = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            ASSERT_NE(search, nullptr);
+            QTest::keyClicks(search, searched);
+            if (!tabBeforeTheHits) QTRY_VERIFY_WITH_TIMEOUT(hitsShown(), 5000);
+            QTest::keyClick(search, Qt::Key_Tab);
+            QTRY_VERIFY_WITH_TIMEOUT(hitsShown(), 5000);
+            Settle();
+
+            EXPECT_EQ(QApplication::focusWidget(), &tree);
+            const TVTNode* focused = tree.Nodes().Focused();
+            EXPECT_NE(focused, nullptr) << "no current row";
+            if (focused != nullptr) {
+                EXPECT_EQ(focused->Row.Kind, VTUtils::kRowEntry) << nameOf(*focused).toStdString();
+                EXPECT_TRUE(nameOf(*focused).contains(searched, Qt::CaseInsensitive))
+                    << nameOf(*focused).toStdString();
+                EXPECT_EQ(tree.currentIndex(), tree.IndexOf(focused));
+            }
+
+            // The search is emptied and the bar put away for the next round.
+            search->clear();
+            Settle();
+            QTest::keyClick(&tree, Qt::Key_F, Qt::ControlModifier);
+            Settle();
+        }
+    }
+}
+
 // The bulk-action buttons and the quick-filter bar of the Budget, Loans and Reports panels carry
 // their captions from the first time the panel is shown: the Budget panel's had kept the bare
 // design texts ("Category" for Categorize, "Access" for Read/write), and its Status filter button,

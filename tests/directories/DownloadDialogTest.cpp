@@ -163,6 +163,63 @@ TEST_F(DownloadDialog, ConnectionFailureKeepsTheDialogOpen) {
     EXPECT_DOUBLE_EQ(Rate(euro, dollar), 1.0);
 }
 
+// A box after a download comes up over a window that is idle again: the button reads "Download"
+// and can be pressed, as before the download, so a key pressed right after the box is closed never
+// acts on a "Cancel" that is no longer true. Failure, server error, refused rates and a cancelled
+// download alike.
+TEST_F(DownloadDialog, MessagesAfterADownloadShowTheWindowIdle) {
+    AddRateReadOnlyForTheUser(euro, dollar, 1.05);
+    enum class Reply { Refuse, ServerError, Rates };
+    struct Case {
+        const char* name;
+        std::int32_t server;
+        Reply reply;
+        int cancelAtRequest; // the user presses Cancel while this request runs; 0: never
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no connection", 1, Reply::Refuse, 0, "Can't establish connection."},
+        {"server error", 0, Reply::ServerError, 0, "Server reports error while updating:\nEUR : USD\n"},
+        {"rates not stored", 0, Reply::Rates, 0, "Can't update:\n\nEUR : USD\n"},
+        {"cancelled with rates not stored", 1, Reply::Rates, 2, "Can't update:\n\nEUR : USD\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GetSettings()->WriteInteger("Main", "ExRateServer", c.server);
+        TFormDownloadRates dialog(nullptr);
+        dialog.Source().SetPause(std::chrono::milliseconds(0));
+        int requests = 0;
+        LocalHttpServer server([&c, &dialog, &requests](const QUrl&) {
+            if (++requests == c.cancelAtRequest) dialog.BtDownload->click();
+            ServedReply reply;
+            if (c.reply == Reply::Refuse)
+                reply.refuse = true;
+            else if (c.reply == Reply::ServerError)
+                reply = ServedReply{500, "Internal error"};
+            else
+                reply.body = c.server == 1 ? "1 EUR = 1.08 USD" : "\"EURUSD=X\",1.0876\r\n";
+            return reply;
+        });
+        PointServicesAt(server);
+
+        bool boxShown = false;
+        TTestResponder dialogs(FailTheTest());
+        dialogs.ExpectModal(QStringLiteral("FormDownloadRates"), [&](QDialog& shown) {
+            dialogs.ExpectMessage(QString::fromUtf8(c.message), MessageButton::Ok, [&dialog, &boxShown] {
+                boxShown = true;
+                EXPECT_FALSE(dialog.IsRunning());
+                EXPECT_TRUE(dialog.BtDownload->isEnabled());
+                EXPECT_EQ(dialog.BtDownload->text().toStdString(), "Download");
+            });
+            dialog.BtDownload->click();
+            if (shown.isVisible()) shown.reject();
+        });
+        dialog.Execute(false);
+        dialogs.VerifyAllAnswered();
+        EXPECT_TRUE(boxShown);
+    }
+}
+
 // Someone who has just created a data base gets no error box from a download they did not ask
 // for: the failure is a note in the progress bar. Their own try still reports.
 TEST_F(DownloadDialog, AStartByItselfThatCannotConnectLeavesANoteNotABox) {
