@@ -159,7 +159,14 @@ void TFormExchangeRate::CurrenciesList1Click() {
     if (!KeepTypedRate()) QTimer::singleShot(0, EdRateValue, [this] { EdRateValue->setFocus(); });
     const tavix::TCurrency* from = Selected(CurrenciesList1);
     const tavix::TCurrency* to = Selected(CurrenciesList2);
-    EdRateValue->setEnabled(CurrenciesList1->currentIndex() != CurrenciesList2->currentIndex());
+    const bool pair = CurrenciesList1->currentIndex() != CurrenciesList2->currentIndex();
+    EdRateValue->setEnabled(pair);
+    // A pair whose rate the user may not change shows its rate for reading: typed, it would only
+    // turn red and be dropped.
+    const bool mayChange = pair && from != nullptr && to != nullptr &&
+                           GetDataBase()->MaySetExRate(from->header.id, to->header.id);
+    EdRateValue->setReadOnly(pair && !mayChange);
+    BtCalc->setEnabled(static_cast<bool>(GetCalculatorRunner()) && !EdRateValue->isReadOnly());
     const double rate =
         from && to ? static_cast<double>(GetDataBase()->GetExRate(from->header.id, to->header.id)) : 1.0;
     shownFrom_ = from ? from->header.id : 0;
@@ -223,7 +230,7 @@ void TFormExchangeRate::WriteRate(double value) {
 
 void TFormExchangeRate::RunCalculator(QChar key) {
     const CalculatorRunner& runner = GetCalculatorRunner();
-    if (!runner) return;
+    if (!runner || EdRateValue->isReadOnly()) return;
     double value = ParseAmount(ToU16(EdRateValue->text()), 0);
     if (runner(this, value, key)) WriteRate(value);
 }

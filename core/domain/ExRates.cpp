@@ -62,6 +62,34 @@ long double TTavixDB::GetAccountsExRate(uint64_t account1, uint64_t account2) co
     return GetExRate(GetAccountCurrency(account1), GetAccountCurrency(account2));
 }
 
+namespace {
+
+bool SamePair(const TExRate& rate, uint64_t from, uint64_t to) {
+    return (rate.firstCurrencyId == from && rate.secondCurrencyId == to) ||
+           (rate.firstCurrencyId == to && rate.secondCurrencyId == from);
+}
+
+} // namespace
+
+// A rate of the pair hidden from the user stays in force for the others: a second entry of his
+// would stand beside it, and outdate it for everyone but him.
+bool TTavixDB::HiddenRateOfPair(uint64_t from, uint64_t to) {
+    for (const TBaseEntry* entry : ListAllEntries(kTypeExRate, kTableExRates))
+        if (SamePair(static_cast<const TExRate&>(*entry), from, to) && IsHiddenForCurrentUser(entry->header))
+            return true;
+    return false;
+}
+
+bool TTavixDB::MaySetExRate(uint64_t from, uint64_t to) {
+    if (from == to || HiddenRateOfPair(from, to)) return false;
+    // SetExRate stores over the first entry of the pair that the user sees.
+    std::vector<TExRate> rates;
+    GetExRates(rates, false);
+    for (const TExRate& entry : rates)
+        if (SamePair(entry, from, to)) return !IsReadOnlyForCurrentUser(entry.header);
+    return true;
+}
+
 bool TTavixDB::SetExRate(uint64_t from, uint64_t to, double rate) {
     if (from == to || !(rate > 0) || !std::isfinite(rate)) return false;
     if (to < from) {
@@ -69,23 +97,14 @@ bool TTavixDB::SetExRate(uint64_t from, uint64_t to, double rate) {
         rate = 1.0 / rate;
     }
     const ADate today = ADate::Today();
-    // A rate of the pair hidden from the user stays in force for the others: a second entry of his
-    // would stand beside it, and outdate it for everyone but him.
-    for (const TBaseEntry* entry : ListAllEntries(kTypeExRate, kTableExRates)) {
-        const auto& stored = static_cast<const TExRate&>(*entry);
-        const bool samePair = (stored.firstCurrencyId == from && stored.secondCurrencyId == to) ||
-                              (stored.firstCurrencyId == to && stored.secondCurrencyId == from);
-        if (samePair && IsHiddenForCurrentUser(stored.header)) return false;
-    }
+    if (HiddenRateOfPair(from, to)) return false;
 
     std::vector<TExRate> rates;
     GetExRates(rates, false);
     bool found = false;
     bool stored = true;
     for (const TExRate& entry : rates) {
-        const bool samePair = (entry.firstCurrencyId == from && entry.secondCurrencyId == to) ||
-                              (entry.firstCurrencyId == to && entry.secondCurrencyId == from);
-        if (!samePair) continue;
+        if (!SamePair(entry, from, to)) continue;
         if (!found) {
             found = true;
             auto copy = std::make_unique<TExRate>(entry);

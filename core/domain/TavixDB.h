@@ -196,6 +196,8 @@ public:
     // Keeps one entry per pair, dated today; false for equal currencies or a rate that is not a
     // positive finite number, and when the pair's entry may not be changed by the user.
     [[nodiscard]] bool SetExRate(uint64_t from, uint64_t to, double rate);
+    // Whether SetExRate may store a rate of the pair for the user logged in.
+    bool MaySetExRate(uint64_t from, uint64_t to);
     [[nodiscard]] bool DeleteExRate(const TExRate& rate);
 
     // ---- Per-user sort orders ----
@@ -298,6 +300,7 @@ protected:
     // Every stored entry of the kind, hidden ones included: for checks that must see what the
     // user cannot before anything is changed.
     std::vector<TBaseEntry*> ListAllEntries(int32_t typeCode, int table);
+    bool HiddenRateOfPair(uint64_t from, uint64_t to);
     // A new id for a schedule of the kind whose value modulo a day lies apart from that of every
     // other schedule of the kind: its occurrences are entered under ids made from that value and
     // the day, so two schedules sharing it would enter one payment under the other's id.

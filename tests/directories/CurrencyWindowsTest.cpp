@@ -372,6 +372,67 @@ TEST_F(CurrencyWindows, RateEditorStoresEveryChangeOfTheField) {
     EXPECT_EQ(Db().GetUndoKind(), 0);
 }
 
+// A pair whose rate the user may only read, or may not see, shows a rate he cannot type over, and
+// its calculator is off: typed, the text only turned red and was dropped. A rate of another's that
+// is open to him stays open to typing.
+TEST_F(CurrencyWindows, ARateClosedToTheUserIsShownForReadingOnly) {
+    Db().defaultCurrency = euro;
+    const struct {
+        const char* name;
+        std::uint8_t readOnly;
+        std::uint8_t hidden;
+        bool typed;
+    } cases[] = {
+        {"read-only for him", 1, 0, false},
+        {"hidden from him", 0, 1, false},
+        {"another's, open to him", 0, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Db().currentUser = 0;
+        std::vector<tavix::TExRate> rates;
+        ASSERT_TRUE(Db().GetExRates(rates, false));
+        for (const tavix::TExRate& rate : rates)
+            ASSERT_TRUE(Db().DeleteExRate(rate));
+        auto closed = std::make_unique<tavix::TExRate>();
+        closed->firstCurrencyId = euro;
+        closed->secondCurrencyId = dollar;
+        closed->rate = 1.5;
+        closed->SetAccess(c.readOnly, c.hidden, 77);
+        ASSERT_NE(Db().AddEntry(closed, tavix::NewEntryId()), 0u);
+        Db().currentUser = 78;
+        Db().RebuildExRateCache();
+
+        TTestResponder dialogs(FailTheTest());
+        dialogs.ExpectModal(QStringLiteral("FormExchangeRate"), [&](QDialog& dialog) {
+            auto& form = static_cast<TFormExchangeRate&>(dialog);
+            form.CurrenciesList1->setCurrentIndex(form.CurrenciesList1->findText(QStringLiteral("Euro")));
+            form.CurrenciesList2->setCurrentIndex(
+                form.CurrenciesList2->findText(QStringLiteral("US dollar")));
+            form.CurrenciesList1Click();
+            EXPECT_TRUE(form.EdRateValue->isEnabled());
+            EXPECT_EQ(form.EdRateValue->isReadOnly(), !c.typed);
+            if (!c.typed) {
+                EXPECT_FALSE(form.BtCalc->isEnabled());
+            }
+            form.EdRateValue->setFocus();
+            form.EdRateValue->selectAll();
+            QTest::keyClicks(form.EdRateValue, TypedNumber(QStringLiteral("2.5")));
+            EXPECT_NE(form.EdRateValue->palette().color(QPalette::Text), QColor(Qt::red));
+            // A pair of one currency twice is off, whoever's rates there are.
+            form.CurrenciesList2->setCurrentIndex(form.CurrenciesList1->currentIndex());
+            form.CurrenciesList1Click();
+            EXPECT_FALSE(form.EdRateValue->isEnabled());
+            form.BtExit->click();
+        });
+        TFormExchangeRate form(nullptr);
+        form.Execute();
+        Db().currentUser = 0;
+        Db().RebuildExRateCache();
+        EXPECT_DOUBLE_EQ(Rate(euro, dollar), c.typed ? 2.5 : 1.5);
+    }
+}
+
 // A rate field left holding no rate above 0 (a point typed under a decimal comma, nothing, letters)
 // does not leave the stand-in rate 1 behind: however it is left, the pair gets back the rate it
 // had, the user is told, and a window about to close stays open to be corrected.

@@ -159,6 +159,8 @@ TEST_F(DomainExRatesTest, ARateTheUserMayNotChangeIsReportedAsRefused) {
         fresh.RebuildExRateCache();
         fresh.currentUser = 78;
         const long double seen = fresh.GetExRate(5, 9);
+        EXPECT_FALSE(fresh.MaySetExRate(5, 9));
+        EXPECT_FALSE(fresh.MaySetExRate(9, 5));
         EXPECT_FALSE(fresh.SetExRate(5, 9, 3.0));
         EXPECT_FALSE(fresh.SetExRate(9, 5, 3.0));
         EXPECT_EQ(fresh.GetExRate(5, 9), seen);
@@ -170,6 +172,21 @@ TEST_F(DomainExRatesTest, ARateTheUserMayNotChangeIsReportedAsRefused) {
         EXPECT_EQ(rates.size(), c.withOwnRate ? 2u : 1u) << "no entry of his was added";
         EXPECT_EQ(fresh.GetExRate(5, 9), 2.0L) << "the rate in force for the others stays";
     }
+}
+
+// What the rate window asks before it lets the user type a rate: the pairs SetExRate stores.
+TEST_F(DomainExRatesTest, APairOpenToTheUserMayBeSet) {
+    auto entry = std::make_unique<TExRate>();
+    entry->firstCurrencyId = 5;
+    entry->secondCurrencyId = 9;
+    entry->rate = 2.0;
+    entry->SetAccess(0, 0, 77);
+    ASSERT_NE(db.AddEntry(entry, NewEntryId()), 0u);
+    db.currentUser = 78;
+    EXPECT_TRUE(db.MaySetExRate(9, 5)) << "another's rate open to all";
+    EXPECT_TRUE(db.MaySetExRate(5, 11)) << "a pair without a rate";
+    EXPECT_FALSE(db.MaySetExRate(5, 5));
+    EXPECT_TRUE(db.SetExRate(9, 5, 0.25));
 }
 
 } // namespace
