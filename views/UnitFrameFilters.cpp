@@ -658,12 +658,10 @@ void TFrameFilters::SetResultsList(QWidget* list) {
     connect(tree->model(), &QAbstractItemModel::modelReset, this, [this] {
         const AfterRebuild after = std::exchange(afterRebuild_, AfterRebuild::Nothing);
         if (after == AfterRebuild::Nothing) return;
-        QTimer::singleShot(0, this, [this, after] {
-            if (after == AfterRebuild::FirstHit)
-                FocusFirstHit();
-            else
-                FocusFirstHitIfNone();
-        });
+        // Once the list has put back its marks and focus; a key that reaches the list before then
+        // (Enter typed right after Tab) takes the hit first.
+        focusAfterRebuild_ = after;
+        QTimer::singleShot(0, this, [this] { FocusAfterRebuild(); });
     });
 }
 
@@ -691,6 +689,14 @@ void TFrameFilters::FocusFirstHit() {
     if (TVTNode* first = FirstEntryRow(tree->Nodes())) tree->FocusNode(first);
 }
 
+void TFrameFilters::FocusAfterRebuild() {
+    const AfterRebuild after = std::exchange(focusAfterRebuild_, AfterRebuild::Nothing);
+    if (after == AfterRebuild::FirstHit)
+        FocusFirstHit();
+    else if (after == AfterRebuild::FirstHitIfNone)
+        FocusFirstHitIfNone();
+}
+
 void TFrameFilters::FocusFirstHitIfNone() {
     auto* tree = qobject_cast<TVirtualDrawTree*>(resultsList_.data());
     if (tree == nullptr || (tree->currentIndex().isValid() && tree->Nodes().Focused() != nullptr)) return;
@@ -698,6 +704,9 @@ void TFrameFilters::FocusFirstHitIfNone() {
 }
 
 bool TFrameFilters::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == resultsList_.data() && focusAfterRebuild_ != AfterRebuild::Nothing &&
+        (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride))
+        FocusAfterRebuild();
     if (watched == resultsList_.data() && event->type() == QEvent::FocusIn) {
         // Tabbed into with no current row, the view would make its first row current: a section
         // heading, often one the search left empty. The first hit is the row to act on.

@@ -165,6 +165,8 @@ private:
     void FocusFirstHit();
     // The first hit, only where the list has no current row: the row the user had stays his.
     void FocusFirstHitIfNone();
+    // What a rebuild asked for, done at most once.
+    void FocusAfterRebuild();
 
     std::unique_ptr<TMessageReceiver> receiver_;
     bool attached_ = false;
@@ -174,6 +176,8 @@ private:
     // hit, Tab the first hit only where the search took away the row the user had.
     enum class AfterRebuild { Nothing, FirstHit, FirstHitIfNone };
     AfterRebuild afterRebuild_ = AfterRebuild::Nothing;
+    // Asked for by the last rebuild and not yet done.
+    AfterRebuild focusAfterRebuild_ = AfterRebuild::Nothing;
     TDataBase* db_ = nullptr;
     const ImageList* icons_ = nullptr;
     std::string section_ = "Filters";

@@ -6,6 +6,7 @@
 #include "Budget.h"
 #include "CalendarGrid.h"
 #include "Loan.h"
+#include "Messages.h"
 #include "PanelHost.h"
 #include "ProgramWindows.h"
 #include "Transactionstreeutils.h"
@@ -775,6 +776,38 @@ TEST_F(PanelKeyboardFocus, TabFromTheFilterBarGoesOnToTheListBelowIt) {
 // while it still shows, else the first hit. With his row searched away the keys landed on the
 // list's first row, a section heading left empty such as "Income" or "Tasks"; and Tab pressed
 // before the hits were shown left the list with no current row once they were.
+// The entry rows of a list, in the order shown.
+std::vector<TVTNode*> EntryRows(TVirtualDrawTree& tree) {
+    std::vector<TVTNode*> rows;
+    std::vector<TVTNode*> pending{tree.Nodes().Root()};
+    while (!pending.empty()) {
+        TVTNode* node = pending.back();
+        pending.pop_back();
+        if (node->Row.Kind == VTUtils::kRowEntry) rows.push_back(node);
+        for (auto child = node->Children.rbegin(); child != node->Children.rend(); ++child)
+            pending.push_back(child->get());
+    }
+    return rows;
+}
+
+QString NameOf(const TVTNode& row) {
+    return row.Row.Cells.empty() ? QString() : ToQString(row.Row.Cells.front().Text.get().str());
+}
+
+// The user picks a row of the list that a search for the name of its first entry drops: that name.
+QString PickARowTheSearchDrops(TVirtualDrawTree& tree) {
+    const std::vector<TVTNode*> rows = EntryRows(tree);
+    if (rows.empty()) return {};
+    const QString searched = NameOf(*rows.front());
+    const auto dropped = std::find_if(rows.rbegin(), rows.rend(), [&](const TVTNode* row) {
+        return !NameOf(*row).contains(searched, Qt::CaseInsensitive);
+    });
+    if (dropped == rows.rend()) return {};
+    tree.scrollTo(tree.IndexOf(*dropped));
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(tree.IndexOf(*dropped)).center());
+    return tree.Nodes().Focused() == *dropped ? searched : QString();
+}
+
 TEST_F(PanelKeyboardFocus, TabFromTheSearchBoxLandsOnAHit) {
     TTestResponder dialogs(FailTheTest());
     TFormMain& main = StartDemoActive();
@@ -806,43 +839,18 @@ TEST_F(PanelKeyboardFocus, TabFromTheSearchBoxLandsOnAHit) {
         {kBudget, [&main] { return main.findChild<TFrameBudgetView*>()->BudgetTree; }},
         {kLoans, [&main] { return main.findChild<TFrameLoansView*>()->LoansTree; }},
     };
-    const auto entryRows = [](TVirtualDrawTree& tree) {
-        std::vector<TVTNode*> rows;
-        std::vector<TVTNode*> pending{tree.Nodes().Root()};
-        while (!pending.empty()) {
-            TVTNode* node = pending.back();
-            pending.pop_back();
-            if (node->Row.Kind == VTUtils::kRowEntry) rows.push_back(node);
-            for (auto child = node->Children.rbegin(); child != node->Children.rend(); ++child)
-                pending.push_back(child->get());
-        }
-        return rows;
-    };
-    const auto nameOf = [](const TVTNode& row) {
-        return row.Row.Cells.empty() ? QString() : ToQString(row.Row.Cells.front().Text.get().str());
-    };
     for (const auto& panel : panels) {
         for (const bool tabBeforeTheHits : {false, true}) {
             SCOPED_TRACE(std::string(panel.key.name) + (tabBeforeTheHits ? ", Tab before the hits" : ""));
             ASSERT_NO_FATAL_FAILURE(ShowPanelByKey(main, panel.key));
             TVirtualDrawTree& tree = *panel.tree();
-            // The user picks a row that the search, for the name of the list's first entry, drops.
-            const std::vector<TVTNode*> rows = entryRows(tree);
-            ASSERT_FALSE(rows.empty());
-            const QString searched = nameOf(*rows.front());
-            const auto dropped = std::find_if(rows.rbegin(), rows.rend(), [&](const TVTNode* row) {
-                return !nameOf(*row).contains(searched, Qt::CaseInsensitive);
-            });
-            ASSERT_NE(dropped, rows.rend()) << searched.toStdString();
-            const QString droppedName = nameOf(**dropped);
-            tree.scrollTo(tree.IndexOf(*dropped));
-            QTest::mouseClick(tree.viewport(), Qt::LeftButton, {},
-                              tree.visualRect(tree.IndexOf(*dropped)).center());
-            ASSERT_EQ(tree.Nodes().Focused(), *dropped);
+            const QString searched = PickARowTheSearchDrops(tree);
+            ASSERT_FALSE(searched.isEmpty());
+            const QString droppedName = NameOf(*tree.Nodes().Focused());
             const auto hitsShown = [&] {
-                const std::vector<TVTNode*> now = entryRows(tree);
+                const std::vector<TVTNode*> now = EntryRows(tree);
                 return !now.empty() && std::none_of(now.begin(), now.end(), [&](const TVTNode* row) {
-                    return nameOf(*row) == droppedName;
+                    return NameOf(*row) == droppedName;
                 });
             };
 
@@ -860,9 +868,9 @@ TEST_F(PanelKeyboardFocus, TabFromTheSearchBoxLandsOnAHit) {
             const TVTNode* focused = tree.Nodes().Focused();
             EXPECT_NE(focused, nullptr) << "no current row";
             if (focused != nullptr) {
-                EXPECT_EQ(focused->Row.Kind, VTUtils::kRowEntry) << nameOf(*focused).toStdString();
-                EXPECT_TRUE(nameOf(*focused).contains(searched, Qt::CaseInsensitive))
-                    << nameOf(*focused).toStdString();
+                EXPECT_EQ(focused->Row.Kind, VTUtils::kRowEntry) << NameOf(*focused).toStdString();
+                EXPECT_TRUE(NameOf(*focused).contains(searched, Qt::CaseInsensitive))
+                    << NameOf(*focused).toStdString();
                 EXPECT_EQ(tree.currentIndex(), tree.IndexOf(focused));
             }
 
@@ -873,6 +881,45 @@ TEST_F(PanelKeyboardFocus, TabFromTheSearchBoxLandsOnAHit) {
             Settle();
         }
     }
+}
+
+// Typed at once, Enter after Tab from the search box reaches the list once the hits are shown but
+// before the list picked the first of them: it opens that hit. It had found no current row and was lost.
+TEST_F(PanelKeyboardFocus, EnterTypedRightAfterTabFromTheSearchBoxOpensTheHit) {
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartDemoActive();
+    ASSERT_NO_FATAL_FAILURE(ShowPanelByKey(main, kTransactions));
+    TVirtualDrawTree& tree = main.findChild<TTransactionsViewFrame*>()->TransactionsFrame1->Tree();
+    const QString searched = PickARowTheSearchDrops(tree);
+    ASSERT_FALSE(searched.isEmpty());
+    QTest::keyClick(&tree, Qt::Key_F, Qt::ControlModifier);
+    Settle();
+    auto* search = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(search, nullptr);
+    QTest::keyClicks(search, searched);
+    QTest::keyClick(search, Qt::Key_Tab);
+    // The rebuild the search asked for runs, its messages passed on from window to window; what
+    // the list does after it has not yet.
+    const auto hitsOnly = [&] {
+        const std::vector<TVTNode*> rows = EntryRows(tree);
+        return !rows.empty() && std::all_of(rows.begin(), rows.end(), [&](const TVTNode* row) {
+            return NameOf(*row).contains(searched, Qt::CaseInsensitive);
+        });
+    };
+    for (int pass = 0; pass < 10 && !hitsOnly(); ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, MessageEvent::EventType());
+    ASSERT_TRUE(hitsOnly());
+    ASSERT_EQ(QApplication::focusWidget(), &tree);
+    std::u16string opened;
+    dialogs.ExpectModal(QStringLiteral("TFormTransaction"), [&opened](QDialog& editor) {
+        opened = static_cast<TFormTransaction&>(editor).WorkingTransaction().description;
+        editor.reject();
+    });
+    QTest::keyClick(&tree, Qt::Key_Return);
+    Settle();
+    dialogs.VerifyAllAnswered();
+    EXPECT_TRUE(QString::fromStdU16String(opened).contains(searched, Qt::CaseInsensitive))
+        << QString::fromStdU16String(opened).toStdString();
 }
 
 // The bulk-action buttons and the quick-filter bar of the Budget, Loans and Reports panels carry
