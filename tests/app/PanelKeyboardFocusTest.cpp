@@ -103,6 +103,23 @@ protected:
         return main;
     }
 
+    // A budget "Holidays" and a loan of the name beside the demo's one of each.
+    void AddASecondBudgetAndLoan(const std::u16string& loanName) {
+        tavix::TBudget budget;
+        budget.name = u"Holidays";
+        budget.amount = 100;
+        budget.currencyId = Db().dataBaseHeader.defaultCurrencyId;
+        auto budgetEntry = std::make_unique<tavix::TBudget>(budget);
+        ASSERT_NE(Db().AddEntry(budgetEntry, tavix::NewEntryId()), 0u);
+        tavix::TLoan loan;
+        loan.name = loanName;
+        loan.amount = loan.totalToPay = 500;
+        loan.date = tavix::ADate::Today();
+        loan.currencyId = Db().dataBaseHeader.defaultCurrencyId;
+        auto loanEntry = std::make_unique<tavix::TLoan>(loan);
+        ASSERT_NE(Db().AddEntry(loanEntry, tavix::NewEntryId()), 0u);
+    }
+
     // The window's Edit and Delete items, which act on the row picked in the list shown.
     void FindEditItems(const TFormMain& main) {
         editItem = main.Action("BtEditEntry");
@@ -499,22 +516,8 @@ TEST_F(PanelKeyboardFocus, AnUndoFollowedByAChangePicksNothingInAListShownLater)
 TEST_F(PanelKeyboardFocus, PanelShownByItsKeyOpensItsRowOnTheFirstEnter) {
     TTestResponder dialogs(FailTheTest());
     TFormMain& main = StartDemoActive();
-    {
-        // The demo has one budget and one loan: a second of each gives the user another row to pick.
-        tavix::TBudget budget;
-        budget.name = u"Holidays";
-        budget.amount = 100;
-        budget.currencyId = Db().dataBaseHeader.defaultCurrencyId;
-        auto budgetEntry = std::make_unique<tavix::TBudget>(budget);
-        ASSERT_NE(Db().AddEntry(budgetEntry, tavix::NewEntryId()), 0u);
-        tavix::TLoan loan;
-        loan.name = u"Car";
-        loan.amount = loan.totalToPay = 500;
-        loan.date = tavix::ADate::Today();
-        loan.currencyId = Db().dataBaseHeader.defaultCurrencyId;
-        auto loanEntry = std::make_unique<tavix::TLoan>(loan);
-        ASSERT_NE(Db().AddEntry(loanEntry, tavix::NewEntryId()), 0u);
-    }
+    // The demo has one budget and one loan: a second of each gives the user another row to pick.
+    ASSERT_NO_FATAL_FAILURE(AddASecondBudgetAndLoan(u"Car"));
     const struct {
         PanelKey key;
         const char* editor;
@@ -811,22 +814,8 @@ QString PickARowTheSearchDrops(TVirtualDrawTree& tree) {
 TEST_F(PanelKeyboardFocus, TabFromTheSearchBoxLandsOnAHit) {
     TTestResponder dialogs(FailTheTest());
     TFormMain& main = StartDemoActive();
-    {
-        // The demo has one budget and one loan: a second of each leaves a hit once the other goes.
-        tavix::TBudget budget;
-        budget.name = u"Holidays";
-        budget.amount = 100;
-        budget.currencyId = Db().dataBaseHeader.defaultCurrencyId;
-        auto budgetEntry = std::make_unique<tavix::TBudget>(budget);
-        ASSERT_NE(Db().AddEntry(budgetEntry, tavix::NewEntryId()), 0u);
-        tavix::TLoan loan;
-        loan.name = u"Bicycle";
-        loan.amount = loan.totalToPay = 500;
-        loan.date = tavix::ADate::Today();
-        loan.currencyId = Db().dataBaseHeader.defaultCurrencyId;
-        auto loanEntry = std::make_unique<tavix::TLoan>(loan);
-        ASSERT_NE(Db().AddEntry(loanEntry, tavix::NewEntryId()), 0u);
-    }
+    // The demo has one budget and one loan: a second of each leaves a hit once the other goes.
+    ASSERT_NO_FATAL_FAILURE(AddASecondBudgetAndLoan(u"Bicycle"));
     const struct {
         PanelKey key;
         std::function<TVirtualDrawTree*()> tree;

@@ -47,6 +47,13 @@ protected:
         return form;
     }
 
+    // The rate window on the pair euro to US dollar, as a click in its lists shows it.
+    static void ShowEuroToDollar(TFormExchangeRate& form) {
+        form.CurrenciesList1->setCurrentIndex(form.CurrenciesList1->findText(QStringLiteral("Euro")));
+        form.CurrenciesList2->setCurrentIndex(form.CurrenciesList2->findText(QStringLiteral("US dollar")));
+        form.CurrenciesList1Click();
+    }
+
     void Select(TFormCurrences& form, const std::u16string& name) {
         for (std::size_t row = 0; row < form.Rows().size(); ++row)
             if (form.Rows()[row].name == name) form.LBCurrences->setCurrentRow(static_cast<int>(row));
@@ -406,10 +413,7 @@ TEST_F(CurrencyWindows, ARateClosedToTheUserIsShownForReadingOnly) {
         TTestResponder dialogs(FailTheTest());
         dialogs.ExpectModal(QStringLiteral("FormExchangeRate"), [&](QDialog& dialog) {
             auto& form = static_cast<TFormExchangeRate&>(dialog);
-            form.CurrenciesList1->setCurrentIndex(form.CurrenciesList1->findText(QStringLiteral("Euro")));
-            form.CurrenciesList2->setCurrentIndex(
-                form.CurrenciesList2->findText(QStringLiteral("US dollar")));
-            form.CurrenciesList1Click();
+            ShowEuroToDollar(form);
             EXPECT_TRUE(form.EdRateValue->isEnabled());
             EXPECT_EQ(form.EdRateValue->isReadOnly(), !c.typed);
             if (!c.typed) {
@@ -460,10 +464,7 @@ TEST_F(CurrencyWindows, ALeftRateThatIsNoNumberGivesThePairItsRateBack) {
         TTestResponder dialogs(FailTheTest());
         dialogs.ExpectModal(QStringLiteral("FormExchangeRate"), [&](QDialog& dialog) {
             auto& form = static_cast<TFormExchangeRate&>(dialog);
-            form.CurrenciesList1->setCurrentIndex(form.CurrenciesList1->findText(QStringLiteral("Euro")));
-            form.CurrenciesList2->setCurrentIndex(
-                form.CurrenciesList2->findText(QStringLiteral("US dollar")));
-            form.CurrenciesList1Click();
+            ShowEuroToDollar(form);
             ASSERT_EQ(form.EdRateValue->text(), QStringLiteral("1,2608"));
             form.EdRateValue->setFocus();
             form.EdRateValue->selectAll();
