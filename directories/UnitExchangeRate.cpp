@@ -165,8 +165,15 @@ void TFormExchangeRate::CurrenciesList1Click() {
     // turn red and be dropped.
     const bool mayChange = pair && from != nullptr && to != nullptr &&
                            GetDataBase()->MaySetExRate(from->header.id, to->header.id);
-    EdRateValue->setReadOnly(pair && !mayChange);
-    BtCalc->setEnabled(static_cast<bool>(GetCalculatorRunner()) && !EdRateValue->isReadOnly());
+    const bool readOnly = pair && !mayChange;
+    EdRateValue->setReadOnly(readOnly);
+    // Drawn as read-only fields are, on the window's colour and without its calculator, so that
+    // the user sees it before he types.
+    QPalette look = EdRateValue->palette();
+    look.setColor(QPalette::Base, palette().color(readOnly ? QPalette::Window : QPalette::Base));
+    EdRateValue->setPalette(look);
+    BtCalc->setEnabled(static_cast<bool>(GetCalculatorRunner()) && !readOnly);
+    BtCalc->setVisible(!readOnly);
     const double rate =
         from && to ? static_cast<double>(GetDataBase()->GetExRate(from->header.id, to->header.id)) : 1.0;
     shownFrom_ = from ? from->header.id : 0;

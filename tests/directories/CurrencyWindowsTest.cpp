@@ -5,6 +5,7 @@
 #include "DataBaseAccess.h"
 #include "DirectoriesTestSupport.h"
 #include "LayoutChecks.h"
+#include "ScreenshotFolder.h"
 #include "TypedNumbers.h"
 #include "UnitCurrences.h"
 #include "UnitDownloadRates.h"
@@ -416,8 +417,14 @@ TEST_F(CurrencyWindows, ARateClosedToTheUserIsShownForReadingOnly) {
             ShowEuroToDollar(form);
             EXPECT_TRUE(form.EdRateValue->isEnabled());
             EXPECT_EQ(form.EdRateValue->isReadOnly(), !c.typed);
+            EXPECT_EQ(form.EdRateValue->palette().color(QPalette::Base) ==
+                          form.palette().color(QPalette::Window),
+                      !c.typed)
+                << "drawn as a read-only field";
             if (!c.typed) {
                 EXPECT_FALSE(form.BtCalc->isEnabled());
+                EXPECT_FALSE(form.BtCalc->isVisible());
+                if (c.hidden == 0) ExpectScreenshot(form, QStringLiteral("exchange_rate_read_only.png"));
             }
             form.EdRateValue->setFocus();
             form.EdRateValue->selectAll();
