@@ -253,21 +253,23 @@ bool DayAndMonthNumbers(std::u16string_view date, int (&numbers)[2]) {
     return found == 2 && numbers[0] != 0 && numbers[1] != 0;
 }
 
-} // namespace
-
-void CountDateOrder(std::u16string_view date, std::size_t& dayFirst, std::size_t& monthFirst) {
-    int numbers[2] = {0, 0};
-    if (!DayAndMonthNumbers(date, numbers)) return;
+void CountOrder(const int (&numbers)[2], std::size_t& dayFirst, std::size_t& monthFirst) {
     dayFirst += numbers[0] > 12 && numbers[1] <= 12;
     monthFirst += numbers[1] > 12 && numbers[0] <= 12;
 }
 
-void TDateOrder::Count(std::u16string_view date) {
-    CountDateOrder(date, dayFirst, monthFirst);
+} // namespace
+
+void CountDateOrder(std::u16string_view date, std::size_t& dayFirst, std::size_t& monthFirst) {
     int numbers[2] = {0, 0};
-    if (!eitherWay.empty() || !DayAndMonthNumbers(date, numbers) || numbers[0] > 12 || numbers[1] > 12 ||
-        numbers[0] == numbers[1])
-        return;
+    if (DayAndMonthNumbers(date, numbers)) CountOrder(numbers, dayFirst, monthFirst);
+}
+
+void TDateOrder::Count(std::u16string_view date) {
+    int numbers[2] = {0, 0};
+    if (!DayAndMonthNumbers(date, numbers)) return;
+    CountOrder(numbers, dayFirst, monthFirst);
+    if (!eitherWay.empty() || numbers[0] > 12 || numbers[1] > 12 || numbers[0] == numbers[1]) return;
     // Dates written with dots put the day first wherever they are written ("03.04.2026"); the
     // order is open for those with slashes or dashes, as the United States and Britain write both.
     const std::size_t first = date.find_first_of(u"0123456789");

@@ -704,17 +704,15 @@ void TFrameFilters::FocusFirstHitIfNone() {
 }
 
 bool TFrameFilters::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == resultsList_.data() && focusAfterRebuild_ != AfterRebuild::Nothing &&
-        (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride))
-        FocusAfterRebuild();
-    if (watched == resultsList_.data() && event->type() == QEvent::FocusIn) {
+    if (watched == resultsList_.data()) {
+        if (focusAfterRebuild_ != AfterRebuild::Nothing &&
+            (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride))
+            FocusAfterRebuild();
         // Tabbed into with no current row, the view would make its first row current: a section
         // heading, often one the search left empty. The first hit is the row to act on.
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
-            auto* tree = qobject_cast<TVirtualDrawTree*>(resultsList_.data());
-            if (tree != nullptr && !tree->currentIndex().isValid())
-                if (TVTNode* first = FirstEntryRow(tree->Nodes())) tree->FocusNode(first);
+        if (event->type() == QEvent::FocusIn) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) FocusFirstHitIfNone();
         }
         return QWidget::eventFilter(watched, event);
     }

@@ -25,11 +25,10 @@ namespace {
 constexpr const char* kSection = "OFXImport";
 
 // The statement a line or a closing balance comes from: the account number and kind the file gives
-// it, and for a statement without a number its place in the file, as each is an account of its own.
+// it, and for a statement without a number its place in the file, as each is an account of its own:
+// "4111 (CCard)", " (CCard 2)".
 std::u16string StatementKey(const std::u16string& account, const std::u16string& type, uint32_t place) {
-    std::u16string key = account + u" (" + type + u")";
-    if (place > 0) key += u" #" + ToU16(QString::number(place));
-    return key;
+    return account + u" (" + type + (place > 0 ? u" " + ToU16(QString::number(place)) : u"") + u")";
 }
 
 std::u16string StatementOf(const ExportUtils::ImportTransactionInfo& record) {
@@ -167,8 +166,8 @@ bool TFormImportFromOFX::Execute(const QString& fileName, uint64_t accountId) {
         };
         const bool several =
             line.StatementPlace > 0 && std::count_if(firstLines.begin(), firstLines.end(), unnumbered) > 1;
-        statements_.push_back(line.StatementAccount + u" (" + line.AccountType +
-                              (several ? u" " + ToU16(QString::number(line.StatementPlace)) : u"") + u")");
+        statements_.push_back(
+            StatementKey(line.StatementAccount, line.AccountType, several ? line.StatementPlace : 0));
     }
     if (statements_.empty()) {
         statements_.emplace_back();
