@@ -22,10 +22,6 @@
 #include <tuple>
 #include <unordered_map>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace VTUtils {
 
 namespace {
@@ -272,15 +268,6 @@ namespace {
 constexpr std::size_t kMergeRunsAtMost = 8;
 // Shorter lists merge in fewer steps than the radix sort takes to set up its counts.
 constexpr std::size_t kRadixFrom = 256;
-// From this many rows the arrays that a sort by ranks writes and reads at random (the ranks, where
-// each rank's rows go, the new order and the tree's places, four bytes a row each) outgrow the
-// second-level cache.
-constexpr std::size_t kBucketsFrom = std::size_t{1} << 16;
-// The rows a bucket of that sort holds, about: their places take 4 KB. With the most buckets (2,048)
-// the pass into them took half as long again at a million rows.
-constexpr std::size_t kBucketRows = std::size_t{1} << 10;
-constexpr unsigned kFewestBucketBits = 4;
-
 // What orders two rows of one kind (value rows, or the other rows outside sections) by the sort
 // column.
 enum class TCellOrder : std::uint8_t { None, Number, Value, Text };
@@ -913,85 +900,48 @@ std::optional<TPackedKeys> PackedFromKept(const TKeptList& list, const TKeptColu
     return packed;
 }
 
-// A cache line of the bucket pass, in rows.
-constexpr std::uint32_t kLineRows = 16;
-
-// Writes a full line of rows from `from` to `to` (both on a line's start) without reading the
-// line first: at a million rows the lines a bucket pass writes are not in any cache, and fetching
-// each before writing it held up every store behind it.
-void WriteLine(std::uint32_t* to, const std::uint32_t* from) {
-#if defined(__SSE2__)
-    auto* out = reinterpret_cast<__m128i*>(to);
-    const auto* in = reinterpret_cast<const __m128i*>(from);
-    for (int part = 0; part < 4; ++part)
-        _mm_stream_si128(out + part, _mm_load_si128(in + part));
-#else
-    std::copy(from, from + kLineRows, to);
-#endif
-}
-
-void LinesWritten() {
-#if defined(__SSE2__)
-    _mm_sfence();
-#endif
-}
-
-// The bucket pass of a ranked sort where a row's slot and the low bits of its key fit one word.
-struct TBucketPass {
+// The pass of a ranked sort that writes each row's slot straight to its place among the rows. Even
+// at a million rows of over a hundred thousand keys, whose places lie all over four megabytes,
+// this one pass took about three quarters of the time of a first pass into buckets of neighbouring
+// keys and a second within each: its stores wait on nothing.
+struct TDirectPass {
     const std::uint32_t* Current = nullptr;
     const std::uint32_t* RankOf = nullptr;
     // Null for a list without sections.
     const std::uint8_t* Flags = nullptr;
     std::size_t Count = 0;
     std::size_t Rows = 0;
-    unsigned Shift = 0;
-    unsigned SlotBits = 0;
-    // Where each bucket's rows begin among the rows, one more for the end; where the next goes.
-    const std::uint32_t* BucketStart = nullptr;
-    std::uint32_t* BucketNext = nullptr;
-    std::size_t Buckets = 0;
-    // A line per bucket, on a line's start: the rows gathered for the line they go to.
-    std::uint32_t* Lines = nullptr;
+    // Where the next row of each key goes among the rows.
+    std::uint32_t* Next = nullptr;
     std::uint32_t* Placed = nullptr;
 };
 
-// Each row's word into its key's bucket, in the children's order, gathered a line at a time;
-// `section(node)` takes each section met. Counts how many times a key falls below the one before
-// it. False when a slot or a rank lies outside the list, the rows outnumber those kept, a bucket
-// overflows or a section is not the list's.
-// Not inlined: within the sort's long body its loop ran out of registers.
+// Each row's slot to its place, in the children's order; `section(node)` takes each section met.
+// Counts how many times a key falls below the one before it. False when a slot or a rank lies
+// outside the list, the rows outnumber those kept, a key's rows outnumber its count or a section
+// is not the list's.
 template <bool Ascending, class Section>
-__attribute__((noinline)) bool BucketRanks(const TBucketPass& pass, const TKeptColumn& kept,
+__attribute__((noinline)) bool DirectRanks(const TDirectPass& pass, const TKeptColumn& kept,
                                            Section&& section, std::size_t& runs) {
-    // All in locals: the rows' words, stored through pointers, could otherwise be any of them, and
-    // each would be read again after every store.
+    // All in locals: in the sort's body its counters lived in memory, and each row waited on the
+    // store of the last.
     const std::uint32_t* const current = pass.Current;
     const std::uint32_t* const rankOf = pass.RankOf;
     const std::uint8_t* const flags = pass.Flags;
+    std::uint32_t* const next = pass.Next;
     std::uint32_t* const placed = pass.Placed;
-    std::uint32_t* const lines = pass.Lines;
-    std::uint32_t* const bucketNext = pass.BucketNext;
-    const std::uint32_t* const bucketStart = pass.BucketStart;
     const std::size_t count = pass.Count;
     const std::size_t rows = pass.Rows;
-    const unsigned shift = pass.Shift;
-    const unsigned slotBits = pass.SlotBits;
     const auto ranks = static_cast<std::uint32_t>(kept.RankCounts.size());
     const std::uint32_t otherRanks = kept.OtherRanks;
-    // Descending, as RankedKey: each kind's ranks turned round.
     const std::uint32_t otherBase = otherRanks - 1;
     const std::uint32_t valueBase = otherRanks + ranks - 1;
-    const std::uint32_t lowMask = (std::uint32_t{1} << shift) - 1;
-    // Row k of the rows lies (k + phase) % kLineRows words into its line.
-    const auto phase = static_cast<std::uint32_t>(
-        (reinterpret_cast<std::uintptr_t>(placed) / sizeof(std::uint32_t)) % kLineRows);
     const std::size_t readAhead = count >= vtsort::kFarFrom ? vtsort::kFarAhead : kPrefetchAhead;
     const std::size_t lastChild = count - 1;
     std::size_t row = 0;
     std::size_t below = 0;
     std::uint32_t last = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        // Never a fault, even for a slot outside the list: each is checked before it is read.
         const std::uint32_t ahead = current[std::min(i + readAhead, lastChild)];
         __builtin_prefetch(&rankOf[ahead]);
         if (flags != nullptr) __builtin_prefetch(&flags[ahead]);
@@ -1008,33 +958,12 @@ __attribute__((noinline)) bool BucketRanks(const TBucketPass& pass, const TKeptC
         if constexpr (!Ascending) key = (rank < otherRanks ? otherBase : valueBase) - rank;
         below += key < last ? 1 : 0;
         last = key;
-        const std::uint32_t bucket = key >> shift;
-        const std::uint32_t to = bucketNext[bucket]++;
-        const std::uint32_t begin = bucketStart[bucket];
-        if (to >= bucketStart[bucket + 1]) return false;
-        std::uint32_t* line = lines + std::size_t{bucket} * kLineRows;
-        const std::uint32_t at = (to + phase) % kLineRows;
-        line[at] = ((key & lowMask) << slotBits) | node;
-        if (at == kLineRows - 1) {
-            if (to >= begin + (kLineRows - 1)) {
-                WriteLine(placed + (to - (kLineRows - 1)), line);
-            } else {
-                // The bucket's first line, shared with the bucket before.
-                for (std::uint32_t k = begin; k <= to; ++k)
-                    placed[k] = line[(k + phase) % kLineRows];
-            }
-        }
+        const std::uint32_t to = next[key]++;
+        // Only the last key's rows could run past the end.
+        if (to >= rows) return false;
+        placed[to] = node;
     }
     if (row != rows) return false;
-    // Each bucket's last line, not filled.
-    for (std::size_t bucket = 0; bucket < pass.Buckets; ++bucket) {
-        const std::uint32_t begin = bucketStart[bucket];
-        const std::uint32_t end = bucketNext[bucket];
-        const std::uint32_t* line = lines + bucket * kLineRows;
-        for (std::uint32_t k = std::max(begin, end - (end + phase) % kLineRows); k < end; ++k)
-            placed[k] = line[(k + phase) % kLineRows];
-    }
-    LinesWritten();
     runs += below;
     return true;
 }
@@ -1170,33 +1099,7 @@ std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptLis
         }
         if (start != rows) return std::nullopt;
     }
-    // A long list of many keys goes through buckets of neighbouring keys first: each row written
-    // straight to its place would land anywhere in a list larger than the cache, where the rows of
-    // one bucket land close together. As many buckets as give each about kBucketRows rows (1,024
-    // at a million): the first pass then writes to fewer lines at once than with the most buckets.
-    const bool viaBuckets = rows >= kBucketsFrom && ranks > 2 * vtsort::kRadixBuckets;
-    const unsigned bucketBits = std::clamp(static_cast<unsigned>(std::bit_width(rows / kBucketRows)),
-                                           kFewestBucketBits, static_cast<unsigned>(vtsort::kRadixBits));
-    const unsigned shift = viaBuckets ? static_cast<unsigned>(std::bit_width(ranks - 1)) - bucketBits : 0;
-    // A row's slot and the low bits of its key fit one word in lists of up to about two million
-    // rows: each bucket then lies where its rows end, and the buckets are sorted in place.
-    const unsigned slotBits = static_cast<unsigned>(std::bit_width(count - 1));
-    const bool inPlace = viaBuckets && shift + slotBits <= 32;
-    const std::uint32_t slotMask = slotBits >= 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << slotBits) - 1;
-    vtsort::TSortBuffer<vtsort::TRadixItem32> items(viaBuckets && !inPlace ? rows : 0);
-    // Where each bucket's rows begin (where those of its first key do), and end. Made only for a
-    // list that goes through buckets: the many short lists of a panel skip clearing them.
-    const std::size_t buckets = viaBuckets ? std::size_t{1} << bucketBits : 0;
-    std::vector<std::uint32_t> bucketStart(viaBuckets ? buckets + 1 : 0);
-    for (std::size_t bucket = 0; bucket < buckets; ++bucket) {
-        const std::size_t first = bucket << shift;
-        bucketStart[bucket] = first < ranks ? next[first] : static_cast<std::uint32_t>(rows);
-    }
-    if (viaBuckets) bucketStart[buckets] = static_cast<std::uint32_t>(rows);
-    std::vector<std::uint32_t> bucketNext = bucketStart;
     const bool withSections = !list.Sections.empty();
-    const std::uint32_t* rankOf = kept.Ranks.data();
-    const std::uint32_t* current = list.Current.data();
     // Ascending, rows ordered by a number cell that share a rank (equal dates of equal keys) go
     // against their order, as under the merge sort.
     const bool tiesAgainst = ascending && kept.NumberTies;
@@ -1209,10 +1112,8 @@ std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptLis
     std::uint32_t* placed = order.data() + list.Sections.size();
     // With Index naming the node.
     std::vector<TRowSortKey> sections;
-    std::size_t row = 0;
     // The rows are in order when no key is below the one before it.
     std::size_t runs = 1;
-    std::uint32_t last = 0;
     const auto takeSection = [&](std::uint32_t node) {
         const auto found =
             std::lower_bound(list.Sections.begin(), list.Sections.end(), node,
@@ -1221,79 +1122,17 @@ std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptLis
         sections.push_back(*found);
         return true;
     };
-    if (inPlace) {
-        // Room for a line per bucket, and to start the first on a line.
-        vtsort::TSortBuffer<std::uint32_t> lines((buckets + 1) * kLineRows);
-        const std::size_t intoLine =
-            (reinterpret_cast<std::uintptr_t>(lines.data()) / sizeof(std::uint32_t)) % kLineRows;
-        TBucketPass pass;
-        pass.Current = current;
-        pass.RankOf = rankOf;
-        pass.Flags = withSections ? list.Flags.data() : nullptr;
-        pass.Count = count;
-        pass.Rows = rows;
-        pass.Shift = shift;
-        pass.SlotBits = slotBits;
-        pass.BucketStart = bucketStart.data();
-        pass.BucketNext = bucketNext.data();
-        pass.Buckets = buckets;
-        pass.Lines = lines.data() + (kLineRows - intoLine) % kLineRows;
-        pass.Placed = placed;
-        if (!(ascending ? BucketRanks<true>(pass, kept, takeSection, runs)
-                        : BucketRanks<false>(pass, kept, takeSection, runs)))
-            return std::nullopt;
-        row = rows;
-    }
-    const std::size_t readAhead = count >= vtsort::kFarFrom ? vtsort::kFarAhead : kPrefetchAhead;
-    // The bucket pass above has met every row already.
-    for (std::size_t i = 0; !inPlace && i < count; ++i) {
-        if (i + readAhead < count) {
-            const std::uint32_t ahead = current[i + readAhead];
-            __builtin_prefetch(&rankOf[ahead]);
-            if (withSections) __builtin_prefetch(&list.Flags[ahead]);
-        }
-        const std::uint32_t node = current[i];
-        // A slot outside the ranks would not fit beside its key either.
-        if (node >= count) return std::nullopt;
-        if (withSections && (list.Flags[node] & kKeptSection) != 0) {
-            if (!takeSection(node)) return std::nullopt;
-            continue;
-        }
-        const std::uint32_t rank = rankOf[node];
-        if (row == rows || rank >= ranks) return std::nullopt;
-        const std::uint32_t key = RankedKey(kept, rank, ascending);
-        if (row > 0 && key < last) ++runs;
-        last = key;
-        if (viaBuckets)
-            items[bucketNext[key >> shift]++] = {key, node};
-        else
-            placed[next[key]++] = node;
-        ++row;
-    }
-    if (row != rows) return std::nullopt;
-    if (inPlace) {
-        // Each bucket, a few thousand rows, copied aside and placed back where its keys' rows go.
-        std::uint32_t most = 0;
-        for (std::size_t bucket = 0; bucket < buckets; ++bucket)
-            most = std::max(most, bucketStart[bucket + 1] - bucketStart[bucket]);
-        vtsort::TSortBuffer<std::uint32_t> aside(most);
-        for (std::size_t bucket = 0; bucket < buckets; ++bucket) {
-            const std::uint32_t from = bucketStart[bucket];
-            const std::uint32_t end = bucketStart[bucket + 1];
-            std::copy(placed + from, placed + end, aside.data());
-            const auto high = static_cast<std::uint32_t>(bucket << shift);
-            for (std::uint32_t k = 0; k < end - from; ++k) {
-                const std::uint32_t item = aside[k];
-                const std::uint32_t to = next[high | (item >> slotBits)]++;
-                // Counts that disagree with the ranks would spill into the next bucket.
-                if (to >= end) return std::nullopt;
-                placed[to] = item & slotMask;
-            }
-        }
-    } else if (viaBuckets) {
-        for (std::size_t i = 0; i < rows; ++i)
-            placed[next[items[i].Key]++] = items[i].Payload;
-    }
+    TDirectPass pass;
+    pass.Current = list.Current.data();
+    pass.RankOf = kept.Ranks.data();
+    pass.Flags = withSections ? list.Flags.data() : nullptr;
+    pass.Count = count;
+    pass.Rows = rows;
+    pass.Next = next.data();
+    pass.Placed = placed;
+    if (!(ascending ? DirectRanks<true>(pass, kept, takeSection, runs)
+                    : DirectRanks<false>(pass, kept, takeSection, runs)))
+        return std::nullopt;
     // Rows in order leave the list in order unless a section moves, or two rows that go against
     // their order stand side by side: the general way tells.
     if (runs == 1 && !tiesAgainst) {

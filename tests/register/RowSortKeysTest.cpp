@@ -654,7 +654,7 @@ TEST(RowSortKeys, RankedKeptKeysSortAsStableSortOverTheRowCompare) {
 
 // A list longer than the second-level cache, whose dates (each with its row's key) are all
 // distinct and whose amounts take 20,000 figures below zero, a few rows each: a sort by either
-// places the rows through buckets of neighbouring ranks, and equal amounts must keep their order.
+// places the rows all over the list, and equal amounts must keep their order.
 // In one list a third of the rows share five keys: their equal dates go against their order
 // ascending, as under the merge sort.
 // Sorts by four columns in turn, so that each sort reads ranks kept while the rows stood in
@@ -718,8 +718,7 @@ TEST(RowSortKeys, RankedKeptKeysOfAListLongerThanTheCacheSortAsStableSort) {
 
 // Once each column of a long list is ranked, sorts by them read the kept ranks alone: such a sort
 // keeps what the list kept, to the byte, and gives up none of it to sort from the rows again. Rows
-// of tens of thousands of amounts and texts go through buckets of neighbouring ranks, a line of
-// each bucket gathered at a time; the rows start anywhere in a line after the sections before them.
+// of tens of thousands of amounts and texts land all over the list, after the sections before them.
 TEST(RowSortKeys, SortsByRankedColumnsOfALongListKeepWhatTheListKept) {
     struct Case {
         const char* name;
@@ -759,8 +758,8 @@ TEST(RowSortKeys, SortsByRankedColumnsOfALongListKeepWhatTheListKept) {
 // left them, so the blocks must come in the new order, equal keys keep their order (ascending,
 // equal dates of equal keys go against it, again at each sort), and the sections stay. Clicks on
 // the same header in turn, the same sort twice, after sorts by another column, after the days
-// changed their direction and after a row was written; short lists and one that goes through
-// buckets, with sections and without, rows that share keys.
+// changed their direction and after a row was written; short lists and one of tens of thousands of
+// rows, with sections and without, rows that share keys.
 TEST(RowSortKeys, ASecondSortByAColumnStartsFromTheOrderOfTheLastAsAStableSortWould) {
     struct Step {
         int column;
@@ -809,7 +808,7 @@ TEST(RowSortKeys, ASecondSortByAColumnStartsFromTheOrderOfTheLastAsAStableSortWo
 
 // A list that stands in the order of a column the other way round, as one built by date does for
 // a first sort by date descending, sorted by that column through keys it keeps from then on: each
-// direction from the other, with and without sections, short and through buckets, and then sorts
+// direction from the other, with and without sections, short and long, and then sorts
 // by that column and another that read the ranks this first sort left. Where rows of one day share
 // a key the order is not simply turned round.
 TEST(RowSortKeys, AListStandingTheOtherWayRoundSortsAsStableSortAndRanksForTheNext) {
