@@ -451,6 +451,7 @@ constexpr std::size_t kLongList = std::size_t{1} << 14;
 // After a sort the children lie all over memory: each is asked for this many places ahead, and
 // where it lies twice as far ahead.
 constexpr std::size_t kRelinkAhead = 16;
+constexpr std::size_t kFarSlotsAhead = 2 * vtsort::kFarAhead;
 
 // Asks for what a sort writes of a node: its index and its list of children, which may lie on two
 // cache lines, since nodes are not aligned to lines.
@@ -823,8 +824,10 @@ void TVTNodeTree::MoveToSlots(TVTNode* parent, TVTNode::TSlots& slots, std::span
     Bracket bracket(*this);
     Changed();
     TVTNode::TSlot* bySlot = slots.entries.data();
-    // A million slots are placed in two thirds of the time when asked for far ahead.
-    const std::size_t ahead = count >= vtsort::kFarFrom ? vtsort::kFarAhead : kRelinkAhead;
+    // A million slots are placed in two thirds of the time when asked for far ahead, and in about a
+    // tenth less again when asked for twice as far as other far reads: the rows' new order puts
+    // each slot on a line of its own, and more of those lines are then on their way at once.
+    const std::size_t ahead = count >= vtsort::kFarFrom ? kFarSlotsAhead : kRelinkAhead;
     for (std::size_t i = 0; i < count; ++i) {
         if (i + ahead < count) {
             // A slot of twelve bytes crosses a cache line one time in eight: both lines are asked for.
