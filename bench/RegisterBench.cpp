@@ -156,10 +156,17 @@ void TimeFullRebuilds(benchmark::State& state, bool query, bool first = false) {
         // A rebuild of this size before the timed ones, as the register was built once already:
         // otherwise a size whose single timed rebuild takes the benchmark's whole time (a million
         // rows) would time the first rebuild's fresh memory, which the benchmarks below time apart.
+        // The query's rows too: a million of them are 24 MB, which the register's first queries
+        // take fresh from the kernel and the later ones get again from the heap.
         TVTNodeTree tree;
         TTransactionRows rows;
         Configure(rows, tree, data);
-        rows.RebuildTree(tree, *data.db, data.entries, true);
+        if (query) {
+            data.db->QueryTransactionRefs(result, rows.DisplayCurrencyId, data.query);
+            rows.RebuildTree(tree, *data.db, result, true);
+        } else {
+            rows.RebuildTree(tree, *data.db, data.entries, true);
+        }
     }
     for (auto _ : state) {
         state.PauseTiming();
