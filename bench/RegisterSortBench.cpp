@@ -3,15 +3,21 @@
 // or its description (ascending and descending), each from the order of another column or, for a
 // second click on one header, from its own order the other way round or the same way again; and the
 // Transactions panel's layout (sections, rows by category) sorted by date; the first sort after a
-// rebuild; and the walk of a refill over a sorted list for the rows no entry marked.
+// rebuild; and the walk of a refill over a sorted list for the rows no entry marked. Beside them,
+// what the machine itself gives for the memory a sort moves (the floors below).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <numeric>
+#include <random>
 #include <vector>
 
 #include "GeneratedRegister.h"
 #include "Settingsstorage.h"
+#include "SortBuffers.h"
 #include "TransactionRows.h"
 #include "Transactionstreeutils.h"
 #include "ViewQueries.h"
@@ -211,6 +217,49 @@ void BM_RefillWalkDeletingEveryTenthRow(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
+// The floor of a sort by kept ranks: its two passes with none of the rows' keys, over arrays of the
+// same sizes and pages. The first writes each row's slot to its place (given in sequence), the
+// second takes each slot in the new order, as the tree moves its children: the child's pointer
+// out in sequence, its new index into the slot. In the slots' own order every array streams; in a
+// random one, as a sort by amount leaves them, each access is a line of its own, asked for ahead
+// as the sort asks. Their growth from size to size is the memory's, not the sort's.
+struct __attribute__((packed, aligned(4))) TFloorSlot {
+    void* node;
+    std::uint32_t place;
+};
+static_assert(sizeof(TFloorSlot) == 12, "a slot of the tree's size");
+
+void PlaceAndMoveSlots(benchmark::State& state, bool shuffled) {
+    const auto count = static_cast<std::size_t>(state.range(0));
+    vtsort::TKeptArray<std::uint32_t> places(count);
+    std::iota(places.begin(), places.end(), 0u);
+    if (shuffled) std::shuffle(places.begin(), places.end(), std::mt19937(7));
+    vtsort::TKeptArray<std::uint32_t> order(count);
+    vtsort::TKeptArray<TFloorSlot> slots(count);
+    std::vector<void*> children(count);
+    constexpr std::size_t kAhead = 64;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < count; ++i)
+            order[places[i]] = static_cast<std::uint32_t>(i);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i + kAhead < count) __builtin_prefetch(&slots[order[i + kAhead]], 1);
+            TFloorSlot& slot = slots[order[i]];
+            children[i] = slot.node;
+            slot.place = static_cast<std::uint32_t>(i);
+        }
+        benchmark::DoNotOptimize(children.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_FloorInOrder(benchmark::State& state) {
+    PlaceAndMoveSlots(state, false);
+}
+void BM_FloorRandomOrder(benchmark::State& state) {
+    PlaceAndMoveSlots(state, true);
+}
+
 void Sizes(benchmark::internal::Benchmark* bench) {
     bench->Arg(10'000)
         ->Arg(100'000)
@@ -234,6 +283,8 @@ BENCHMARK(BM_FirstSortByDescription)->Apply(Sizes);
 BENCHMARK(BM_FirstSortByDateDescending)->Apply(Sizes);
 BENCHMARK(BM_RefillWalkKeepingEveryRow)->Apply(Sizes);
 BENCHMARK(BM_RefillWalkDeletingEveryTenthRow)->Apply(Sizes);
+BENCHMARK(BM_FloorInOrder)->Apply(Sizes);
+BENCHMARK(BM_FloorRandomOrder)->Apply(Sizes);
 
 } // namespace
 
