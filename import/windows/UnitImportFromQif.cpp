@@ -141,15 +141,6 @@ bool TFormImportFromQIF::Execute(const QString& fileName, uint64_t accountId) {
 }
 
 void TFormImportFromQIF::BtOKClick() {
-    ExportUtils::TQifBooking booking;
-    booking.defaultAccount = ChosenAccount(*accountBoxes_.front(), accounts_);
-    for (std::size_t i = 0; i < blocks_.size(); ++i) {
-        const uint64_t chosen = ChosenAccount(*accountBoxes_[i], accounts_);
-        if (blocks_[i].empty())
-            booking.defaultAccount = chosen;
-        else
-            booking.blocks.emplace_back(blocks_[i], chosen);
-    }
     ExportUtils::StatementOptions options;
     options.encoding = controls_.encoding->currentIndex();
     options.ansiCodePage = GetSettings()->GetAnsiCodePage();
@@ -163,6 +154,24 @@ void TFormImportFromQIF::BtOKClick() {
     if (read != ExportUtils::StatementResult::Ok) {
         ShowImportFailed(this, ReadFailure(read));
         return;
+    }
+    // The account rows were named from the file as it read when the dialog opened; read in the
+    // encoding chosen since, the same blocks may spell their names otherwise ("MÃ¼ller" became
+    // "Müller"). The blocks come in the same order whatever the encoding, so each keeps the
+    // account chosen on its row.
+    std::vector<std::u16string> blocks;
+    for (const ExportUtils::ImportTransactionInfo& record : content.records)
+        if (std::find(blocks.begin(), blocks.end(), record.StatementAccount) == blocks.end())
+            blocks.push_back(record.StatementAccount);
+    if (blocks.size() == blocks_.size()) blocks_ = std::move(blocks);
+    ExportUtils::TQifBooking booking;
+    booking.defaultAccount = ChosenAccount(*accountBoxes_.front(), accounts_);
+    for (std::size_t i = 0; i < blocks_.size(); ++i) {
+        const uint64_t chosen = ChosenAccount(*accountBoxes_[i], accounts_);
+        if (blocks_[i].empty())
+            booking.defaultAccount = chosen;
+        else
+            booking.blocks.emplace_back(blocks_[i], chosen);
     }
 
     ExportUtils::TQifChoices choices;

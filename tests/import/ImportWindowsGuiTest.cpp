@@ -437,6 +437,47 @@ TEST_F(ImportGuiTest, QifAccountBlocksGoToTheirAccountsAndATransferComesInOnce) 
     EXPECT_DOUBLE_EQ(balance[checking], -103);
 }
 
+// A file of two accounts read first in the code page an earlier file left in the settings: the
+// account rows are named in it ("Konto MÃ¼ller"), and the user, seeing that, reads the file as
+// UTF-8. Each block still goes to the account chosen on its row, and the transfer between them
+// comes in once.
+TEST_F(ImportGuiTest, QifBlocksKeepTheirAccountsWhenTheEncodingIsChangedInTheDialog) {
+    GetSettings()->WriteInteger("QIFImport", "Encoding", ExportUtils::kEncodingAnsi);
+    const auto file = folder / "umlauts.qif";
+    WriteBytes(file, "!Account\nNKonto M\xc3\xbcller\nTBank\n^\n!Type:Bank\n"
+                     "D03/01/2026\nT-100.00\nL[Sparbuch J\xc3\xbcrgen]\n^\nD03/02/2026\nT-7.00\nMFees\n^\n"
+                     "!Account\nNSparbuch J\xc3\xbcrgen\nTBank\n^\n!Type:Bank\n"
+                     "D03/01/2026\nT100.00\nL[Konto M\xc3\xbcller]\n^\nD03/03/2026\nT-12.00\nMRent\n^\n");
+    TTestResponder responder(FailTheTest());
+    responder
+        .ExpectModal(QStringLiteral("FormImportFromQIF"),
+                     [&](QDialog& form) {
+                         auto& dialog = static_cast<TFormImportFromQIF&>(form);
+                         ASSERT_EQ(dialog.Blocks().size(), 2u);
+                         EXPECT_EQ(dialog.Blocks()[0], u"Konto M\u00c3\u00bcller") << "read in the code page";
+                         dialog.AccountBox(0)->setCurrentIndex(
+                             dialog.AccountBox(0)->findText(QStringLiteral("Checking")));
+                         dialog.AccountBox(1)->setCurrentIndex(
+                             dialog.AccountBox(1)->findText(QStringLiteral("Savings")));
+                         Child<QComboBox>(form, "CBEncoding")->setCurrentIndex(ExportUtils::kEncodingUtf8);
+                         Child<QComboBox>(form, "CBDateFormat")->setCurrentText(QStringLiteral("MM/dd/yyyy"));
+                         Click(form, "BtOK");
+                     })
+        .ExpectModal(QStringLiteral("FormImportPreview"), Preview([&](TFormImportPreview& preview) {
+                         const auto& rows = preview.Model()->Rows();
+                         ASSERT_EQ(rows.size(), 3u) << "the transfer is one row";
+                         EXPECT_EQ(rows[0].transaction.sourceAccount, checking);
+                         EXPECT_EQ(rows[0].transaction.targetAccount, savings);
+                         EXPECT_TRUE(rows[0].missingAccount.empty());
+                     }))
+        .ExpectMessage(QStringLiteral("Transactions imported: 3"), MessageButton::Ok);
+    EXPECT_TRUE(Import(StatementKind::Qif, file));
+    responder.VerifyAllAnswered();
+    std::map<uint64_t, double> balance = Balances();
+    EXPECT_DOUBLE_EQ(balance[checking], -107);
+    EXPECT_DOUBLE_EQ(balance[savings], 88);
+}
+
 // A reply of a bank statement and a card statement that gives no account number: the card's
 // statement has an account choice of its own, named by its kind alone, and its lines go where that
 // choice says, not with the bank statement's.
