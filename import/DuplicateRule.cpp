@@ -408,6 +408,17 @@ bool TDuplicateIndex::Claim(const tavix::TTransaction& candidate, TCompared bank
                            [&](const Stored& stored) { return Matches(candidate, stored, bankId, payeeIn); });
 }
 
+bool TDuplicateIndex::ClaimTransferByItsSide(const tavix::TTransaction& candidate, uint64_t account) {
+    if (!IsTransfer(candidate) || (account != candidate.sourceAccount && account != candidate.targetAccount))
+        return false;
+    const bool leaves = account == candidate.sourceAccount;
+    return ClaimFirstOfKey(candidate, [&](const Stored& stored) {
+        const tavix::TTransaction& e = *stored.row;
+        return leaves ? SameAmount(candidate.amountOut, e.amountOut)
+                      : SameAmount(candidate.amountIn, e.amountIn);
+    });
+}
+
 bool TDuplicateIndex::ClaimOnAnotherDay(const tavix::TTransaction& candidate, TCompared bankId) {
     // A line of one account that holds its id; a transfer is matched by its figures alone.
     if (bankId == TCompared::None || IsTransfer(candidate) ||
@@ -684,6 +695,14 @@ bool MarkDuplicates(std::vector<TImportCandidate>& candidates, TDuplicateIndex& 
         }
         candidate.duplicate = index.Claim(candidate.transaction, candidate.bankId, candidate.payeeIn);
         candidate.selected = !candidate.Guessed() && !candidate.duplicate;
+    }
+    // A transfer of which the statement gives one account's amount alone finds the stored transfer
+    // by that side once every line took what it matches whole: its other amount is the rate's.
+    for (const std::size_t at : order) {
+        TImportCandidate& candidate = candidates[at];
+        if (candidate.duplicate || candidate.Guessed() || candidate.amountReadIn == 0) continue;
+        candidate.duplicate = index.ClaimTransferByItsSide(candidate.transaction, candidate.amountReadIn);
+        candidate.selected = !candidate.duplicate;
     }
     // A line with the bank's id that found nothing on its day looks for its id on the days around,
     // once every line had its own day: a stored line of its day is never taken from another line.

@@ -108,6 +108,11 @@ public:
     // one, and a transfer one of whose sides is stored is cut down to the other (sideStoredIn).
     void ClaimTransferSides(std::vector<TImportCandidate>& candidates, const std::vector<std::size_t>& order);
 
+    // A transfer line whose statement gives the amount of one account alone (amountReadIn) against
+    // the stored transfers of its day and accounts: the first whose side in that account has the
+    // line's amount, whatever the other side was booked at (the day's rate, the bank's own figure).
+    bool ClaimTransferByItsSide(const tavix::TTransaction& candidate, uint64_t account);
+
 private:
     struct Stored {
         // The row's day and accounts kept beside it, so that sorting and searching read no row.
@@ -172,7 +177,9 @@ using DuplicateProgress = std::function<bool(std::size_t done)>;
 // where the statement gives each line of the account an id of the bank's own (no count of the
 // download's lines, none shared by two lines), up to kBankIdDays away, the amount the bank
 // corrected kept in bookedAmount; then by its payee's name in whatever field either holds it
-// (ClaimByPayeeText); after the transfers' sides, by its figures against a line
+// (ClaimByPayeeText); a transfer line that gives one account's amount alone (amountReadIn) by
+// that side of a stored transfer (ClaimTransferByItsSide); after the transfers' sides, by its
+// figures against a line
 // whose id the statement replaced. A line whose payeeIn text holds its payee also matches a stored
 // line of that payee. A line and the other side of a transfer find each other as
 // ClaimTransferSides says: a transfer line whose two sides are both stored as lines of their

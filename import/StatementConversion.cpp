@@ -178,6 +178,7 @@ void AddCsvCandidate(const ImportTransactionInfo& record, uint64_t& defaultAccou
                     amount = std::fabs(record.Credit);
             }
             const double size = std::fabs(amount);
+            candidate.amountReadIn = amount < 0 ? withdraw : target;
             if (amount < 0) {
                 t.amountOut = size;
                 t.amountIn = static_cast<double>(size * db.GetAccountsExRate(withdraw, target));
@@ -254,6 +255,7 @@ std::optional<TImportCandidate> ConvertQifRecordTo(const ImportTransactionInfo& 
         // An account the data base does not hold has no currency to convert into.
         const double rate =
             other != 0 ? static_cast<double>(db.GetAccountsExRate(chosenAccount, other)) : 1.0;
+        candidate.amountReadIn = chosenAccount;
         if (record.Amount >= 0) {
             t.sourceAccount = other;
             t.amountOut = amount * rate;
@@ -347,6 +349,8 @@ void BuildQifCandidates(const ImportRecords& records, const TQifBooking& booking
                     first.amountOut = t.amountOut;
                 else
                     first.amountIn = t.amountIn;
+                // Both amounts are the file's now.
+                candidates[at->second.candidate].amountReadIn = 0;
                 // A split part seen alone from the other account joins the split it is a part of.
                 if (t.splitId != 0 &&
                     (first.splitId == 0 ||

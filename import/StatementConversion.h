@@ -42,6 +42,11 @@ struct TImportCandidate {
     // A transfer one of whose sides the data base already holds as a line of this account (its
     // own statement was imported first): the candidate was cut down to the other side.
     uint64_t sideStoredIn = 0;
+    // A transfer whose statement gives the amount of this account alone, the other account's
+    // worked out at the stored rate: a stored transfer of its day and accounts with this account's
+    // amount is the same movement, whatever the other side was booked at. 0 where the statement
+    // gives both amounts or the line is no transfer.
+    uint64_t amountReadIn = 0;
     // A transfer whose other account, as the statement names it, is neither in the data base nor
     // among the file's accounts (or is the account itself): no transfer can be made of it.
     std::u16string missingAccount;

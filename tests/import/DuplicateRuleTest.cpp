@@ -480,6 +480,73 @@ TEST_F(DuplicateCheckTest, ALineNamingNoOtherAccountIsTheOtherSideOfAStoredTrans
     EXPECT_TRUE(lines[1].duplicate);
 }
 
+// A transfer line that gives one account's amount alone has the other account's worked out at the
+// rate stored today, while the stored transfer holds what that account was booked with (the day's
+// rate, the bank's own figure, a fee kept back): it is that transfer by its own account's side.
+// A line that gives both amounts is compared whole.
+TEST_F(DuplicateCheckTest, ATransferLineGivingOneAmountIsTheStoredTransferOfThatSide) {
+    tavix::TTransaction dollars = Outgoing(1, 100, u"To the dollar account");
+    dollars.targetAccount = c;
+    dollars.amountIn = 109.37;
+    ASSERT_NE(db.AddTransaction(dollars), 0u);
+    tavix::TTransaction fee = Outgoing(1, 50, u"To savings");
+    fee.targetAccount = b;
+    fee.amountIn = 49.5;
+    ASSERT_NE(db.AddTransaction(fee), 0u);
+
+    const auto qif = [](double amount, const char16_t* other, const char16_t* block) {
+        ImportTransactionInfo record;
+        record.Kind = 2;
+        record.Amount = amount;
+        record.Account = other;
+        record.StatementAccount = block;
+        record.Date = DateTimeOfDay(20501);
+        return record;
+    };
+    TQifBooking booking;
+    booking.blocks = {{u"A", a}, {u"B", b}, {u"C", c}};
+    ImportTransactionInfo csv;
+    csv.HasAmount = true;
+    csv.Amount = -100;
+    csv.WithdrawAccount = u"A";
+    csv.TargetAccount = u"C";
+    csv.Date = DateTimeOfDay(20501);
+    struct Case {
+        const char* name;
+        std::vector<ImportTransactionInfo> qif; // the QIF's records, or else the CSV row
+        bool duplicate;
+    };
+    const Case cases[] = {
+        {"the euro account's line, its dollars at today's rate", {qif(-100, u"C", u"A")}, true},
+        {"the dollar account's line, its euros at today's rate", {qif(109.37, u"A", u"C")}, true},
+        {"another euro amount", {qif(-101, u"C", u"A")}, false},
+        {"the fee kept back from the credit", {qif(-50, u"B", u"A")}, true},
+        {"the credit less the fee", {qif(49.5, u"A", u"B")}, true},
+        {"a CSV row of both accounts with the euro amount", {}, true},
+        {"both accounts' lines, the dollars other than booked",
+         {qif(-100, u"C", u"A"), qif(120, u"A", u"C")},
+         false},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        TPendingPaths paths(db);
+        std::vector<TImportCandidate> lines;
+        if (one.qif.empty()) {
+            uint64_t account = a;
+            AddCsvCandidate(csv, account, TAccountNames(Accounts()), db, paths, lines);
+        } else {
+            BuildQifCandidates(one.qif, booking, {}, TAccountNames(Accounts()), db, paths, lines);
+        }
+        ASSERT_EQ(lines.size(), 1u);
+        std::vector<TImportCandidate> copies;
+        std::vector<tavix::TTransaction> comparison;
+        ASSERT_NO_FATAL_FAILURE(MarkBothWays(lines, copies, comparison));
+        EXPECT_EQ(lines[0].duplicate, one.duplicate);
+        EXPECT_EQ(lines[0].selected, !one.duplicate);
+        EXPECT_EQ(copies[0].duplicate, one.duplicate) << "over the comparison list";
+    }
+}
+
 // A bank's id names its line: a pending line downloaded first and posted a few days later under
 // the same id is the stored transaction, though the day moved, as long as the account and amount
 // agree and the days lie no more than kBankIdDays apart. Without an id only the same day counts.
