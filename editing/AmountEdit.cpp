@@ -80,6 +80,12 @@ void TAmountEdit::MarkUnreadable() {
 }
 
 void TAmountEdit::OpenCalculator(char16_t key) {
+    // Text that is no number would open the calculator on 0, and its result would take the place
+    // of what was typed: "42.50" under a decimal comma, then "+ 3 =", left 3 in the field.
+    if (!IsReadable()) {
+        RefuseUnreadableAmount(*window(), *this);
+        return;
+    }
     double value = Value();
     if (!ShowCalculator(this, value, key)) return;
     setText(FormatGeneral(value));

@@ -10,6 +10,8 @@
 #include "EditingGuiSupport.h"
 #include "FormCalculator.h"
 
+#include <functional>
+
 namespace {
 
 class CalculatorFieldsTest : public EditingGuiTest {
@@ -152,6 +154,46 @@ TEST_F(CalculatorFieldsTest, UnderADecimalCommaAMisplacedPointMarksTheField) {
         EXPECT_EQ(field.property("unreadable").toBool(), !c.readable);
         EXPECT_EQ(field.Value(), c.value);
     }
+}
+
+// Under a decimal comma "42.50" is no number: an operator typed after it, or the calculator
+// button, says so and leaves the text, rather than opening the calculator on 0 and putting its
+// result in place of the figure typed.
+TEST_F(CalculatorFieldsTest, AnUnreadableFigureDoesNotOpenTheCalculatorOnZero) {
+    GetSettings()->FormatSettings.DecimalSeparator = u',';
+    GetSettings()->FormatSettings.ThousandSeparator = u'.';
+    const struct {
+        const char* name;
+        std::function<void(TAmountEdit&)> open;
+    } ways[] = {
+        {"operator typed", [](TAmountEdit& field) { QTest::keyClick(&field, Qt::Key_Plus); }},
+        {"calculator button", [](TAmountEdit& field) { field.CalculatorButton()->trigger(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        TAmountEdit field;
+        field.selectAll();
+        QTest::keyClicks(&field, QStringLiteral("42.50"));
+        ASSERT_FALSE(field.IsReadable());
+        TTestResponder dialogs(FailTheTest()); // a calculator opening fails the test
+        dialogs.ExpectMessage(QStringLiteral("is not a number"), MessageButton::Ok);
+        way.open(field);
+        dialogs.VerifyAllAnswered();
+        EXPECT_EQ(field.text(), QStringLiteral("42.50"));
+    }
+    // Corrected, the figure opens the calculator as before.
+    TAmountEdit field;
+    field.setText(QStringLiteral("42,50"));
+    field.setCursorPosition(5);
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("TFormCalculator"), [](QDialog& form) {
+        QTest::keyClicks(&form, QStringLiteral("3"));
+        QTest::keyClick(&form, Qt::Key_Return);
+        QTest::keyClick(&form, Qt::Key_Return);
+    });
+    QTest::keyClick(&field, Qt::Key_Plus);
+    dialogs.VerifyAllAnswered();
+    EXPECT_EQ(field.text(), QStringLiteral("45,5"));
 }
 
 // The keypad's decimal key types the user's decimal mark, whichever mark the keyboard layout puts
