@@ -238,6 +238,12 @@ void TFormExchangeRate::WriteRate(double value) {
 void TFormExchangeRate::RunCalculator(QChar key) {
     const CalculatorRunner& runner = GetCalculatorRunner();
     if (!runner || EdRateValue->isReadOnly()) return;
+    // Text that is no rate would open the calculator on 0, and its result would take the place of
+    // the rate typed: the pair gets its rate back and the user is told, as on leaving the field.
+    if (!KeepTypedRate()) {
+        EdRateValue->setFocus();
+        return;
+    }
     double value = ParseAmount(ToU16(EdRateValue->text()), 0);
     if (runner(this, value, key)) WriteRate(value);
 }

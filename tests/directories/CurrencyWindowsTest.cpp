@@ -1,6 +1,7 @@
 // The currencies window, the currency editor and the exchange-rate editor, driven through their
 // real widgets; every dialog they open is answered by the test responder.
 
+#include "CalculatorLink.h"
 #include "CurrencyRules.h"
 #include "DataBaseAccess.h"
 #include "DirectoriesTestSupport.h"
@@ -506,6 +507,48 @@ TEST_F(CurrencyWindows, ALeftRateThatIsNoNumberGivesThePairItsRateBack) {
         form.Execute();
         EXPECT_DOUBLE_EQ(Rate(euro, dollar), 1.2608);
     }
+}
+
+// The calculator opens on the rate the field holds: on a text that is no rate (a point under a
+// decimal comma) it does not open on 0, to put its result in place of the rate; the pair gets its
+// rate back and the user is told, as on leaving the field.
+TEST_F(CurrencyWindows, TheCalculatorOpensOnlyOnARate) {
+    GetSettings()->FormatSettings.DecimalSeparator = u',';
+    GetSettings()->FormatSettings.ThousandSeparator = u'.';
+    Db().defaultCurrency = euro;
+    std::vector<double> openedOn;
+    SetCalculatorRunner([&openedOn](QWidget*, double& value, QChar) {
+        openedOn.push_back(value);
+        value += 1;
+        return true;
+    });
+    ASSERT_TRUE(Db().SetExRate(euro, dollar, 1.2608));
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormExchangeRate"), [&](QDialog& dialog) {
+        auto& form = static_cast<TFormExchangeRate&>(dialog);
+        ShowEuroToDollar(form);
+        form.EdRateValue->setFocus();
+        form.EdRateValue->selectAll();
+        QTest::keyClicks(form.EdRateValue, QStringLiteral("1.5"));
+        dialogs.ExpectMessage(QStringLiteral("\"1.5\" is not a rate. The rate stays 1,2608."),
+                              MessageButton::Ok);
+        QTest::keyClick(form.EdRateValue, Qt::Key_Plus);
+        EXPECT_TRUE(openedOn.empty());
+        EXPECT_EQ(form.EdRateValue->text(), QStringLiteral("1,2608"));
+        EXPECT_DOUBLE_EQ(Rate(euro, dollar), 1.2608);
+
+        form.EdRateValue->selectAll();
+        QTest::keyClicks(form.EdRateValue, QStringLiteral("1,5"));
+        QTest::keyClick(form.EdRateValue, Qt::Key_Plus);
+        EXPECT_EQ(openedOn, std::vector<double>{1.5});
+        EXPECT_EQ(form.EdRateValue->text(), QStringLiteral("2,5"));
+        form.BtExit->click();
+    });
+    TFormExchangeRate form(nullptr);
+    form.Execute();
+    dialogs.VerifyAllAnswered();
+    SetCalculatorRunner(nullptr);
+    EXPECT_DOUBLE_EQ(Rate(euro, dollar), 2.5);
 }
 
 // Rates typed under a decimal comma with points between thousands are stored as the figure typed
