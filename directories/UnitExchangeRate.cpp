@@ -25,6 +25,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -238,9 +240,11 @@ void TFormExchangeRate::WriteRate(double value) {
 void TFormExchangeRate::RunCalculator(QChar key) {
     const CalculatorRunner& runner = GetCalculatorRunner();
     if (!runner || EdRateValue->isReadOnly()) return;
-    // Text that is no rate would open the calculator on 0, and its result would take the place of
-    // the rate typed: the pair gets its rate back and the user is told, as on leaving the field.
-    if (!KeepTypedRate()) {
+    // Text that is no number would open the calculator on 0, and its result would take the place
+    // of the rate typed: the pair gets its rate back and the user is told, as on leaving the field.
+    // An empty field opens it on 0 as before.
+    if (std::isnan(ParseAmount(ToU16(EdRateValue->text()), std::numeric_limits<double>::quiet_NaN()))) {
+        (void)KeepTypedRate();
         EdRateValue->setFocus();
         return;
     }

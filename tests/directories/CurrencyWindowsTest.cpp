@@ -509,9 +509,9 @@ TEST_F(CurrencyWindows, ALeftRateThatIsNoNumberGivesThePairItsRateBack) {
     }
 }
 
-// The calculator opens on the rate the field holds: on a text that is no rate (a point under a
+// The calculator opens on the rate the field holds: on a text that is no number (a point under a
 // decimal comma) it does not open on 0, to put its result in place of the rate; the pair gets its
-// rate back and the user is told, as on leaving the field.
+// rate back and the user is told, as on leaving the field. An emptied field opens it on 0.
 TEST_F(CurrencyWindows, TheCalculatorOpensOnlyOnARate) {
     GetSettings()->FormatSettings.DecimalSeparator = u',';
     GetSettings()->FormatSettings.ThousandSeparator = u'.';
@@ -542,6 +542,15 @@ TEST_F(CurrencyWindows, TheCalculatorOpensOnlyOnARate) {
         QTest::keyClick(form.EdRateValue, Qt::Key_Plus);
         EXPECT_EQ(openedOn, std::vector<double>{1.5});
         EXPECT_EQ(form.EdRateValue->text(), QStringLiteral("2,5"));
+
+        // An emptied field is no figure misread: the calculator opens on 0.
+        form.EdRateValue->selectAll();
+        QTest::keyClick(form.EdRateValue, Qt::Key_Backspace);
+        form.BtCalc->trigger();
+        EXPECT_EQ(openedOn, (std::vector<double>{1.5, 0}));
+        EXPECT_EQ(form.EdRateValue->text(), QStringLiteral("1"));
+        form.EdRateValue->selectAll();
+        QTest::keyClicks(form.EdRateValue, QStringLiteral("2,5"));
         form.BtExit->click();
     });
     TFormExchangeRate form(nullptr);
