@@ -15,6 +15,10 @@ double OpeningBalance(const TTavixDB& db, const TIdSet& accounts, uint64_t displ
         const TBaseEntry* entry = db.FindEntry(id, kTableGeneral);
         if (!entry || entry->header.typeCode != kTypeAccount) continue;
         const auto& account = static_cast<const TAccount&>(*entry);
+        // An account hidden from the user can reach the set through another user's entry (a
+        // budget's filter): his rows leave out its bookings, and its own starting sum is no more
+        // his to read than they are.
+        if (db.IsAccountGroupHidden(account)) continue;
         balance +=
             static_cast<double>(account.initialBalance * db.GetExRate(account.currencyId, displayCurrency));
     }

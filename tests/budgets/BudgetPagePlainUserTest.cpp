@@ -333,6 +333,39 @@ TEST_F(BudgetPagePlainUser, ActualFiguresCountOnlyTheIncomesHeMaySee) {
     }
 }
 
+// The administrator's saving target counts an account hidden from the plain user, which he pays
+// into from his open account. The period's transactions he sees carry running balances from his
+// transfer alone: the hidden account's opening balance is not his to read, there or anywhere.
+TEST_F(BudgetPagePlainUser, ThePeriodsRunningBalancesLeaveOutAnAccountHiddenFromHim) {
+    db->currentUser = 0;
+    auto hidden = std::make_unique<TAccount>(
+        *static_cast<const TAccount*>(db->FindEntry(base.hiddenAccount, kTableGeneral)));
+    hidden->GetStrings(*db);
+    hidden->initialBalance = 1e6;
+    ASSERT_TRUE(db->StoreEntry(hidden));
+    ASSERT_TRUE(tavix::testing::AddTransferAndSplitIntoHidden(*db, base, Day(0)));
+    TBudget target = Loaded(AddBudget(u"Savings", 1e8, 0, true));
+    TBudgetFilter filter;
+    filter.refId = base.hiddenAccount;
+    filter.kind = kBudgetFilterAccount;
+    target.filters.push_back(filter);
+    auto stored = std::make_unique<TBudget>(target);
+    ASSERT_TRUE(db->StoreEntry(stored));
+    ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
+
+    bool found = false;
+    for (const TBudget& budget : Calculated(false)) {
+        if (budget.header.id != target.header.id) continue;
+        found = true;
+        ASSERT_FALSE(budget.history.empty());
+        const std::vector<TTransaction>& rows = budget.history.back().transactions;
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_DOUBLE_EQ(rows.front().netAmount, 1e7);
+        EXPECT_DOUBLE_EQ(rows.front().runningBalance, 1e7);
+    }
+    EXPECT_TRUE(found);
+}
+
 // His edit in a budget period's Transactions window shows at once, and taking the rows anew
 // brings in none of the incomes hidden from him.
 TEST_F(BudgetPagePlainUser, HisEditInThePeriodsTransactionsShowsAtOnce) {
