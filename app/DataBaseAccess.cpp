@@ -3,6 +3,9 @@
 #include "DataBase.h"
 #include "DataBaseSettingsOfShell.h"
 
+#include <algorithm>
+#include <unordered_map>
+
 TDataBase& CreateTheDataBase() {
     return *CreateDataBaseHolder();
 }
@@ -201,6 +204,56 @@ std::uint32_t UndoStepNumber(const TDataBase& db) {
 
 namespace {
 
+// The entries a step touched that a plain user's count must look past: the parents of children
+// (tag links, budget filters, places in a tree) and the parts of splits, as they stand now or,
+// where the step took them away, as it saved them.
+class TStepEntries {
+public:
+    TStepEntries(const TDataBase& db, const tavix::TCoreDB::TUndoHistoryItem& step) : db_(db) {
+        if (db.currentUser == 0) return; // the administrator sees every entry
+        for (const auto& saved : step.SavedEntries)
+            saved_.emplace(saved->header.id, saved.get());
+        bool splits = false;
+        for (const auto& [table, id] : step.AddedEntries)
+            if (const tavix::TBaseEntry* entry = db.FindEntry(id, table))
+                splits = splits || entry->header.typeCode == tavix::kTypeSplit;
+        for (const auto& saved : step.SavedEntries)
+            splits = splits || saved->header.typeCode == tavix::kTypeSplit;
+        if (!splits) return;
+        // Parts hidden by their own marks are left out here: he sees none of them anyway.
+        db.ForEachListedEntry(
+            tavix::kTypeTransaction, tavix::kTableTransactions, [this](const tavix::TBaseEntry& entry) {
+                if (const uint64_t split = static_cast<const tavix::TTransaction&>(entry).splitId; split != 0)
+                    parts_.emplace(split, &entry);
+            });
+        for (const auto& saved : step.SavedEntries)
+            if (const auto* part = dynamic_cast<const tavix::TTransaction*>(saved.get());
+                part != nullptr && part->splitId != 0)
+                parts_.emplace(part->splitId, part);
+    }
+
+    const tavix::TBaseEntry* Parent(const tavix::TBaseEntry& child) const {
+        const uint64_t id = child.GetParentId();
+        for (int table = 0; table < tavix::kTableCount; ++table)
+            if (table != tavix::kTableChildren)
+                if (const tavix::TBaseEntry* entry = db_.FindEntry(id, table)) return entry;
+        const auto saved = saved_.find(id);
+        return saved != saved_.end() ? saved->second : nullptr;
+    }
+
+    std::vector<const tavix::TBaseEntry*> Parts(uint64_t split) const {
+        std::vector<const tavix::TBaseEntry*> parts;
+        for (auto [part, end] = parts_.equal_range(split); part != end; ++part)
+            parts.push_back(part->second);
+        return parts;
+    }
+
+private:
+    const TDataBase& db_;
+    std::unordered_map<uint64_t, const tavix::TBaseEntry*> saved_;
+    std::unordered_multimap<uint64_t, const tavix::TBaseEntry*> parts_;
+};
+
 // Whether the user logged in sees the entry anywhere: by its own marks, its account, the
 // account's group, a reference, or its parent category.
 bool SeenByCurrentUser(const TDataBase& db, const tavix::TBaseEntry& entry) {
@@ -219,6 +272,26 @@ bool SeenByCurrentUser(const TDataBase& db, const tavix::TBaseEntry& entry) {
     return true;
 }
 
+// The same for any entry a step touched: a child is seen only with its parent, a place in a tree
+// only by the user it belongs to, a split only through a part he sees.
+bool SeenInStep(const TDataBase& db, const TStepEntries& step, const tavix::TBaseEntry& entry) {
+    if (db.currentUser == 0) return true;
+    if (!SeenByCurrentUser(db, entry)) return false;
+    if (const auto* order = dynamic_cast<const tavix::TSortOrder*>(&entry);
+        order && order->userId != db.currentUser)
+        return false;
+    if (entry.GetTable() == tavix::kTableChildren) {
+        const tavix::TBaseEntry* parent = step.Parent(entry);
+        return parent == nullptr || SeenByCurrentUser(db, *parent);
+    }
+    if (entry.header.typeCode == tavix::kTypeSplit) {
+        const std::vector<const tavix::TBaseEntry*> parts = step.Parts(entry.header.id);
+        return std::any_of(parts.begin(), parts.end(),
+                           [&db](const tavix::TBaseEntry* part) { return SeenByCurrentUser(db, *part); });
+    }
+    return true;
+}
+
 } // namespace
 
 // A plain user is told only of what he sees: the news of a synchronisation must not count
@@ -226,12 +299,14 @@ bool SeenByCurrentUser(const TDataBase& db, const tavix::TBaseEntry& entry) {
 TMergeCounts SeenChanges(const TDataBase& db, const tavix::TCoreDB::TUndoHistoryItem* step) {
     TMergeCounts counts;
     if (step == nullptr) return counts;
+    const TStepEntries touched(db, *step);
     for (const auto& [table, id] : step->AddedEntries)
-        if (const tavix::TBaseEntry* entry = db.FindEntry(id, table); entry && SeenByCurrentUser(db, *entry))
+        if (const tavix::TBaseEntry* entry = db.FindEntry(id, table);
+            entry && SeenInStep(db, touched, *entry))
             ++counts.added;
     for (const auto& saved : step->SavedEntries) {
         const tavix::TBaseEntry* now = db.FindEntry(saved->header.id, saved->GetTable());
-        if (SeenByCurrentUser(db, *saved) || (now != nullptr && SeenByCurrentUser(db, *now)))
+        if (SeenInStep(db, touched, *saved) || (now != nullptr && SeenInStep(db, touched, *now)))
             ++counts.changed;
     }
     return counts;

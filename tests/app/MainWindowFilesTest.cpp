@@ -3,12 +3,14 @@
 
 #include "AppTestSupport.h"
 #include "Basicutils.h"
+#include "Budget.h"
 
 #include "MainCommands.h"
 #include "NewEntries.h"
 #include "PanelHost.h"
 #include "PlainUserBase.h"
 #include "RuntimeMenus.h"
+#include "StoredCopies.h"
 #include "TreeRows.h"
 #include "UnitAccountsFrame.h"
 #include "UnitPasswordCheck.h"
@@ -878,6 +880,72 @@ TEST_F(MainWindowFiles, APlainUsersSyncNowCountsNothingHiddenFromHim) {
             Db().FindEntry(closed.transaction, tavix::kTableTransactions));
         ASSERT_NE(taken, nullptr);
         EXPECT_EQ(taken->amountIn, closed.amount + 1) << "taken in all the same";
+    }
+    std::error_code error;
+    std::filesystem::remove(Db().SyncBaseFile(copy), error);
+}
+
+// What the administrator gives entries hidden from Bob on the other computer: a tag on each hidden
+// booking, a hidden budget with its filter, a split whose parts lie in the hidden account, a place
+// in his own account tree. Bob's Sync now takes it in and counts none of it, but counts the tag
+// given to a booking he sees.
+TEST_F(MainWindowFiles, APlainUsersSyncNowCountsNothingGivenToWhatIsHiddenFromHim) {
+    TTestResponder dialogs(FailTheTest());
+    tavix::testing::TPlainUserBase base;
+    TFormMain& main = StartWithPlainUserBase(base);
+    const std::uint64_t trip = AddCategoryBelow(Db(), tavix::kRootTags, u"Trip");
+    ASSERT_NE(trip, 0u);
+    const auto copy = folder / "Stick" / "Home.lgd";
+    ASSERT_NO_FATAL_FAILURE(SyncWithStick(main, copy));
+    ASSERT_NO_FATAL_FAILURE(SaveElsewhere(copy, [&](TDataBase& other) {
+        other.BeginUndoStep(tavix::kUndoEdit);
+        for (const tavix::testing::TClosedCase& closed : base.closed) {
+            if (!closed.hidden) continue;
+            SCOPED_TRACE(closed.name);
+            ASSERT_TRUE(tavix::testing::StoreChanged<tavix::TTransaction>(
+                other, closed.transaction, tavix::kTableTransactions,
+                [&](tavix::TTransaction& t) { t.tags = {trip}; }));
+        }
+        auto budget = std::make_unique<tavix::TBudget>();
+        budget->name = u"Secret";
+        budget->currencyId = other.defaultCurrency;
+        budget->amount = 100;
+        budget->header.hidden = 1;
+        tavix::TBudgetFilter filter;
+        filter.kind = tavix::kBudgetFilterCategory;
+        filter.refId = base.openCategory;
+        budget->filters = {filter};
+        ASSERT_NE(other.AddEntry(budget, tavix::NewEntryId()), 0u);
+        tavix::TSplit split;
+        split.date = tavix::MakeDate(TestToday());
+        for (const double amount : {5.0, 6.0}) {
+            tavix::TTransaction part;
+            part.date = split.date;
+            part.sourceAccount = base.hiddenAccount;
+            part.amountOut = amount;
+            split.parts.push_back(part);
+        }
+        ASSERT_TRUE(other.AddSplit(split));
+        // His own place of an account in his tree is nobody else's news.
+        other.SetSortOrder(base.openAccount, 7, true);
+        // What Bob sees is told: the open booking tagged, its tag link with it.
+        ASSERT_TRUE(tavix::testing::StoreChanged<tavix::TTransaction>(
+            other, base.openTransaction, tavix::kTableTransactions,
+            [&](tavix::TTransaction& t) { t.tags = {trip}; }));
+    }));
+    ASSERT_TRUE(tavix::testing::LogInPlainUser(Db(), base));
+    main.Action("BtSyncNow")->trigger();
+    const QString status = main.statusBar()->currentMessage();
+    EXPECT_TRUE(status.contains(QStringLiteral(": 1 entry added, 1 changed or deleted.")))
+        << status.toStdString();
+    ASSERT_TRUE(Db().SetCurrentUser(0));
+    for (const tavix::testing::TClosedCase& closed : base.closed) {
+        if (!closed.hidden) continue;
+        SCOPED_TRACE(closed.name);
+        auto taken = std::make_unique<tavix::TTransaction>(*dynamic_cast<const tavix::TTransaction*>(
+            Db().FindEntry(closed.transaction, tavix::kTableTransactions)));
+        taken->GetStrings(Db());
+        EXPECT_EQ(taken->tags, std::vector<std::uint64_t>{trip}) << "taken in all the same";
     }
     std::error_code error;
     std::filesystem::remove(Db().SyncBaseFile(copy), error);
