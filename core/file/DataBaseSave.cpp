@@ -540,14 +540,12 @@ void TDataBase::KeepSyncBase(const std::filesystem::path& otherFile) {
     if (baseFile.empty()) return;
     std::error_code error;
     std::filesystem::create_directories(baseFile.parent_path(), error);
-    std::filesystem::path partial = baseFile;
-    partial += ".tmp";
     // A base that could not be replaced stays as it was: an older version both copies shared
-    // still is one. A half-written one never takes its place.
-    if (std::filesystem::copy_file(otherFile, partial, std::filesystem::copy_options::overwrite_existing,
-                                   error))
-        std::filesystem::rename(partial, baseFile, error);
-    if (error) std::filesystem::remove(partial, error);
+    // still is one. A half-written one never takes its place. It is this data base, hidden entries
+    // and all, and as private as its file, however open the other copy's stick or folder is.
+    std::optional<tavix::TFileRights> like;
+    if (tavix::TFileRights rights; tavix::ReadFileRights(fileName_, rights)) like = rights;
+    (void)tavix::CopyFileOver(otherFile, baseFile, false, like);
 }
 
 void TDataBase::MergeConflictCopies(const std::filesystem::path& file) {

@@ -366,7 +366,7 @@ TReplaceResult CopyStreamToFile(InputStream& source, const std::filesystem::path
 }
 
 TReplaceResult CopyFileOver(const std::filesystem::path& source, const std::filesystem::path& target,
-                            bool keepExisting) {
+                            bool keepExisting, const std::optional<TFileRights>& rights) {
     TReplaceResult result;
     // Read without the file's lock: every writer replaces it whole, so this sees the old content
     // or the new one.
@@ -384,7 +384,7 @@ TReplaceResult CopyFileOver(const std::filesystem::path& source, const std::file
         return result;
     }
     TReplaceOptions options;
-    options.rights = RightsOf(st);
+    options.rights = rights ? *rights : RightsOf(st);
     options.copy = true;
     options.keepExisting = keepExisting;
     options.throughLink = false;

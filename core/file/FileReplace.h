@@ -144,9 +144,10 @@ std::filesystem::path ReplacementTarget(const std::filesystem::path& path);
 // stream's position is restored
 // afterwards. Reading through the open stream keeps the file locked meanwhile.
 TReplaceResult CopyStreamToFile(InputStream& source, const std::filesystem::path& target);
-// The same from a file named by its path; with keepExisting a target that exists stays.
+// The same from a file named by its path; with keepExisting a target that exists stays. Given
+// `rights`, the copy takes those of another file (the data base it is a copy of) instead.
 TReplaceResult CopyFileOver(const std::filesystem::path& source, const std::filesystem::path& target,
-                            bool keepExisting);
+                            bool keepExisting, const std::optional<TFileRights>& rights = std::nullopt);
 
 // A file held open, unlocked, as it was when it was kept: a saver that renames a new file over
 // its path leaves the kept one readable. What was kept is given back only while it is still the

@@ -108,6 +108,34 @@ TEST_F(DataBaseRightsTest, EveryCopyOfADataBaseHasItsPermissions) {
     }
 }
 
+// Sync now keeps the version both copies hold beside the data base, for the next merge. The other
+// copy lies on a stick or in a shared folder that lets everybody read it; the kept version is the
+// data base all the same, hidden entries and all, and as private as its file.
+TEST_F(DataBaseRightsTest, TheVersionKeptForTheNextSynchronisationHasTheDataBasesPermissions) {
+    MakeDataBase();
+    fs::permissions(file, fs::perms(0600));
+    TDataBase db;
+    TDataBaseSettings settings = TestSettings();
+    settings.syncBasesFolder = folder / "Bases";
+    db.SetSettings(settings);
+    ASSERT_EQ(db.Open(file), DataBaseResult::Done);
+    ASSERT_TRUE(db.SetCurrentUser(0));
+    const fs::path stick = folder / "Stick.lgd";
+    ASSERT_EQ(db.StartSyncCopy(stick), DataBaseResult::Done);
+    EXPECT_EQ(RightsOf(db.SyncBaseFile(stick)).mode, 0600u);
+    fs::permissions(stick, fs::perms(0644));
+    for (const char* step : {"a merge that writes the other copy", "a merge that finds it as it was"}) {
+        SCOPED_TRACE(step);
+        if (std::string(step).starts_with("a merge that writes")) {
+            Later();
+            AddExpense(db, u"Groceries", 80);
+        }
+        ASSERT_EQ(db.MergeFile(stick, u"", false), DataBaseResult::Done);
+        EXPECT_EQ(RightsOf(db.SyncBaseFile(stick)).mode, 0600u);
+        EXPECT_EQ(ReadFileBytes(db.SyncBaseFile(stick)), ReadFileBytes(stick));
+    }
+}
+
 // A household shares the data base through its group. Saved by a privileged saver, the file keeps
 // owner, group and permissions, and the save has nothing to say about them.
 TEST_F(DataBaseRightsTest, ASaveKeepsTheOwnerGroupAndPermissionsOfASharedFile) {
