@@ -255,7 +255,7 @@ private:
 };
 
 // Whether the user logged in sees the entry anywhere: by its own marks, its account, the
-// account's group, a reference, or its parent category.
+// account's group, a reference, its parent category, or a loan's account.
 bool SeenByCurrentUser(const TDataBase& db, const tavix::TBaseEntry& entry) {
     if (db.currentUser == 0) return true;
     if (db.IsHiddenForCurrentUser(entry.header)) return false;
@@ -269,6 +269,9 @@ bool SeenByCurrentUser(const TDataBase& db, const tavix::TBaseEntry& entry) {
         return !db.IsAccountGroupHidden(*account);
     if (const auto* category = dynamic_cast<const tavix::TCategory*>(&entry))
         return !db.IsCategoryEntryHidden(*category);
+    // The loans list hides a loan with its account.
+    if (const auto* loan = dynamic_cast<const tavix::TLoan*>(&entry))
+        return !db.IsAccountHidden(loan->accountId);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "AppTestSupport.h"
 #include "Basicutils.h"
 #include "Budget.h"
+#include "Loan.h"
 
 #include "MainCommands.h"
 #include "NewEntries.h"
@@ -886,9 +887,9 @@ TEST_F(MainWindowFiles, APlainUsersSyncNowCountsNothingHiddenFromHim) {
 }
 
 // What the administrator gives entries hidden from Bob on the other computer: a tag on each hidden
-// booking, a hidden budget with its filter, a split whose parts lie in the hidden account, a place
-// in his own account tree. Bob's Sync now takes it in and counts none of it, but counts the tag
-// given to a booking he sees.
+// booking, a hidden budget with its filter, a split whose parts lie in the hidden account, a loan
+// of that account, a place in his own account tree. Bob's Sync now takes it in and counts none of it, but
+// counts the tag given to a booking he sees.
 TEST_F(MainWindowFiles, APlainUsersSyncNowCountsNothingGivenToWhatIsHiddenFromHim) {
     TTestResponder dialogs(FailTheTest());
     tavix::testing::TPlainUserBase base;
@@ -926,6 +927,14 @@ TEST_F(MainWindowFiles, APlainUsersSyncNowCountsNothingGivenToWhatIsHiddenFromHi
             split.parts.push_back(part);
         }
         ASSERT_TRUE(other.AddSplit(split));
+        // A loan is seen with its account.
+        auto loan = std::make_unique<tavix::TLoan>();
+        loan->name = u"Secret loan";
+        loan->currencyId = other.defaultCurrency;
+        loan->amount = loan->totalToPay = 500;
+        loan->accountId = base.hiddenAccount;
+        loan->date = tavix::MakeDate(TestToday());
+        ASSERT_NE(other.AddEntry(loan, tavix::NewEntryId()), 0u);
         // His own place of an account in his tree is nobody else's news.
         other.SetSortOrder(base.openAccount, 7, true);
         // What Bob sees is told: the open booking tagged, its tag link with it.
