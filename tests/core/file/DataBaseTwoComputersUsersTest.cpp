@@ -501,3 +501,62 @@ TEST_F(DataBaseTwoComputersUsersTest, PasswordsChangedOnBothComputersStillAskFor
 
 } // namespace
 } // namespace tavix::testing
+
+namespace tavix::testing {
+namespace {
+
+// On one computer the administrator sets the day's rate of a pair and closes it to the user; on
+// the other the user, who met no rate of the pair there, sets one of the same day later. Where
+// they meet, the administrator's rate stays in force for everyone: the user's, later, took its
+// place and the closed rate was deleted on both copies. A rate the administrator left open gives
+// way to the user's later one as any rate set later does.
+TEST_F(DataBaseTwoComputersUsersTest, ARateClosedToTheUserStaysAgainstOneHeSetLaterOnTheOtherComputer) {
+    const TPlainUserBase base = StartWithPlainUser();
+    ASSERT_FALSE(HasFailure());
+    const uint64_t euro = 100001, pound = 100002;
+    const struct {
+        const char* name;
+        uint8_t readOnly;
+        uint8_t hidden;
+        double inForce; // the rate of the pair on both computers afterwards
+    } cases[] = {
+        {"hidden", 0, 1, 0.5},
+        {"read-only", 1, 0, 0.5},
+        {"open to him", 0, 0, 0.9},
+    };
+    const Way ways[] = {Way::StickWithBase, Way::StickWithoutBase, Way::OneFile};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ForEachWayAndFlag(ways, {true}, [&](Way way, bool, const RoundFolder& round) {
+            TDataBase administrator, bob;
+            ASSERT_NO_FATAL_FAILURE(OpenBoth(way, round.place, administrator, bob, &base));
+            Later();
+            administrator.BeginUndoStep(kUndoAdd);
+            auto rate = std::make_unique<TExRate>();
+            rate->firstCurrencyId = euro;
+            rate->secondCurrencyId = pound;
+            rate->rate = 0.5;
+            rate->date = ADate::Today();
+            rate->SetAccess(c.readOnly, c.hidden, 0);
+            const uint64_t closed = administrator.AddEntry(rate, NewEntryId());
+            ASSERT_NE(closed, 0u);
+            Later();
+            bob.BeginUndoStep(kUndoEdit);
+            ASSERT_TRUE(bob.SetExRate(euro, pound, 0.9));
+            ASSERT_NO_FATAL_FAILURE(MeetAndSaveBoth(way, round.place, administrator, bob));
+            ASSERT_TRUE(bob.SetCurrentUser(0));
+            for (TDataBase* program : {&administrator, &bob}) {
+                SCOPED_TRACE(program == &administrator ? "the administrator's" : "the user's");
+                program->RebuildExRateCache();
+                EXPECT_DOUBLE_EQ(static_cast<double>(program->GetExRate(euro, pound)), c.inForce);
+                if (c.inForce == 0.5) {
+                    EXPECT_NE(program->FindEntry(closed, kTableExRates), nullptr) << "kept on both";
+                }
+            }
+            EXPECT_EQ(WrittenRecords(administrator), WrittenRecords(bob));
+        });
+    }
+}
+
+} // namespace
+} // namespace tavix::testing
