@@ -265,6 +265,64 @@ TEST_F(PlainUserFigures, SchedulesIntoClosedAccountsAreEnteredAtHisLookAndShowAl
                            {base.openAccount, 1}, {base.hiddenAccount, 1}, {base.readOnlyAccount, 1}}));
 }
 
+// The administrator's schedules closed to the plain user in every way: what is hidden from him
+// shows in none of his schedule lists, future rows, calendar lines or balances; what he may only
+// read shows everywhere. Each schedule pays weekly from tomorrow a sum that names its case.
+TEST_F(PlainUserFigures, ClosedSchedulesShowOnlyWhereHeMayRead) {
+    db->currentUser = 0;
+    constexpr double kScale = 1024.0 * 1024.0;
+    double readable = 0;
+    for (const TClosedCase& closed : base.closed) {
+        auto schedule = std::make_unique<TScheduledTransaction>();
+        closed.CloseEntry(*schedule);
+        schedule->sourceAccount = closed.account;
+        schedule->amountOut = closed.amount * kScale;
+        schedule->status = kTransactionCleared;
+        schedule->description = u"Schedule";
+        schedule->recurrence.kind = TRecurrence::kEveryNDays;
+        schedule->recurrence.number = 7;
+        schedule->recurrence.startDate = ADate{kToday + 1};
+        ASSERT_NE(db->AddEntry(schedule, NewEntryId()), 0u);
+        if (!closed.hidden) readable += closed.amount * kScale;
+    }
+    ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
+    db->defaultCurrency = eur;
+    const ADate tomorrow{kToday + 1};
+
+    std::vector<TTransaction> listed;
+    db->QueryScheduledTransactions(listed, eur, {});
+    double listedSum = 0;
+    for (const TTransaction& row : listed)
+        listedSum -= row.netAmount;
+    EXPECT_DOUBLE_EQ(listedSum, readable);
+
+    std::vector<TTransaction> rows;
+    TTransactionQuery query;
+    query.firstDay = tomorrow;
+    query.lastDay = tomorrow;
+    db->QueryTransactions(rows, eur, query);
+    double future = 0;
+    for (const TTransaction& row : rows)
+        if (row.isOccurrence) future -= row.netAmount;
+    EXPECT_DOUBLE_EQ(future, readable);
+
+    calendar::TCellRequest request;
+    request.firstDay = ADate{kToday};
+    request.lastDay = tomorrow;
+    request.currency = eur;
+    request.grouping = calendar::TGrouping::Category;
+    std::map<std::int32_t, double> balances;
+    for (const calendar::TCalendarCell& cell : calendar::BuildCells(*db, request, rows, {})) {
+        balances[cell.date.count] = cell.balance;
+        if (cell.date != tomorrow) continue;
+        double lines = 0;
+        for (const auto& line : cell.groupLines)
+            lines -= line.amount;
+        EXPECT_DOUBLE_EQ(lines, readable);
+    }
+    EXPECT_DOUBLE_EQ(balances[kToday] - balances[tomorrow.count], readable);
+}
+
 // A picker that answers every choice of several with fixed ids.
 class FixedPicker final : public ICategoryPicker {
 public:

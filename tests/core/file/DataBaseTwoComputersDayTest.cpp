@@ -284,6 +284,81 @@ TEST_F(DataBaseTwoComputersDayTest, DatesAScheduleReachedOnBothComputersStandOnc
     });
 }
 
+// The administrator's schedule closed to the plain user falls due while only the user's program
+// looks: a hidden one is entered when his program opens the file, a read-only one at his own look.
+// Once the two meet each day stands once on both, with the administrator as owner and the
+// schedule's marks, and the schedule has moved past them.
+TEST_F(DataBaseTwoComputersDayTest, DaysOfAScheduleClosedToTheUserEnteredOnHisComputerStandOnceWithItsMarks) {
+    const TPlainUserBase base = StartWithPlainUser();
+    ASSERT_FALSE(HasFailure());
+    const Way ways[] = {Way::StickWithBase, Way::StickWithoutBase, Way::OneFile};
+    struct Marks {
+        const char* name;
+        uint8_t readOnly, hidden;
+    };
+    for (const Marks marks : {Marks{"hidden", 0, 1}, Marks{"read-only", 1, 0}})
+        ForEachWay(ways, [&](Way way, const fs::path& round) {
+            SCOPED_TRACE(marks.name);
+            const fs::path place = round / marks.name;
+            SetFixedToday(ADate::FromYmd(2024, 1, 10));
+            TDataBase here, there;
+            ASSERT_NO_FATAL_FAILURE(OpenBoth(way, place, here, there, &base));
+            Later();
+            here.BeginUndoStep(kUndoAdd);
+            TScheduledTransaction rent;
+            rent.targetAccount = base.openAccount;
+            rent.amountIn = 4096 * 1024;
+            rent.recurrence.kind = TRecurrence::kMonthly;
+            rent.recurrence.number = 15;
+            rent.recurrence.startDate = ADate::FromYmd(2024, 1, 15);
+            rent.SetAccess(marks.readOnly, marks.hidden, 0);
+            auto entry = std::make_unique<TScheduledTransaction>(rent);
+            const uint64_t schedule = here.AddEntry(entry, NewEntryId());
+            ASSERT_NE(schedule, 0u);
+            ASSERT_EQ(Meet(way, place, here), DataBaseResult::Done);
+            ASSERT_EQ(Meet(way, place, there), DataBaseResult::Done);
+            ASSERT_EQ(there.Save(true), DataBaseResult::Done);
+
+            SetFixedToday(ADate::FromYmd(2024, 2, 20));
+            Later();
+            if (marks.hidden != 0) {
+                const fs::path file = there.FileName();
+                ASSERT_EQ(there.Close(true), DataBaseResult::Done);
+                ASSERT_EQ(there.Open(file), DataBaseResult::Done);
+                ASSERT_TRUE(LogInPlainUser(there, base));
+            } else {
+                // His program stayed open: his own look enters what he may read.
+                there.RefreshSchedules();
+            }
+            for (int meeting = 0; meeting < 2; ++meeting) {
+                ASSERT_NO_FATAL_FAILURE(MeetAndSaveBoth(way, place, here, there));
+            }
+            here.RefreshSchedules();
+            ASSERT_TRUE(there.SetCurrentUser(0));
+            for (TDataBase* copy : {&here, &there}) {
+                std::vector<TBaseEntry*> all;
+                ASSERT_TRUE(copy->ListEntries(kTypeTransaction, kTableTransactions, all));
+                std::vector<int32_t> entered;
+                for (const TBaseEntry* t : all)
+                    if (static_cast<const TTransaction*>(t)->amountIn == rent.amountIn) {
+                        entered.push_back(static_cast<const TTransaction*>(t)->date.count);
+                        EXPECT_EQ(t->header.hidden, marks.hidden);
+                        EXPECT_EQ(t->header.readOnly, marks.readOnly);
+                        EXPECT_EQ(t->header.owner, 0u);
+                    }
+                std::sort(entered.begin(), entered.end());
+                EXPECT_EQ(entered, (std::vector<int32_t>{ADate::FromYmd(2024, 1, 15).count,
+                                                         ADate::FromYmd(2024, 2, 15).count}));
+                const auto* moved =
+                    dynamic_cast<const TScheduledTransaction*>(copy->FindEntry(schedule, kTableGeneral));
+                ASSERT_NE(moved, nullptr);
+                EXPECT_EQ(moved->recurrence.startDate, ADate::FromYmd(2024, 2, 16));
+                EXPECT_EQ(moved->header.hidden, marks.hidden);
+            }
+            SetFixedToday(ADate::FromYmd(2024, 1, 10));
+        });
+}
+
 // A schedule's rule moves to the 20th and its amount or title changes on the user's computer,
 // handed over through a stick before the days fall due there, while the administrator's computer
 // enters its due days, before or after the change. The days entered stand once, nothing is entered
