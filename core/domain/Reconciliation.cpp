@@ -111,15 +111,23 @@ TReconcileResult ReconcileAccount(TTavixDB& db, uint64_t accountId, ADate upTo) 
         else
             single.push_back(transaction->header.id);
     }
+    // The split's other parts come along, but not one the user marked uncleared in the editor: no
+    // statement has shown it, and the cleared balance just agreed with would move by its amount.
     std::vector<uint64_t> parts;
+    std::set<uint64_t> partlyUncleared;
     if (!splits.empty())
-        for (const TTransaction* transaction : StoredTransactions(db))
-            if (splits.contains(transaction->splitId)) parts.push_back(transaction->header.id);
+        for (const TTransaction* transaction : StoredTransactions(db)) {
+            if (!splits.contains(transaction->splitId)) continue;
+            if (transaction->status == kTransactionUncleared)
+                partlyUncleared.insert(transaction->splitId);
+            else if (transaction->status != kTransactionReconciled)
+                parts.push_back(transaction->header.id);
+        }
 
     UndoStepScope step(db, kUndoReconciliation);
     for (const uint64_t id : splits)
         if (const TBaseEntry* split = db.FindEntry(id, kTableGeneral);
-            split != nullptr && split->header.typeCode == kTypeSplit)
+            split != nullptr && split->header.typeCode == kTypeSplit && !partlyUncleared.contains(id))
             (void)StoreWithStatus(db, static_cast<const TSplit&>(*split), kTransactionReconciled);
     for (const auto& ids : {single, parts})
         for (const uint64_t id : ids) {

@@ -2,6 +2,7 @@
 #include "DomainFixture.h"
 #include "PlainUserBase.h"
 #include "Reconciliation.h"
+#include "StoredCopies.h"
 
 namespace tavix::testing {
 namespace {
@@ -98,6 +99,47 @@ TEST_F(DomainReconciliationTest, ASplitPartTakesItsWholeSplitAlong) {
                       kTransactionReconciled);
         }
     EXPECT_EQ(parts, 2);
+}
+
+// A part the user marked uncleared in the editor has not been on a statement: reconciling its
+// split's other part leaves it uncleared, so the cleared balance just agreed with the statement
+// stays as it was shown.
+TEST_F(DomainReconciliationTest, AnUnclearedPartOfTheSplitStaysUncleared) {
+    TSplit split;
+    split.date = Day(-1);
+    split.status = kTransactionCleared;
+    split.parts = {Expense(-1, cash, 5), Expense(-1, cash, 7), Expense(-1, bank, 11)};
+    ASSERT_TRUE(db.AddSplit(split));
+    std::vector<TTransaction> all;
+    db.GetTransactions(all, false);
+    uint64_t cleared = 0;
+    std::vector<uint64_t> uncleared;
+    for (const TTransaction& t : all) {
+        if (t.splitId == 0) continue;
+        if (t.amountOut == 5) {
+            cleared = t.header.id;
+            continue;
+        }
+        uncleared.push_back(t.header.id);
+        ASSERT_TRUE(StoreChanged<TTransaction>(db, t.header.id, kTableTransactions, [](TTransaction& part) {
+            part.status = kTransactionUncleared;
+        }));
+    }
+    ASSERT_EQ(uncleared.size(), 2u);
+    db.DropUndoStep();
+    const double statement = ClearedBalance(db, cash, Day(0));
+    const double bankBefore = ClearedBalance(db, bank, Day(0));
+    ASSERT_EQ(CountToReconcile(db, cash, Day(0)), 1);
+
+    EXPECT_EQ(ReconcileAccount(db, cash, Day(0)).marked, 1);
+    EXPECT_EQ(StatusOf(cleared), kTransactionReconciled);
+    for (const uint64_t id : uncleared)
+        EXPECT_EQ(StatusOf(id), kTransactionUncleared) << id;
+    EXPECT_DOUBLE_EQ(ClearedBalance(db, cash, Day(0)), statement);
+    EXPECT_DOUBLE_EQ(ClearedBalance(db, bank, Day(0)), bankBefore);
+    EXPECT_EQ(static_cast<const TSplit&>(*db.FindEntry(Stored(cleared).splitId, kTableGeneral)).status,
+              kTransactionCleared)
+        << "not every part is reconciled";
 }
 
 TEST_F(DomainReconciliationTest, ASplitWithAPartHiddenFromTheUserStaysWhole) {
