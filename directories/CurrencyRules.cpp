@@ -57,9 +57,10 @@ CurrencyUse FindCurrencyUse(tavix::TTavixDB& db, std::uint64_t currencyId) {
     const AllEntriesView everything(db);
     // Whether any entry of a kind, hidden from the user or not, names the currency in `field`.
     std::vector<tavix::TBaseEntry*> entries;
-    const auto anyOf = [&]<typename Entry>(std::int32_t type, std::uint64_t Entry::*field) {
+    const auto anyOf = [&]<typename Entry>(std::int32_t type, std::uint64_t Entry::*field,
+                                           int table = tavix::kTableGeneral) {
         entries.clear();
-        db.ListEntries(type, tavix::kTableGeneral, entries);
+        db.ListEntries(type, table, entries);
         return std::any_of(entries.begin(), entries.end(), [&](const tavix::TBaseEntry* entry) {
             return static_cast<const Entry*>(entry)->*field == currencyId;
         });
@@ -71,5 +72,11 @@ CurrencyUse FindCurrencyUse(tavix::TTavixDB& db, std::uint64_t currencyId) {
     if (anyOf(tavix::kTypeLoan, &tavix::TLoan::currencyId) ||
         anyOf(tavix::kTypeBudget, &tavix::TBudget::currencyId))
         return CurrencyUse::LoansOrBudgets;
+    // An amount entered in another currency than its account's is shown in that currency: without
+    // it the figure would read as one of the account's currency.
+    constexpr std::uint64_t tavix::TTransaction::*entered = &tavix::TTransaction::secondCurrency;
+    if (anyOf(tavix::kTypeTransaction, entered, tavix::kTableTransactions) ||
+        anyOf(tavix::kTypeScheduledTransaction, entered))
+        return CurrencyUse::Transactions;
     return CurrencyUse::Free;
 }

@@ -31,8 +31,9 @@ QString OfferedCurrencyName(const tavix::TTavixDB& db, const tavix::TCurrency& c
 // No row (nullptr): only the commands that need none.
 CurrencyButtons ButtonsFor(const tavix::TCurrency* selected);
 
-enum class CurrencyUse { Free, Default, Accounts, LoansOrBudgets };
+enum class CurrencyUse { Free, Default, Accounts, LoansOrBudgets, Transactions };
 // Every account and account group counts, also those the current user cannot see, every user's
-// default currency, and every loan and budget, whose amounts are in a currency of their own:
-// deleting a currency in use would leave amounts without a currency.
+// default currency, every loan and budget, whose amounts are in a currency of their own, and every
+// transaction and schedule with an amount entered in it: deleting a currency in use would leave
+// amounts without a currency.
 CurrencyUse FindCurrencyUse(tavix::TTavixDB& db, std::uint64_t currencyId);

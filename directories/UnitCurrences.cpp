@@ -71,6 +71,9 @@ TFormCurrences::TFormCurrences(QWidget* owner) : QDialog(owner) {
     usedByPlans_ =
         DirText(3009, u"Can't delete currency, at least one loan or budget uses it. Change or delete "
                       u"them first.");
+    usedByTransactions_ =
+        DirText(3010, u"Can't delete currency, at least one transaction has an amount in it. Change or "
+                      u"delete them first.");
     usedAsDefault_ =
         DirText(3008, u"Can't delete the default currency. Choose another default currency first.");
     enableText_ = DirText(3006, u"Enable");
@@ -268,6 +271,9 @@ void TFormCurrences::BtDelClick() {
         return;
     case CurrencyUse::LoansOrBudgets:
         ShowWarningBox(this, usedByPlans_);
+        return;
+    case CurrencyUse::Transactions:
+        ShowWarningBox(this, usedByTransactions_);
         return;
     case CurrencyUse::Default:
         ShowWarningBox(this, usedAsDefault_);

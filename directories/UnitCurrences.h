@@ -68,6 +68,7 @@ private:
     QString deleteCurrency_;
     QString usedByAccounts_;
     QString usedByPlans_;
+    QString usedByTransactions_;
     QString usedAsDefault_;
     QString enableText_;
     QString disableText_;

@@ -6,7 +6,9 @@
 #include "DataBaseAccess.h"
 #include "DirectoriesTestSupport.h"
 #include "LayoutChecks.h"
+#include "ScheduledTransaction.h"
 #include "ScreenshotFolder.h"
+#include "Transaction.h"
 #include "TypedNumbers.h"
 #include "UnitCurrences.h"
 #include "UnitDownloadRates.h"
@@ -130,6 +132,20 @@ TEST_F(CurrencyWindows, DeleteIsRefusedWhileTheCurrencyIsInUse) {
     auto budget = std::make_unique<tavix::TBudget>();
     budget->currencyId = peso;
     EXPECT_NE(Db().AddEntry(budget, tavix::NewEntryId()), 0u);
+    // So do a payment entered in a currency of its own, hidden from the user, and a schedule: the
+    // register shows their amounts in it. Before, deleting it left a bare figure that read as one
+    // of the account's currency.
+    const std::uint64_t baht = AddCurrency(u"Baht", u"THB");
+    const std::uint64_t randCurrency = AddCurrency(u"Rand", u"ZAR");
+    auto payment = std::make_unique<tavix::TTransaction>();
+    payment->secondCurrency = baht;
+    payment->secondAmount = 1000;
+    payment->SetAccess(0, 1, 88);
+    EXPECT_NE(Db().AddEntry(payment, tavix::NewEntryId()), 0u);
+    auto schedule = std::make_unique<tavix::TScheduledTransaction>();
+    schedule->secondCurrency = randCurrency;
+    schedule->secondAmount = 50;
+    EXPECT_NE(Db().AddEntry(schedule, tavix::NewEntryId()), 0u);
 
     TTestResponder dialogs(FailTheTest());
     auto form = OpenManager();
@@ -145,6 +161,8 @@ TEST_F(CurrencyWindows, DeleteIsRefusedWhileTheCurrencyIsInUse) {
         {u"Krone", krone, QStringLiteral("default currency")},
         {u"Rupee", rupee, QStringLiteral("at least one loan or budget uses it")},
         {u"Peso", peso, QStringLiteral("at least one loan or budget uses it")},
+        {u"Baht", baht, QStringLiteral("at least one transaction has an amount in it")},
+        {u"Rand", randCurrency, QStringLiteral("at least one transaction has an amount in it")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name.begin(), c.name.end()));
