@@ -216,9 +216,9 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
         currencies.KeepCurrenciesInUse(
             *this,
             [&] {
-                std::vector<tavix::TBaseEntry*> users;
-                for (const int32_t typeCode :
-                     {tavix::kTypeAccount, tavix::kTypeAccGroup, tavix::kTypeLoan, tavix::kTypeBudget})
+                std::vector<tavix::TBaseEntry*> users = transactions;
+                for (const int32_t typeCode : {tavix::kTypeAccount, tavix::kTypeAccGroup, tavix::kTypeLoan,
+                                               tavix::kTypeBudget, tavix::kTypeScheduledTransaction})
                     for (tavix::TBaseEntry* user : ListAllEntries(typeCode, tavix::kTableGeneral))
                         users.push_back(user);
                 return users;

@@ -9,6 +9,8 @@
 #include "Currency.h"
 #include "EntryIds.h"
 #include "Loan.h"
+#include "ScheduledTransaction.h"
+#include "Transaction.h"
 
 namespace tavix {
 
@@ -16,16 +18,17 @@ namespace {
 
 bool IsUserKind(int32_t typeCode) {
     return typeCode == kTypeAccount || typeCode == kTypeAccGroup || typeCode == kTypeLoan ||
-           typeCode == kTypeBudget;
+           typeCode == kTypeBudget || typeCode == kTypeTransaction || typeCode == kTypeScheduledTransaction;
 }
 
-// The currency an account, a loan or a budget is kept in, or an account group totals in; 0 for
-// any other entry.
+// The currency an account, a loan or a budget is kept in, an account group totals in, or a
+// transaction or schedule has its amount entered in; 0 for any other entry.
 uint64_t CurrencyOf(const TBaseEntry* entry) {
     if (const auto* account = dynamic_cast<const TAccount*>(entry)) return account->currencyId;
     if (const auto* group = dynamic_cast<const TAccGroup*>(entry)) return group->currencyId;
     if (const auto* loan = dynamic_cast<const TLoan*>(entry)) return loan->currencyId;
     if (const auto* budget = dynamic_cast<const TBudget*>(entry)) return budget->currencyId;
+    if (const auto* payment = dynamic_cast<const TTransaction*>(entry)) return payment->secondCurrency;
     return 0;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
-// Keeps a currency through a merge while an account, a loan or a budget is kept in it, or an
-// account group totals in it. A currency may be deleted only while nothing is kept in it; the
-// other copy may meanwhile have opened an account in it. Merged record by record, the deletion
-// would win over the currency, whose last change is older, while the new account stays, in a
-// currency no list shows and no amount can be written in.
+// Keeps a currency through a merge while an account, a loan or a budget is kept in it, an account
+// group totals in it, or a transaction or schedule has its amount entered in it. A currency may be
+// deleted only while nothing is kept in it; the other copy may meanwhile have opened an account in
+// it. Merged record by record, the deletion would win over the currency, whose last change is
+// older, while the new account stays, in a currency no list shows and no amount can be written in.
 #include <cstdint>
 #include <unordered_map>
 #include <vector>

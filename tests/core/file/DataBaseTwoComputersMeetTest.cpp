@@ -432,7 +432,9 @@ TEST_F(DataBaseTwoComputersMeetTest, ACurrencyTheOtherKeepsSomethingInStays) {
                 {"an account opened in it", kTypeAccount},
                 {"an account group totalling in it", kTypeAccGroup},
                 {"a loan taken out in it", kTypeLoan},
-                {"a budget planned in it", kTypeBudget}};
+                {"a budget planned in it", kTypeBudget},
+                {"a payment entered in it", kTypeTransaction},
+                {"a payment planned in it", kTypeScheduledTransaction}};
     const auto keepIn = [](TDataBase& db, int32_t kind, uint64_t currency) -> uint64_t {
         std::unique_ptr<TBaseEntry> entry;
         if (kind == kTypeAccount) {
@@ -453,6 +455,18 @@ TEST_F(DataBaseTwoComputersMeetTest, ACurrencyTheOtherKeepsSomethingInStays) {
             loan->amount = 40;
             loan->date = ADate::FromYmd(2024, 1, 1);
             entry = std::move(loan);
+        } else if (kind == kTypeTransaction || kind == kTypeScheduledTransaction) {
+            // Paid from an account in another currency: the register shows the amount as entered.
+            std::unique_ptr<TTransaction> payment;
+            if (kind == kTypeTransaction)
+                payment = std::make_unique<TTransaction>();
+            else
+                payment = std::make_unique<TScheduledTransaction>();
+            payment->date = ADate::FromYmd(2024, 1, 1);
+            payment->amountOut = 9;
+            payment->secondCurrency = currency;
+            payment->secondAmount = 3;
+            entry = std::move(payment);
         } else {
             auto budget = std::make_unique<TBudget>();
             budget->name = u"Coin budget";
@@ -496,7 +510,9 @@ TEST_F(DataBaseTwoComputersMeetTest, ACurrencyTheOtherKeepsSomethingInStays) {
                 EXPECT_EQ(kept, nullptr);
                 continue;
             }
-            EXPECT_NE(copy->FindEntry(user, kTableGeneral), nullptr);
+            EXPECT_NE(
+                copy->FindEntry(user, use.kind == kTypeTransaction ? kTableTransactions : kTableGeneral),
+                nullptr);
             ASSERT_NE(kept, nullptr);
             TCurrency loaded = *kept;
             loaded.GetStrings(*copy);
