@@ -83,6 +83,12 @@ bool TTavixDB::DeleteCategoryTree(const TCategory& category, bool deleteChildren
     std::unordered_set<uint64_t> carriers;
     for (const TBaseEntry* link : ListAllEntries(kTypeTag, kTableChildren))
         if (deleted.count(static_cast<const TTag&>(*link).tagId)) carriers.insert(link->GetParentId());
+    // So is a budget's filter on it: the budget would go on counting with a filter on nothing.
+    for (const TBaseEntry* entry : ListAllEntries(kTypeBudgetFilter, kTableChildren)) {
+        const auto& filter = static_cast<const TBudgetFilter&>(*entry);
+        if (filter.kind != kBudgetFilterAccount && deleted.count(filter.refId))
+            carriers.insert(filter.budgetId);
+    }
     std::vector<std::pair<int, uint64_t>> referring;
     for (const auto& [typeCode, table] : kReferringKinds) {
         for (const TBaseEntry* entry : ListAllEntries(typeCode, table)) {

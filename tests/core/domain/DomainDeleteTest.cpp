@@ -261,6 +261,41 @@ TEST_F(DomainDeleteTest, ATagStaysWhileAnEntryTheUserMayNotChangeCarriesIt) {
     EXPECT_TRUE(db.DeleteCategory(tag, false));
 }
 
+// A budget's filter that names the category is left as it is, so a budget she may not change keeps
+// the category: deleted, its filter would name nothing and the budget would count other bookings.
+TEST_F(DomainDeleteTest, ACategoryStaysWhileABudgetTheUserMayNotChangeFiltersOnIt) {
+    const struct {
+        const char* name;
+        uint8_t kind;
+        uint8_t readOnly, hidden;
+        bool deleted;
+    } cases[] = {
+        {"an open budget's include filter", kBudgetFilterCategory, 0, 0, true},
+        {"a hidden budget's include filter", kBudgetFilterCategory, 0, 1, false},
+        {"a read-only budget's exclude filter", kBudgetFilterPayee, 1, 0, false},
+        {"a hidden budget's tag filter", kBudgetFilterTag, 0, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint64_t category =
+            AddCategory(c.kind == kBudgetFilterTag ? kRootTags : kRootExpense, u"Filtered");
+        auto budget = std::make_unique<TBudget>();
+        budget->name = u"Groceries plan";
+        TBudgetFilter filter;
+        filter.refId = category;
+        filter.kind = c.kind;
+        filter.exclude = c.readOnly;
+        budget->filters.push_back(filter);
+        budget->SetAccess(c.readOnly, c.hidden, bob);
+        const uint64_t budgetId = db.AddEntry(budget, NewEntryId());
+        ASSERT_NE(budgetId, 0u);
+        LogIn(ann);
+        EXPECT_EQ(db.DeleteCategory(category, false), c.deleted);
+        LogIn(0);
+        EXPECT_EQ(Exists(category, kTableGeneral), !c.deleted);
+    }
+}
+
 TEST_F(DomainDeleteTest, ReplaceReferenceChangesTheFirstMatchOnly) {
     TTransaction transaction;
     transaction.payee = 7;
