@@ -22,6 +22,24 @@ bool TTavixDB::DeleteAccount(uint64_t accountId) {
             return false;
         referring.push_back(entry->header.id);
     }
+    // Schedules, loans and budget filters go on naming the account; one the user may not change
+    // would be left booking into, lending from or counting an account that is gone.
+    const auto closed = [this](const TBaseEntry* entry) {
+        return entry == nullptr || !MayWrite(*entry) || IsClosedThroughOthers(*entry);
+    };
+    for (const TBaseEntry* entry : ListAllEntries(kTypeScheduledTransaction, kTableGeneral)) {
+        const auto& schedule = static_cast<const TScheduledTransaction&>(*entry);
+        if ((schedule.sourceAccount == accountId || schedule.targetAccount == accountId) && closed(entry))
+            return false;
+    }
+    for (const TBaseEntry* entry : ListAllEntries(kTypeLoan, kTableGeneral))
+        if (static_cast<const TLoan&>(*entry).accountId == accountId && closed(entry)) return false;
+    for (const TBaseEntry* entry : ListAllEntries(kTypeBudgetFilter, kTableChildren)) {
+        const auto& filter = static_cast<const TBudgetFilter&>(*entry);
+        if (filter.kind == kBudgetFilterAccount && filter.refId == accountId &&
+            closed(FindEntry(filter.budgetId, kTableGeneral)))
+            return false;
+    }
 
     for (uint64_t id : referring) {
         auto copy = std::make_unique<TTransaction>(

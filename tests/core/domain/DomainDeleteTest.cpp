@@ -85,6 +85,61 @@ TEST_F(DomainDeleteTest, AnAccountIsKeptWhenTheUserMayNotChangeItOrItsTransactio
     EXPECT_FALSE(Exists(expense));
 }
 
+// A schedule, a loan or a budget's filter names the account and stays as it is: one that she may not
+// change keeps the account, or it would book into, lend from or count an account that is gone.
+TEST_F(DomainDeleteTest, AnAccountStaysWhileAPlanTheUserMayNotChangeNamesIt) {
+    const struct {
+        const char* name;
+        std::function<uint64_t(uint64_t account)> add; // as the administrator, owned by Bob
+        bool deleted;
+    } cases[] = {
+        {"an open schedule",
+         [&](uint64_t account) {
+             auto schedule = std::make_unique<TScheduledTransaction>();
+             schedule->sourceAccount = account;
+             schedule->SetAccess(0, 0, bob);
+             return db.AddEntry(schedule, NewEntryId());
+         },
+         true},
+        {"a schedule hidden from her",
+         [&](uint64_t account) {
+             auto schedule = std::make_unique<TScheduledTransaction>();
+             schedule->targetAccount = account;
+             schedule->SetAccess(0, 1, bob);
+             return db.AddEntry(schedule, NewEntryId());
+         },
+         false},
+        {"a loan read-only for her",
+         [&](uint64_t account) {
+             auto loan = std::make_unique<TLoan>();
+             loan->accountId = account;
+             loan->SetAccess(1, 0, bob);
+             return db.AddEntry(loan, NewEntryId());
+         },
+         false},
+        {"a hidden budget's filter",
+         [&](uint64_t account) {
+             auto budget = std::make_unique<TBudget>();
+             TBudgetFilter filter;
+             filter.refId = account;
+             filter.kind = kBudgetFilterAccount;
+             budget->filters.push_back(filter);
+             budget->SetAccess(0, 1, bob);
+             return db.AddEntry(budget, NewEntryId());
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint64_t account = AddAccount(u"Savings", eur, 10);
+        ASSERT_NE(c.add(account), 0u);
+        LogIn(ann);
+        EXPECT_EQ(db.DeleteAccount(account), c.deleted);
+        LogIn(0);
+        EXPECT_EQ(Exists(account, kTableGeneral), !c.deleted);
+    }
+}
+
 TEST_F(DomainDeleteTest, DeletingAnAccountGroupTakesItsAccountsOutOfItAndUndoPutsThemBack) {
     auto addGroup = [&](uint64_t owner) {
         auto group = std::make_unique<TAccGroup>();
