@@ -55,6 +55,32 @@ protected:
         }
     }
 
+    // A monthly rent into the plain user's open account, due on the 15th from January 2024.
+    static TScheduledTransaction MonthlyRent(const TPlainUserBase& base) {
+        TScheduledTransaction rent;
+        rent.targetAccount = base.openAccount;
+        rent.amountIn = 4096 * 1024;
+        rent.recurrence.kind = TRecurrence::kMonthly;
+        rent.recurrence.number = 15;
+        rent.recurrence.startDate = ADate::FromYmd(2024, 1, 15);
+        return rent;
+    }
+
+    // The days of the transactions of the rent's amount, in order; `each` looks at every one.
+    static std::vector<int32_t> RentDays(TDataBase& copy, const TScheduledTransaction& rent,
+                                         const std::function<void(const TBaseEntry&)>& each = {}) {
+        std::vector<TBaseEntry*> all;
+        EXPECT_TRUE(copy.ListEntries(kTypeTransaction, kTableTransactions, all));
+        std::vector<int32_t> entered;
+        for (const TBaseEntry* t : all)
+            if (static_cast<const TTransaction*>(t)->amountIn == rent.amountIn) {
+                entered.push_back(static_cast<const TTransaction*>(t)->date.count);
+                if (each) each(*t);
+            }
+        std::sort(entered.begin(), entered.end());
+        return entered;
+    }
+
     static bool HiddenFrom(TDataBase& db, uint64_t id) {
         const auto* t = dynamic_cast<const TTransaction*>(db.FindEntry(id, kTableTransactions));
         return t != nullptr && (db.IsHiddenForCurrentUser(t->header) || db.IsEntryHidden(*t) ||
@@ -241,12 +267,7 @@ TEST_F(DataBaseTwoComputersDayTest, DatesAScheduleReachedOnBothComputersStandOnc
         ASSERT_NO_FATAL_FAILURE(OpenBoth(way, place, here, there, &base));
         Later();
         here.BeginUndoStep(kUndoAdd);
-        TScheduledTransaction rent;
-        rent.targetAccount = base.openAccount;
-        rent.amountIn = 4096 * 1024;
-        rent.recurrence.kind = TRecurrence::kMonthly;
-        rent.recurrence.number = 15;
-        rent.recurrence.startDate = ADate::FromYmd(2024, 1, 15);
+        const TScheduledTransaction rent = MonthlyRent(base);
         auto entry = std::make_unique<TScheduledTransaction>(rent);
         const uint64_t schedule = here.AddEntry(entry, NewEntryId());
         ASSERT_NE(schedule, 0u);
@@ -265,15 +286,8 @@ TEST_F(DataBaseTwoComputersDayTest, DatesAScheduleReachedOnBothComputersStandOnc
         }
         ASSERT_TRUE(there.SetCurrentUser(0));
         for (TDataBase* copy : {&here, &there}) {
-            std::vector<TBaseEntry*> all;
-            ASSERT_TRUE(copy->ListEntries(kTypeTransaction, kTableTransactions, all));
-            std::vector<int32_t> entered;
-            for (const TBaseEntry* t : all)
-                if (static_cast<const TTransaction*>(t)->amountIn == rent.amountIn)
-                    entered.push_back(static_cast<const TTransaction*>(t)->date.count);
-            std::sort(entered.begin(), entered.end());
-            EXPECT_EQ(entered, (std::vector<int32_t>{ADate::FromYmd(2024, 1, 15).count,
-                                                     ADate::FromYmd(2024, 2, 15).count}));
+            EXPECT_EQ(RentDays(*copy, rent), (std::vector<int32_t>{ADate::FromYmd(2024, 1, 15).count,
+                                                                   ADate::FromYmd(2024, 2, 15).count}));
             const auto* moved =
                 dynamic_cast<const TScheduledTransaction*>(copy->FindEntry(schedule, kTableGeneral));
             ASSERT_NE(moved, nullptr);
@@ -305,12 +319,7 @@ TEST_F(DataBaseTwoComputersDayTest, DaysOfAScheduleClosedToTheUserEnteredOnHisCo
             ASSERT_NO_FATAL_FAILURE(OpenBoth(way, place, here, there, &base));
             Later();
             here.BeginUndoStep(kUndoAdd);
-            TScheduledTransaction rent;
-            rent.targetAccount = base.openAccount;
-            rent.amountIn = 4096 * 1024;
-            rent.recurrence.kind = TRecurrence::kMonthly;
-            rent.recurrence.number = 15;
-            rent.recurrence.startDate = ADate::FromYmd(2024, 1, 15);
+            TScheduledTransaction rent = MonthlyRent(base);
             rent.SetAccess(marks.readOnly, marks.hidden, 0);
             auto entry = std::make_unique<TScheduledTransaction>(rent);
             const uint64_t schedule = here.AddEntry(entry, NewEntryId());
@@ -336,17 +345,11 @@ TEST_F(DataBaseTwoComputersDayTest, DaysOfAScheduleClosedToTheUserEnteredOnHisCo
             here.RefreshSchedules();
             ASSERT_TRUE(there.SetCurrentUser(0));
             for (TDataBase* copy : {&here, &there}) {
-                std::vector<TBaseEntry*> all;
-                ASSERT_TRUE(copy->ListEntries(kTypeTransaction, kTableTransactions, all));
-                std::vector<int32_t> entered;
-                for (const TBaseEntry* t : all)
-                    if (static_cast<const TTransaction*>(t)->amountIn == rent.amountIn) {
-                        entered.push_back(static_cast<const TTransaction*>(t)->date.count);
-                        EXPECT_EQ(t->header.hidden, marks.hidden);
-                        EXPECT_EQ(t->header.readOnly, marks.readOnly);
-                        EXPECT_EQ(t->header.owner, 0u);
-                    }
-                std::sort(entered.begin(), entered.end());
+                const std::vector<int32_t> entered = RentDays(*copy, rent, [&](const TBaseEntry& t) {
+                    EXPECT_EQ(t.header.hidden, marks.hidden);
+                    EXPECT_EQ(t.header.readOnly, marks.readOnly);
+                    EXPECT_EQ(t.header.owner, 0u);
+                });
                 EXPECT_EQ(entered, (std::vector<int32_t>{ADate::FromYmd(2024, 1, 15).count,
                                                          ADate::FromYmd(2024, 2, 15).count}));
                 const auto* moved =
