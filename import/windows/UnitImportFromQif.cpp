@@ -23,8 +23,15 @@
 using namespace importwindows;
 
 namespace {
+
 constexpr const char* kSection = "QIFImport";
+
+// An account block's name, once, in the order the file first names the blocks.
+void NoteBlock(std::vector<std::u16string>& blocks, const std::u16string& name) {
+    if (std::find(blocks.begin(), blocks.end(), name) == blocks.end()) blocks.push_back(name);
 }
+
+} // namespace
 
 TFormImportFromQIF::TFormImportFromQIF(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("FormImportFromQIF"));
@@ -95,8 +102,7 @@ bool TFormImportFromQIF::Execute(const QString& fileName, uint64_t accountId) {
     options.today = tavix::ADate::Today().count;
     ExportUtils::QifContent content;
     content.onRecord = [this](ExportUtils::ImportTransactionInfo& record) {
-        if (std::find(blocks_.begin(), blocks_.end(), record.StatementAccount) == blocks_.end())
-            blocks_.push_back(record.StatementAccount);
+        NoteBlock(blocks_, record.StatementAccount);
     };
     (void)ExportUtils::ParseQifFile(QStringToPath(fileName_), options, content);
     // As in an OFX file: where the amounts read only one way, that way is offered.
@@ -161,8 +167,7 @@ void TFormImportFromQIF::BtOKClick() {
     // account chosen on its row.
     std::vector<std::u16string> blocks;
     for (const ExportUtils::ImportTransactionInfo& record : content.records)
-        if (std::find(blocks.begin(), blocks.end(), record.StatementAccount) == blocks.end())
-            blocks.push_back(record.StatementAccount);
+        NoteBlock(blocks, record.StatementAccount);
     if (blocks.size() == blocks_.size()) blocks_ = std::move(blocks);
     ExportUtils::TQifBooking booking;
     booking.defaultAccount = ChosenAccount(*accountBoxes_.front(), accounts_);
